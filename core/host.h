@@ -1,0 +1,42 @@
+#pragma once
+
+// What leaves the game logic or blocks it: message boxes, the beep, modal dialogs and the end of
+// the program. The Qt window implements it; tests use a recorder that answers at once.
+
+#include <string>
+
+namespace rirezur2 {
+
+enum class Dialog { Form2, Form3, Form4, Form5 };
+
+// Thrown by EndProgram after the host has been told to quit, so that nothing more of the handler
+// runs (no further file is written after a failed save, for instance). The window's event
+// dispatch catches it; it never crosses the event loop.
+struct ProgramEnded {};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // A modal box with an OK button only and no icon; returns when the player has closed it.
+  virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+  virtual void Beep() = 0;
+  // Shows the dialog modally; returns after it has closed.
+  virtual void ShowDialog(Dialog dialog) = 0;
+  // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
+  virtual void Quit(int exitStatus) = 0;
+};
+
+// The title of message boxes that give none of their own.
+inline constexpr const char* kProgramTitle = "RIREZUR2";
+// Joins the two lines of a message box: CR LF, CR LF.
+inline std::string TwoLines(const std::string& first, const std::string& second) {
+  return first + "\r\n\r\n" + second;
+}
+
+// Ends the program at once: 0 for the quit command, 1 after a file fault.
+[[noreturn]] inline void EndProgram(Host& host, int exitStatus) {
+  host.Quit(exitStatus);
+  throw ProgramEnded{};
+}
+
+}  // namespace rirezur2

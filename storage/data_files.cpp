@@ -1,0 +1,294 @@
+#include "storage/data_files.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <filesystem>
+
+#include "storage/value_reader.h"
+
+namespace rirezur2 {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::int32_t& StageCount(GameModel& model, StageSet set) {
+  return set == StageSet::Normal ? model.NormalStageCount : model.VariantStageCount;
+}
+std::int32_t StageCount(const GameModel& model, StageSet set) {
+  return set == StageSet::Normal ? model.NormalStageCount : model.VariantStageCount;
+}
+std::int32_t& ClearedCount(GameModel& model, StageSet set) {
+  return set == StageSet::Normal ? model.NormalClearedCount : model.VariantClearedCount;
+}
+std::int32_t ClearedCount(const GameModel& model, StageSet set) {
+  return set == StageSet::Normal ? model.NormalClearedCount : model.VariantClearedCount;
+}
+
+std::string AtLine(int line) { return std::to_string(line) + " 行目"; }
+
+// The wording of a reader's fault, from the status of the value that could not be read.
+std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
+  switch (status) {
+    case ReadStatus::EndOfFile:
+      return "ファイルが途中で終わっています（値が足りません）。";
+    case ReadStatus::NotANumber:
+      return AtLine(reader.Line()) + "に数値でない値があります。";
+    case ReadStatus::BadString:
+      return AtLine(reader.Line()) + "の文字列の後に余分な文字があります。";
+    case ReadStatus::Ok:
+      break;
+  }
+  return {};
+}
+
+// Reads a stage count and checks it against the set's limit.
+ReadFault ReadStageCount(ValueReader& reader, StageSet set, std::int32_t& count) {
+  if (ReadStatus s = reader.ReadNumber(count); s != ReadStatus::Ok) return DescribeStatus(s, reader);
+  if (count < 0 || count > MaxStages(set)) {
+    return AtLine(reader.Line()) + "の面の数 " + std::to_string(count) + " が 0～" +
+           std::to_string(MaxStages(set)) + " の範囲にありません。";
+  }
+  return std::nullopt;
+}
+
+#define RIREZUR2_READ_NUMBER(reader, target)                                              \
+  do {                                                                                    \
+    std::int32_t value_ = 0;                                                              \
+    if (ReadStatus s_ = (reader).ReadNumber(value_); s_ != ReadStatus::Ok)               \
+      return DescribeStatus(s_, (reader));                                                \
+    (target) = value_;                                                                    \
+  } while (false)
+
+void AppendLine(std::string& out, const std::string& line) {
+  out += line;
+  out += kCrLf;
+}
+
+}  // namespace
+
+std::string DataFileName(DataFile file, StageSet set) {
+  const char* base = file == DataFile::StageSetFile ? "MENDATA"
+                     : file == DataFile::BestFile   ? "BEST"
+                                                    : "MYDATA";
+  return std::string(base) + (set == StageSet::Normal ? "1" : "2") + ".txt";
+}
+
+std::string FileFault::Message() const {
+  return "データファイル「" + path + "」" + kCrLf + kCrLf + reason;
+}
+
+ReadFault ReadStageSetFile(std::string_view bytes, StageSet set, GameModel& model) {
+  ValueReader reader(bytes);
+  std::int32_t count = 0;
+  if (ReadFault fault = ReadStageCount(reader, set, count)) return fault;
+  StageCount(model, set) = count;
+  const int first = FirstSlot(set);
+  for (int slot = first; slot < first + count; ++slot) {
+    RIREZUR2_READ_NUMBER(reader, model.StageLevel(slot));
+    for (int y = 1; y <= kBoardSize; ++y) {
+      for (int x = 1; x <= kBoardSize; ++x) {
+        std::int32_t code = 0;
+        RIREZUR2_READ_NUMBER(reader, code);
+        if (code < CellNone || code > CellShellUp) {
+          return AtLine(reader.Line()) + "のマスの値 " + std::to_string(code) +
+                 " が 0～3 の範囲にありません。";
+        }
+        model.StageCells(slot, x, y) = code;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+ReadFault ReadBestFile(std::string_view bytes, StageSet set, GameModel& model) {
+  ValueReader reader(bytes);
+  std::int32_t count = 0;
+  if (ReadFault fault = ReadStageCount(reader, set, count)) return fault;
+  StageCount(model, set) = count;
+  const int first = FirstSlot(set);
+  for (int slot = first; slot < first + count; ++slot) {
+    RIREZUR2_READ_NUMBER(reader, model.BestMoves(slot));
+    RIREZUR2_READ_NUMBER(reader, model.BestJumps(slot));
+  }
+  return std::nullopt;
+}
+
+ReadFault ReadMyDataFile(std::string_view bytes, StageSet set, GameModel& model) {
+  ValueReader reader(bytes);
+  RIREZUR2_READ_NUMBER(reader, ClearedCount(model, set));
+  // The number of blocks is the set's stage count in force, the first value of its BEST file.
+  const int first = FirstSlot(set);
+  const int count = StageCount(model, set);
+  for (int slot = first; slot < first + count; ++slot) {
+    std::int32_t moves = 0;
+    RIREZUR2_READ_NUMBER(reader, moves);
+    if (moves > kMaxSolutionEntries) {
+      return AtLine(reader.Line()) + "の手数 " + std::to_string(moves) + " が " +
+             std::to_string(kMaxSolutionEntries) + " を超えています。";
+    }
+    model.MyMoves(slot) = moves;
+    RIREZUR2_READ_NUMBER(reader, model.MyJumps(slot));
+    RIREZUR2_READ_NUMBER(reader, model.StageCleared(slot));
+    for (int i = 1; i <= moves; ++i) {
+      std::string text;
+      if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
+        return DescribeStatus(s, reader);
+      }
+      model.MySolution(slot, i) = std::move(text);
+    }
+  }
+  return std::nullopt;
+}
+
+#undef RIREZUR2_READ_NUMBER
+
+std::string FormatStageSetFile(const GameModel& model, StageSet set) {
+  std::string out;
+  const int count = StageCount(model, set);
+  AppendLine(out, std::to_string(count));
+  const int first = FirstSlot(set);
+  for (int slot = first; slot < first + count; ++slot) {
+    AppendLine(out, std::to_string(model.StageLevel(slot)));
+    for (int y = 1; y <= kBoardSize; ++y) {
+      std::string row;
+      for (int x = 1; x <= kBoardSize; ++x) {
+        if (x > 1) row += ',';
+        row += std::to_string(model.StageCells(slot, x, y));
+      }
+      AppendLine(out, row);
+    }
+  }
+  return out;
+}
+
+std::string FormatBestFile(const GameModel& model, StageSet set) {
+  std::string out;
+  const int count = StageCount(model, set);
+  AppendLine(out, std::to_string(count));
+  const int first = FirstSlot(set);
+  for (int slot = first; slot < first + count; ++slot) {
+    AppendLine(out, std::to_string(model.BestMoves(slot)) + "," +
+                        std::to_string(model.BestJumps(slot)));
+  }
+  return out;
+}
+
+std::string FormatMyDataFile(const GameModel& model, StageSet set) {
+  std::string out;
+  AppendLine(out, std::to_string(ClearedCount(model, set)));
+  const int first = FirstSlot(set);
+  const int count = StageCount(model, set);
+  for (int slot = first; slot < first + count; ++slot) {
+    const std::int32_t moves = model.MyMoves(slot);
+    AppendLine(out, std::to_string(moves) + "," + std::to_string(model.MyJumps(slot)) + "," +
+                        std::to_string(model.StageCleared(slot)));
+    // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
+    for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
+      AppendLine(out, "\"" + model.MySolution(slot, i) + "\"");
+    }
+  }
+  return out;
+}
+
+std::string MyPath(const std::string& folder) {
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (!folder.empty() && folder.back() == separator) return folder;
+  return folder + separator;
+}
+
+std::string ProgramFolder() {
+  if (QCoreApplication::instance() != nullptr) {
+    return QCoreApplication::applicationDirPath().toStdString();
+  }
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path().string();
+  return exe.parent_path().string();
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes.toStdString();
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  QSaveFile file(QString::fromStdString(path));
+  // Unbuffered, so that a write cut short (a full disk, a file size limit) shows in what write()
+  // returns: with Qt's own buffer a short write can go unnoticed and commit() would then swap a
+  // truncated file in. Check the written length, and the file's size, before committing.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  const qint64 size = static_cast<qint64>(bytes.size());
+  if (file.write(bytes.data(), size) != size || file.size() != size) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+namespace {
+
+using Reader = ReadFault (*)(std::string_view, StageSet, GameModel&);
+using Formatter = std::string (*)(const GameModel&, StageSet);
+
+std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
+                                 StageSet set, Reader read) {
+  const std::string path = myPath + DataFileName(file, set);
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return FileFault{path, "ファイルが見つからないか、開けません。"};
+  if (ReadFault fault = read(*bytes, set, model)) return FileFault{path, *fault};
+  return std::nullopt;
+}
+
+std::optional<FileFault> SavePair(const GameModel& model, const std::string& myPath, DataFile file,
+                                  Formatter format) {
+  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+    const std::string path = myPath + DataFileName(file, set);
+    if (!ReplaceFileAtomically(path, format(model, set))) {
+      return FileFault{path, "ファイルに書き込めません。"};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath) {
+  struct Step {
+    DataFile file;
+    StageSet set;
+    Reader read;
+  };
+  static constexpr Step kOrder[] = {
+      {DataFile::StageSetFile, StageSet::Normal, &ReadStageSetFile},
+      {DataFile::StageSetFile, StageSet::Variant, &ReadStageSetFile},
+      {DataFile::BestFile, StageSet::Normal, &ReadBestFile},
+      {DataFile::BestFile, StageSet::Variant, &ReadBestFile},
+      {DataFile::MyDataFile, StageSet::Normal, &ReadMyDataFile},
+      {DataFile::MyDataFile, StageSet::Variant, &ReadMyDataFile},
+  };
+  for (const Step& step : kOrder) {
+    if (auto fault = LoadOne(model, myPath, step.file, step.set, step.read)) return fault;
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath) {
+  return SavePair(model, myPath, DataFile::StageSetFile, &FormatStageSetFile);
+}
+
+std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath) {
+  return SavePair(model, myPath, DataFile::BestFile, &FormatBestFile);
+}
+
+std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath) {
+  return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile);
+}
+
+}  // namespace rirezur2

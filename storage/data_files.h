@@ -1,0 +1,88 @@
+#pragma once
+
+// The six data files in the program's folder, read once at start-up and rewritten whole when
+// their data changes. All lines end with CR LF, the last one included.
+//
+// MENDATA1.txt (normal set, slots 1..N) and MENDATA2.txt (variant set, slots 201..200+N):
+//   line 1            N, the number of stages
+//   7 lines a stage   its level; then six lines, rows y = 1..6, each the six cell codes (0..3)
+//                     of columns x = 1..6 separated by commas
+// BEST1.txt / BEST2.txt:
+//   line 1            the set's stage count; this count is the one in force after loading
+//   1 line a stage    BestMoves,BestJumps
+// MYDATA1.txt / MYDATA2.txt:
+//   line 1            the set's cleared count (written as it stands, never read for a decision)
+//   a block a stage   MyMoves,MyJumps,StageCleared; then MyMoves lines, each one move text
+//                     between double quotes (an uncleared stage: 99,99,0 and 99 lines of "")
+//
+// The readers follow the sequence of values, not the lines. A file fault (missing, too short, a
+// value that is not a number, a count outside its range, a cell code outside 0..3, more than 100
+// moves) is reported, never half-applied beyond the slots already read.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/model.h"
+
+namespace rirezur2 {
+
+enum class StageSet { Normal = 1, Variant = 2 };
+
+// Which file of a set.
+enum class DataFile { StageSetFile, BestFile, MyDataFile };
+
+// "MENDATA1.txt", "BEST2.txt", ...
+std::string DataFileName(DataFile file, StageSet set);
+
+// A fault found in a data file or met while writing one.
+struct FileFault {
+  std::string path;    // the full path of the file
+  std::string reason;  // what is wrong, in Japanese
+  // The text of the message box: the file, then what is wrong.
+  std::string Message() const;
+};
+
+// What is wrong with the bytes of a file, in Japanese; nothing when they read cleanly.
+using ReadFault = std::optional<std::string>;
+
+// The readers fill the model's slots of one set from the bytes of one file.
+ReadFault ReadStageSetFile(std::string_view bytes, StageSet set, GameModel& model);
+ReadFault ReadBestFile(std::string_view bytes, StageSet set, GameModel& model);
+ReadFault ReadMyDataFile(std::string_view bytes, StageSet set, GameModel& model);
+
+// The writers give the exact bytes of one file from the model.
+std::string FormatStageSetFile(const GameModel& model, StageSet set);
+std::string FormatBestFile(const GameModel& model, StageSet set);
+std::string FormatMyDataFile(const GameModel& model, StageSet set);
+
+// The data folder: the given folder with exactly one trailing separator.
+std::string MyPath(const std::string& folder);
+
+// The folder of the running program file.
+std::string ProgramFolder();
+
+// Reads a whole file; nothing when it is missing or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces a file atomically: the complete new content is written beside it and then swapped in,
+// so the old file stays whole if anything fails or the machine stops on the way. False on failure.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// LoadData: MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, from the data
+// folder `myPath` (ending with the separator). Stops at the first fault.
+std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath);
+
+// SaveStageSets writes MENDATA1 then MENDATA2; SaveBest BEST1 then BEST2; SaveMyData MYDATA1 then
+// MYDATA2. Each stops at the first file it cannot write.
+std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath);
+std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath);
+std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath);
+
+// The first and last slot of a set with `count` stages: 1..count or 201..200+count.
+constexpr int FirstSlot(StageSet set) { return set == StageSet::Normal ? 1 : 201; }
+constexpr int MaxStages(StageSet set) {
+  return set == StageSet::Normal ? kMaxNormalStages : kMaxVariantStages;
+}
+
+}  // namespace rirezur2

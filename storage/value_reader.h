@@ -1,0 +1,48 @@
+#pragma once
+
+// Reads a data file as a sequence of values, not of lines. A comma or a line end ends a value;
+// blanks (spaces and tabs) and empty lines before a value are skipped, and blanks after it too.
+// A number is an optional sign and decimal digits that fit a 32-bit signed integer. A string is
+// the text between two double quotes, taken as it stands; a string without quotes, which the game
+// never writes, runs up to the next comma or line end. A line end is CR LF, or a lone CR or LF.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rirezur2 {
+
+enum class ReadStatus {
+  Ok,
+  EndOfFile,    // the file ended before the value
+  NotANumber,   // a number was expected and something else stands there
+  BadString,    // a quoted string is followed by something other than a separator
+};
+
+class ValueReader {
+ public:
+  explicit ValueReader(std::string_view bytes);
+
+  ReadStatus ReadNumber(std::int32_t& value);
+  ReadStatus ReadString(std::string& value);
+
+  // The line (from 1) on which the last value read, or attempted, begins.
+  int Line() const { return valueLine_; }
+
+ private:
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+  char Peek() const { return bytes_[pos_]; }
+  void SkipBlanks();
+  void SkipBlanksAndLineEnds();
+  // After a value: blanks, then a comma, a line end or the end of the file. False otherwise.
+  bool EndValue();
+  void ConsumeLineEnd();
+
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  int valueLine_ = 1;
+};
+
+}  // namespace rirezur2

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "core/fixed_array.h"
+#include "core/jump_rules.h"
+#include "core/model.h"
+
+namespace rirezur2 {
+namespace {
+
+TEST(Geometry, CellIndexColumnAndRowAreInverse) {
+  for (int k = 0; k < kCellCount; ++k) {
+    EXPECT_EQ(CellIndexOf(ColumnOf(k), RowOf(k)), k);
+    EXPECT_EQ(ColumnOf(k) + 6 * RowOf(k) - 7, k);  // the form the procedures write
+  }
+  EXPECT_EQ(CellIndexOf(1, 1), 0);
+  EXPECT_EQ(CellIndexOf(6, 1), 5);
+  EXPECT_EQ(CellIndexOf(1, 6), 30);
+  EXPECT_EQ(CellIndexOf(6, 6), 35);
+}
+
+TEST(Geometry, ShownStageNumberOfSlots) {
+  EXPECT_EQ(ShownStageNumber(1, kNormalMode), 1);
+  EXPECT_EQ(ShownStageNumber(200, kNormalMode), 200);
+  EXPECT_EQ(ShownStageNumber(203, kVariantMode), 3);
+  EXPECT_EQ(ShownStageNumber(300, kVariantMode), 100);
+  EXPECT_EQ(FirstSlotOfMode(kNormalMode), 1);
+  EXPECT_EQ(FirstSlotOfMode(kVariantMode), 201);
+}
+
+TEST(Pictures, PictureRuleOfBothSets) {
+  struct Case {
+    std::int32_t pieceSet, code;
+    int picture;
+  } cases[] = {
+      {kTurtles, CellEmpty, 1}, {kTurtles, CellBellyUp, 2}, {kTurtles, CellShellUp, 3},
+      {kTurtles, CellBellyUpSelected, 4}, {kTurtles, CellShellUpSelected, 5},
+      {kDiscs, CellEmpty, 6}, {kDiscs, CellBellyUp, 7}, {kDiscs, CellShellUp, 8},
+      {kDiscs, CellBellyUpSelected, 9}, {kDiscs, CellShellUpSelected, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PictureOf(c.pieceSet, c.code), c.picture) << c.pieceSet << "," << c.code;
+  }
+}
+
+std::set<std::pair<int, int>> Neighbours(std::int32_t mode, int x, int y) {
+  std::set<std::pair<int, int>> cells;
+  for (const Direction& d : kSearchOrder) {
+    if (IsDirectionOfMode(mode, d.dx, d.dy)) cells.insert({x + d.dx, y + d.dy});
+  }
+  return cells;
+}
+
+TEST(Directions, NeighboursOfBothModes) {
+  const std::set<std::pair<int, int>> variant = {{4, 3}, {2, 3}, {3, 4}, {3, 2}, {4, 4}, {2, 2}};
+  EXPECT_EQ(Neighbours(kVariantMode, 3, 3), variant);
+  EXPECT_FALSE(Neighbours(kVariantMode, 3, 3).count({4, 2}));
+  EXPECT_FALSE(Neighbours(kVariantMode, 3, 3).count({2, 4}));
+  const std::set<std::pair<int, int>> normal = {{2, 2}, {3, 2}, {4, 2}, {2, 3},
+                                                {4, 3}, {2, 4}, {3, 4}, {4, 4}};
+  EXPECT_EQ(Neighbours(kNormalMode, 3, 3), normal);
+}
+
+TEST(Directions, SearchOrderIsRowsOfDirYThenDirX) {
+  int i = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx, ++i) {
+      EXPECT_EQ(kSearchOrder[i].dx, dx);
+      EXPECT_EQ(kSearchOrder[i].dy, dy);
+    }
+  }
+  EXPECT_FALSE(IsDirectionOfMode(kNormalMode, 0, 0));
+  EXPECT_FALSE(IsDirectionOfMode(kVariantMode, 0, 0));
+}
+
+TEST(FixedArray, AccessOutsideTheBoundsThrowsInsteadOfTouchingMemory) {
+  FixedArray<int, 301, 7, 7> boards;
+  boards(300, 6, 6) = 5;
+  EXPECT_EQ(boards(300, 6, 6), 5);
+  EXPECT_THROW(boards(301, 0, 0), std::out_of_range);
+  EXPECT_THROW(boards(0, 7, 0), std::out_of_range);
+  EXPECT_THROW(boards(0, 0, -1), std::out_of_range);
+  EXPECT_TRUE((FixedArray<int, 9>::InBounds(8)));
+  EXPECT_FALSE((FixedArray<int, 9>::InBounds(9)));
+}
+
+TEST(GameModel, EverythingStartsAtZeroOrEmpty) {
+  GameModel model;
+  EXPECT_EQ(model.CurrentStage, 0);
+  EXPECT_EQ(model.StageCells(150, 3, 4), 0);
+  EXPECT_EQ(model.MySolution(300, 100), "");
+  EXPECT_EQ(model.JumpLog(100, 1), 0);
+}
+
+}  // namespace
+}  // namespace rirezur2

@@ -1,0 +1,61 @@
+#pragma once
+
+// A host for tests: answers every box at once and keeps what the game asked for, in order.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/form1_state.h"
+#include "core/host.h"
+
+namespace rirezur2::testing {
+
+struct HostEvent {
+  enum Kind { Message, Beep, Dialog, Quit } kind;
+  std::string text;   // Message: the text
+  std::string title;  // Message: the title
+  rirezur2::Dialog dialog = rirezur2::Dialog::Form2;
+  int exitStatus = 0;
+  // What the window showed when a message box or dialog opened.
+  Form1State windowThen;
+};
+
+class RecordingHost : public Host {
+ public:
+  // The window whose state is kept with each box (optional).
+  const Form1State* window = nullptr;
+  // What the player does in a dialog before closing it (optional).
+  std::function<void(rirezur2::Dialog)> onDialog;
+
+  std::vector<HostEvent> events;
+
+  void MessageBox(const std::string& text, const std::string& title) override {
+    events.push_back({HostEvent::Message, text, title, {}, 0, Snapshot()});
+  }
+  void Beep() override { events.push_back({HostEvent::Beep, {}, {}, {}, 0, {}}); }
+  void ShowDialog(rirezur2::Dialog dialog) override {
+    events.push_back({HostEvent::Dialog, {}, {}, dialog, 0, Snapshot()});
+    if (onDialog) onDialog(dialog);
+  }
+  void Quit(int exitStatus) override { events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}}); }
+
+  int Count(HostEvent::Kind kind) const {
+    int n = 0;
+    for (const HostEvent& e : events) n += e.kind == kind ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const HostEvent& e : events) {
+      if (e.kind == HostEvent::Message) texts.push_back(e.text);
+    }
+    return texts;
+  }
+  void Clear() { events.clear(); }
+
+ private:
+  Form1State Snapshot() const { return window != nullptr ? *window : Form1State{}; }
+};
+
+}  // namespace rirezur2::testing

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "core/game.h"
+#include "storage/data_files.h"
+#include "storage/value_reader.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+
+namespace rirezur2 {
+namespace {
+
+using testing::DataFolder;
+using testing::RecordingHost;
+
+// The one-stage normal set: a row of three belly-up pieces among empty squares, corners missing.
+const std::string kOneStageSet =
+    "1\r\n2\r\n"
+    "0,1,1,1,1,0\r\n1,1,1,1,1,1\r\n1,2,2,2,1,1\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1\r\n0,1,1,1,1,0\r\n";
+
+std::string Repeat(const std::string& line, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line;
+  return out;
+}
+
+// Two normal stages: stage 1 best 4,6 never cleared; stage 2 cleared in 2 moves, 3 jumps.
+const std::string kTwoStageBest = "2\r\n4,6\r\n2,3\r\n";
+const std::string kTwoStageMyData =
+    "1\r\n99,99,0\r\n" + Repeat("\"\"\r\n", 99) + "2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n";
+
+TEST(StageSetFile, ReadsAndWritesTheOneStageExample) {
+  GameModel model;
+  ASSERT_FALSE(ReadStageSetFile(kOneStageSet, StageSet::Normal, model));
+  EXPECT_EQ(model.NormalStageCount, 1);
+  EXPECT_EQ(model.StageLevel(1), 2);
+  EXPECT_EQ(model.StageCells(1, 1, 1), CellNone);
+  EXPECT_EQ(model.StageCells(1, 2, 3), CellBellyUp);
+  EXPECT_EQ(model.StageCells(1, 4, 3), CellBellyUp);
+  EXPECT_EQ(model.StageCells(1, 5, 3), CellEmpty);
+  EXPECT_EQ(model.StageCells(1, 6, 6), CellNone);
+  EXPECT_EQ(FormatStageSetFile(model, StageSet::Normal), kOneStageSet);
+}
+
+TEST(StageSetFile, ValuesSpreadOverLinesReadTheSameAndSaveInTheStandardLayout) {
+  const std::string spread =
+      "1\r\n2,0,1,1,1,1,0,1,1,1,1,1,1,1,2,2,2,1,1,\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1,0\r\n1\r\n1\r\n 1 ,1,0";
+  GameModel model;
+  ASSERT_FALSE(ReadStageSetFile(spread, StageSet::Normal, model));
+  EXPECT_EQ(FormatStageSetFile(model, StageSet::Normal), kOneStageSet);
+}
+
+TEST(StageSetFile, VariantSetFillsSlotsFrom201AndAnEmptySetIsOneLine) {
+  GameModel model;
+  std::string variant = kOneStageSet;
+  ASSERT_FALSE(ReadStageSetFile(variant, StageSet::Variant, model));
+  EXPECT_EQ(model.VariantStageCount, 1);
+  EXPECT_EQ(model.StageCells(201, 2, 3), CellBellyUp);
+  EXPECT_EQ(model.StageCells(1, 2, 3), CellNone);
+  EXPECT_EQ(FormatStageSetFile(model, StageSet::Variant), kOneStageSet);
+
+  GameModel empty;
+  ASSERT_FALSE(ReadStageSetFile("0\r\n", StageSet::Normal, empty));
+  EXPECT_EQ(empty.NormalStageCount, 0);
+  EXPECT_EQ(FormatStageSetFile(empty, StageSet::Normal), "0\r\n");
+  EXPECT_EQ(FormatBestFile(empty, StageSet::Normal), "0\r\n");
+  empty.NormalClearedCount = 3;
+  EXPECT_EQ(FormatMyDataFile(empty, StageSet::Normal), "3\r\n");
+}
+
+TEST(RecordFiles, TwoStageExampleByteForByte) {
+  GameModel model;
+  model.NormalStageCount = 2;
+  model.BestMoves(1) = 4;
+  model.BestJumps(1) = 6;
+  model.BestMoves(2) = 2;
+  model.BestJumps(2) = 3;
+  model.NormalClearedCount = 1;
+  model.MyMoves(1) = 99;
+  model.MyJumps(1) = 99;
+  model.MyMoves(2) = 2;
+  model.MyJumps(2) = 3;
+  model.StageCleared(2) = 1;
+  model.MySolution(2, 1) = "A-CE";
+  model.MySolution(2, 2) = "F-D";
+  // An older, longer solution's tail stays in memory but is not written.
+  model.MySolution(2, 3) = "G-H";
+  EXPECT_EQ(FormatBestFile(model, StageSet::Normal), kTwoStageBest);
+  const std::string mydata = FormatMyDataFile(model, StageSet::Normal);
+  EXPECT_EQ(mydata, kTwoStageMyData);
+  EXPECT_EQ(std::count(mydata.begin(), mydata.end(), '\n'), 104);
+
+  GameModel read;
+  ASSERT_FALSE(ReadBestFile(kTwoStageBest, StageSet::Normal, read));
+  ASSERT_FALSE(ReadMyDataFile(kTwoStageMyData, StageSet::Normal, read));
+  EXPECT_EQ(read.MySolution(2, 2), "F-D");
+  EXPECT_EQ(read.StageCleared(2), 1);
+  EXPECT_EQ(FormatBestFile(read, StageSet::Normal), kTwoStageBest);
+  EXPECT_EQ(FormatMyDataFile(read, StageSet::Normal), kTwoStageMyData);
+}
+
+TEST(RecordFiles, MyDataValuesSpreadOverLinesReadTheSame) {
+  GameModel model;
+  model.NormalStageCount = 2;
+  const std::string spread =
+      "1\r\n99\r\n99\r\n0\r\n" + Repeat("\"\",", 98) + "\"\"\r\n2,3\r\n1,\"A-CE\",\"F-D\"";
+  ASSERT_FALSE(ReadMyDataFile(spread, StageSet::Normal, model));
+  EXPECT_EQ(FormatMyDataFile(model, StageSet::Normal), kTwoStageMyData);
+}
+
+TEST(LoadData, LoadThenSaveReproducesAllSixFiles) {
+  DataFolder folder;
+  folder.WriteShipped();
+  const auto before = folder.ReadAll();
+  GameModel model;
+  ASSERT_FALSE(LoadData(model, folder.Path()));
+  ASSERT_FALSE(SaveStageSets(model, folder.Path()));
+  ASSERT_FALSE(SaveBest(model, folder.Path()));
+  ASSERT_FALSE(SaveMyData(model, folder.Path()));
+  EXPECT_EQ(folder.ReadAll(), before);
+}
+
+TEST(LoadData, TheBestCountOverridesTheStageSetCount) {
+  DataFolder folder;
+  testing::WriteEmptySets(folder);
+  folder.Write("MENDATA1.txt", kOneStageSet);
+  // BEST1 claims two stages: MYDATA1 is read with two blocks, and stage 2 has no squares.
+  folder.Write("BEST1.txt", kTwoStageBest);
+  folder.Write("MYDATA1.txt", kTwoStageMyData);
+  GameModel model;
+  ASSERT_FALSE(LoadData(model, folder.Path()));
+  EXPECT_EQ(model.NormalStageCount, 2);
+  EXPECT_EQ(model.MySolution(2, 1), "A-CE");
+  EXPECT_EQ(model.StageCells(2, 3, 3), CellNone);
+
+  // And the other way: BEST1 with no stages makes the set empty and reads no MYDATA block.
+  folder.Write("BEST1.txt", "0\r\n");
+  folder.Write("MYDATA1.txt", "0\r\n");
+  GameModel fewer;
+  ASSERT_FALSE(LoadData(fewer, folder.Path()));
+  EXPECT_EQ(fewer.NormalStageCount, 0);
+}
+
+TEST(MyPath, EndsWithExactlyOneSeparator) {
+  EXPECT_EQ(MyPath("/opt/rirezur2"), "/opt/rirezur2/");
+  EXPECT_EQ(MyPath("/opt/rirezur2/"), "/opt/rirezur2/");
+  EXPECT_EQ(MyPath("/"), "/");
+}
+
+TEST(ValueReader, NumbersStringsAndSeparators) {
+  ValueReader reader(" 12, -7\r\n+3\n\"a b\" ,bare word \r\n\"\"");
+  std::int32_t n = 0;
+  std::string s;
+  ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
+  EXPECT_EQ(n, 12);
+  ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
+  EXPECT_EQ(n, -7);
+  ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
+  EXPECT_EQ(n, 3);
+  ASSERT_EQ(reader.ReadString(s), ReadStatus::Ok);
+  EXPECT_EQ(s, "a b");
+  ASSERT_EQ(reader.ReadString(s), ReadStatus::Ok);
+  EXPECT_EQ(s, "bare word");
+  ASSERT_EQ(reader.ReadString(s), ReadStatus::Ok);
+  EXPECT_EQ(s, "");
+  EXPECT_EQ(reader.ReadString(s), ReadStatus::EndOfFile);
+}
+
+TEST(ValueReader, RejectsWhatIsNotA32BitNumber) {
+  for (const char* text : {"abc", "12abc", "1.5", "2147483648", "-2147483649", "99999999999", ",", "-", "\"5\""}) {
+    ValueReader reader(text);
+    std::int32_t n = 0;
+    EXPECT_EQ(reader.ReadNumber(n), ReadStatus::NotANumber) << text;
+  }
+  for (const char* text : {"2147483647", "-2147483648"}) {
+    ValueReader reader(text);
+    std::int32_t n = 0;
+    EXPECT_EQ(reader.ReadNumber(n), ReadStatus::Ok) << text;
+  }
+}
+
+// Each fault of a data file: one message box titled with the program's title that names the file
+// and says what is wrong; the program ends and no file is written.
+struct FaultCase {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* reason;  // a part of the message
+};
+
+class LoadFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
+  const FaultCase& c = GetParam();
+  DataFolder folder;
+  folder.WriteShipped();
+  if (c.bytes == "<missing>") {
+    std::filesystem::remove(folder.Path() + c.file);
+  } else {
+    folder.Write(c.file, c.bytes);
+  }
+  const auto before = folder.Exists(c.file) ? folder.ReadAll() : std::array<std::string, 6>{};
+
+  RecordingHost host;
+  Game game(host, folder.Path());
+  EXPECT_THROW(game.Form1Load(), ProgramEnded);
+  ASSERT_EQ(host.events.size(), 2u);
+  EXPECT_EQ(host.events[0].kind, testing::HostEvent::Message);
+  EXPECT_EQ(host.events[0].title, "RIREZUR2");
+  EXPECT_NE(host.events[0].text.find(folder.Path() + c.file), std::string::npos) << host.events[0].text;
+  EXPECT_NE(host.events[0].text.find(c.reason), std::string::npos) << host.events[0].text;
+  EXPECT_EQ(host.events[1].kind, testing::HostEvent::Quit);
+  EXPECT_EQ(host.events[1].exitStatus, 1);
+  if (folder.Exists(c.file)) {
+    EXPECT_EQ(folder.ReadAll(), before);
+  }
+}
+
+std::string WithMyMoves(int moves) {
+  return "0\r\n" + std::to_string(moves) + ",1,1\r\n" + Repeat("\"A-B\"\r\n", moves) +
+         testing::EmptyMyDataBlocks(4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFiles, LoadFault,
+    ::testing::Values(
+        FaultCase{"Missing", "BEST2.txt", "<missing>", "開けません"},
+        FaultCase{"EndsEarly", "MENDATA1.txt", "2\r\n1\r\n0,0,0,0,0,0\r\n", "途中で終わって"},
+        FaultCase{"EndsInsideAString", "MYDATA2.txt", "0\r\n99,99,0\r\n\"\"\r\n\"", "途中で終わって"},
+        FaultCase{"NotANumber", "BEST1.txt", "5\r\n99,99\r\nx,99\r\n", "3 行目に数値でない値"},
+        FaultCase{"NormalCountAbove200", "MENDATA1.txt", "201\r\n", "0～200"},
+        FaultCase{"VariantCountAbove100", "BEST2.txt", "101\r\n", "0～100"},
+        FaultCase{"CountBelowZero", "MENDATA2.txt", "-1\r\n", "-1"},
+        FaultCase{"CellCodeAbove3", "MENDATA1.txt",
+                  "1\r\n1\r\n0,0,0,0,0,0\r\n0,4,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
+                  "マスの値 4"},
+        FaultCase{"CellCodeBelow0", "MENDATA2.txt",
+                  "1\r\n1\r\n-1,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
+                  "マスの値 -1"},
+        FaultCase{"MyMovesAbove100", "MYDATA1.txt", WithMyMoves(101), "手数 101"},
+        FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
+  DataFolder folder;
+  folder.WriteShipped();
+  folder.Write("MYDATA1.txt", WithMyMoves(100));
+  GameModel model;
+  ASSERT_FALSE(LoadData(model, folder.Path()));
+  EXPECT_EQ(model.MySolution(1, 100), "A-B");
+  EXPECT_EQ(FormatMyDataFile(model, StageSet::Normal), WithMyMoves(100));
+}
+
+// A save that cannot be completed (here: the file size limit is hit half way, as on a full disk)
+// shows a message naming the file, ends the program and leaves the old file whole.
+TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
+  DataFolder folder;
+  folder.WriteShipped();
+  const auto before = folder.ReadAll();
+  RecordingHost host;
+  Game game(host, folder.Path());
+  game.Form1Load();
+  host.Clear();
+
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = old;
+  tight.rlim_cur = 16;  // smaller than any MYDATA file
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  bool ended = false;
+  try {
+    game.SaveMyData();
+  } catch (const ProgramEnded&) {
+    ended = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(host.Count(testing::HostEvent::Message), 1);
+  EXPECT_NE(host.Messages()[0].find(folder.Path() + "MYDATA1.txt"), std::string::npos);
+  EXPECT_NE(host.Messages()[0].find("書き込めません"), std::string::npos);
+  EXPECT_EQ(folder.ReadAll(), before);
+  // Nothing half-written is left beside the files.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries;
+  EXPECT_EQ(entries, 6);
+}
+
+}  // namespace
+}  // namespace rirezur2

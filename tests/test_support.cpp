@@ -1,0 +1,91 @@
+#include "tests/test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace rirezur2::testing {
+
+const std::array<const char*, 6> kDataFileNames = {"MENDATA1.txt", "MENDATA2.txt", "BEST1.txt",
+                                                   "BEST2.txt",    "MYDATA1.txt",  "MYDATA2.txt"};
+
+void SetStage(GameModel& model, int slot, const Rows& rows, int level) {
+  for (int y = 1; y <= 6; ++y) {
+    for (int x = 1; x <= 6; ++x) model.StageCells(slot, x, y) = rows[y - 1][x - 1] - '0';
+  }
+  model.StageLevel(slot) = level;
+}
+
+std::array<std::string, 6> BoardRows(const GameModel& model) {
+  std::array<std::string, 6> rows;
+  for (int y = 1; y <= 6; ++y) {
+    for (int x = 1; x <= 6; ++x) rows[y - 1] += static_cast<char>('0' + model.Board(x, y));
+  }
+  return rows;
+}
+
+DataFolder::DataFolder() {
+  static std::atomic<int> counter{0};
+  dir_ = std::filesystem::temp_directory_path() /
+         ("rirezur2-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+DataFolder::~DataFolder() {
+  std::error_code ignored;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string DataFolder::Path() const { return dir_.string() + "/"; }
+
+void DataFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string DataFolder::Read(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + name);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool DataFolder::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+void DataFolder::WriteShipped() const {
+  for (const char* name : kDataFileNames) {
+    std::ifstream in(ShippedDataFolder() / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    Write(name, bytes.str());
+  }
+}
+
+std::array<std::string, 6> DataFolder::ReadAll() const {
+  std::array<std::string, 6> all;
+  for (std::size_t i = 0; i < kDataFileNames.size(); ++i) all[i] = Read(kDataFileNames[i]);
+  return all;
+}
+
+std::filesystem::path ShippedDataFolder() { return RIREZUR2_SHIPPED_DATA; }
+
+void WriteEmptySets(const DataFolder& folder) {
+  for (const char* name : kDataFileNames) folder.Write(name, "0\r\n");
+}
+
+std::string EmptyMyDataBlocks(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "99,99,0\r\n";
+    for (int j = 0; j < 99; ++j) text += "\"\"\r\n";
+  }
+  return text;
+}
+
+}  // namespace rirezur2::testing

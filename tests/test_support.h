@@ -1,0 +1,56 @@
+#pragma once
+
+// Small fixtures shared by the tests: a temporary data folder, and stages written as rows of
+// cell codes ("031200" is row y with columns x = 1..6).
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "core/game.h"
+#include "core/model.h"
+
+namespace rirezur2::testing {
+
+using Rows = std::array<const char*, 6>;
+
+// Stores rows of codes as the starting board of a slot.
+void SetStage(GameModel& model, int slot, const Rows& rows, int level = 1);
+// The current working board as rows of codes.
+std::array<std::string, 6> BoardRows(const GameModel& model);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class DataFolder {
+ public:
+  DataFolder();
+  ~DataFolder();
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+  // The folder, ending with the separator (as MyPath gives it).
+  std::string Path() const;
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  // Copies the six shipped data files into the folder.
+  void WriteShipped() const;
+  // All six files, by name.
+  std::array<std::string, 6> ReadAll() const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The six file names in the order they are loaded.
+extern const std::array<const char*, 6> kDataFileNames;
+
+// The shipped data folder of the source tree.
+std::filesystem::path ShippedDataFolder();
+
+// An empty set file ("0") for every one of the six files.
+void WriteEmptySets(const DataFolder& folder);
+
+// The text of `count` stage blocks with empty records for a MYDATA file.
+std::string EmptyMyDataBlocks(int count);
+
+}  // namespace rirezur2::testing
