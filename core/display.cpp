@@ -1,0 +1,125 @@
+// Drawing a stage and its panels into the main window's control state.
+
+#include <algorithm>
+
+#include "core/game.h"
+#include "core/number_text.h"
+
+namespace rirezur2 {
+
+void Game::ShowStage() {
+  ShowModeName();
+  ShowStageNumber();
+  ResetPlay();
+  PlaceSquares();
+  ShowCellNames();
+  for (int k = 0; k < kCellCount; ++k) {
+    model.CellIndex = k;
+    model.CellX = ColumnOf(k);
+    model.CellY = RowOf(k);
+    ShowSquarePicture(k, model.StageCells(model.CurrentStage, model.CellX, model.CellY));
+  }
+  ShowLevel();
+  ShowClearMark();
+  ShowBestRecord();
+  ShowMyRecord();
+}
+
+void Game::ShowSquarePicture(int k, std::int32_t code) {
+  PictureState& image = form.Image1.at(static_cast<std::size_t>(k));
+  if (code == CellNone) {
+    image.visible = false;
+    return;
+  }
+  image.picture = PictureOf(model.PieceSet, code);
+  image.visible = true;
+}
+
+void Game::ShowModeName() {
+  form.Label24.caption = model.PlayMode == kNormalMode ? "通常モード" : "変形モード";
+  form.Label24.visible = true;
+}
+
+void Game::ShowStageNumber() {
+  form.Label1.caption = SignedNumber(ShownStageNumber(model.CurrentStage, model.PlayMode));
+  form.Label1.visible = true;
+}
+
+void Game::PlaceSquares() {
+  for (int k = 0; k < kCellCount; ++k) {
+    model.CellIndex = k;
+    model.CellX = ColumnOf(k);
+    model.CellY = RowOf(k);
+    const int left = 3480 - (model.PlayMode - 1) * (model.CellY - 1) * 540 + (model.CellX - 1) * 1080;
+    form.Image1[k].place.left = left;
+    form.Label2[k].place.left = left;
+  }
+}
+
+void Game::ShowCellNames() {
+  int n = 0;
+  for (int k = 0; k < kCellCount; ++k) {
+    model.CellIndex = k;
+    model.CellX = ColumnOf(k);
+    model.CellY = RowOf(k);
+    LabelState& name = form.Label2[k];
+    if (model.StageCells(model.CurrentStage, model.CellX, model.CellY) != CellNone) {
+      name.caption = model.CellNames(n);
+      name.visible = true;
+      ++n;
+    } else {
+      name.visible = false;
+    }
+  }
+}
+
+void Game::ShowJumpCount() {
+  form.Label20.caption = PlainNumber(model.JumpCount);
+  form.Label20.visible = true;
+}
+
+void Game::ShowLevel() {
+  // The first StageLevel characters of five stars; a level read from a file may lie outside 1..5.
+  const int stars = std::clamp<std::int32_t>(model.StageLevel(model.CurrentStage), 0, 5);
+  std::string caption;
+  for (int i = 0; i < stars; ++i) caption += "★";
+  form.Label8.caption = caption;
+  form.Label8.visible = true;
+}
+
+void Game::ShowClearMark() { form.Image2.visible = model.StageCleared(model.CurrentStage) == 1; }
+
+void Game::ShowMyRecord() {
+  const std::int32_t s = model.CurrentStage;
+  form.Label15.caption = PlainNumber(model.MyMoves(s));
+  form.Label16.caption = PlainNumber(model.MyJumps(s));
+  if (model.StageCleared(s) == 1) {
+    form.Label15.visible = true;
+    form.Label16.visible = true;
+  }
+  if (model.StageCleared(s) == 0) {
+    form.Label15.visible = false;
+    form.Label16.visible = false;
+    return;
+  }
+  for (LabelState& label : form.Label17) {
+    label.caption.clear();
+    label.visible = false;
+  }
+  for (int i = 1; i <= model.MyMoves(s); ++i) {
+    if (i > kSolutionListSize) break;
+    LabelState& label = form.Label17[static_cast<std::size_t>(i - 1)];
+    label.caption = model.MySolution(s, i);
+    label.visible = true;
+  }
+}
+
+void Game::ShowBestRecord() {
+  const std::int32_t s = model.CurrentStage;
+  form.Label12.caption = PlainNumber(model.BestMoves(s));
+  form.Label13.caption = PlainNumber(model.BestJumps(s));
+  form.Label12.visible = model.BestMoves(s) != kNoRecord;
+  form.Label13.visible = model.BestJumps(s) != kNoRecord;
+}
+
+}  // namespace rirezur2

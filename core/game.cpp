@@ -1,0 +1,86 @@
+#include "core/game.h"
+
+#include <utility>
+
+#include "storage/data_files.h"
+
+namespace rirezur2 {
+
+Game::Game(Host& host, std::string myPath) : host_(host), myPath_(std::move(myPath)) {}
+
+void Game::Form1Load() {
+  InitCellNames();
+  model.PieceSet = kTurtles;
+  LoadData();
+  model.PlayMode = kNormalMode;
+  model.CurrentStage = 1;
+  ShowStage();
+  // The start-up draws the squares and their names once more; it changes nothing on screen.
+  PlaceSquares();
+  ShowCellNames();
+}
+
+void Game::InitCellNames() {
+  for (int i = 0; i < 26; ++i) {
+    model.CellNames(i) = std::string(1, static_cast<char>('A' + i));
+    model.CellNames(26 + i) = std::string(1, static_cast<char>('a' + i));
+  }
+}
+
+void Game::ResetPlay() {
+  GameModel& m = model;
+  m.MoveCount = 0;
+  m.JumpCount = 0;
+  m.PieceSelected = 0;
+  for (int y = 1; y <= kBoardSize; ++y) {
+    for (int x = 1; x <= kBoardSize; ++x) m.BoardHistory(0, x, y) = m.StageCells(m.CurrentStage, x, y);
+  }
+  for (int j = 1; j <= 300; ++j) {
+    for (int y = 1; y <= kBoardSize; ++y) {
+      for (int x = 1; x <= kBoardSize; ++x) m.BoardHistory(j, x, y) = 0;
+    }
+  }
+  for (int i = 1; i <= 8; ++i) m.TargetCells(i) = kNoCell;
+  for (int side = 0; side <= 1; ++side) {
+    for (int j = 1; j <= 100; ++j) m.JumpLog(j, side) = kNoCell;
+  }
+  for (LabelState& label : form.Label17) {
+    label.caption.clear();
+    label.visible = false;
+  }
+  for (LabelState* label : {&form.Label20, &form.Label21, &form.Label22, &form.Label23}) {
+    label->caption.clear();
+    label->visible = true;
+  }
+}
+
+void Game::FailOnFile(const std::string& message) {
+  host_.MessageBox(message + "\r\nプログラムを終了します。", kProgramTitle);
+  EndProgram(host_, 1);
+}
+
+void Game::LoadData() {
+  if (auto fault = ::rirezur2::LoadData(model, myPath_)) {
+    FailOnFile(fault->Message());
+  }
+}
+
+void Game::SaveStageSets() {
+  if (auto fault = ::rirezur2::SaveStageSets(model, myPath_)) {
+    FailOnFile(fault->Message());
+  }
+}
+
+void Game::SaveBest() {
+  if (auto fault = ::rirezur2::SaveBest(model, myPath_)) {
+    FailOnFile(fault->Message());
+  }
+}
+
+void Game::SaveMyData() {
+  if (auto fault = ::rirezur2::SaveMyData(model, myPath_)) {
+    FailOnFile(fault->Message());
+  }
+}
+
+}  // namespace rirezur2

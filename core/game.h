@@ -1,0 +1,100 @@
+#pragma once
+
+// The one game object: the model, the main window's control state, and the procedures of start-up,
+// display, play, history and records. Procedures take no arguments and share their inputs and
+// results through the model's fields, as the game's design names them.
+
+#include <string>
+
+#include "core/form1_state.h"
+#include "core/host.h"
+#include "core/model.h"
+
+namespace rirezur2 {
+
+// The stage editor takes board clicks while it is open.
+class SquareEditor {
+ public:
+  virtual ~SquareEditor() = default;
+  virtual void EditSquare() = 0;
+};
+
+class Game {
+ public:
+  // `myPath` is the data folder, ending with the separator.
+  Game(Host& host, std::string myPath);
+
+  GameModel model;
+  Form1State form = Form1State::AtStart();
+
+  Host& host() { return host_; }
+  const std::string& MyPath() const { return myPath_; }
+  void SetSquareEditor(SquareEditor* editor) { squareEditor_ = editor; }
+
+  // ---- Start-up and play state ----
+  void Form1Load();  // the start-up sequence
+  void InitCellNames();
+  void ResetPlay();
+  // Reads the six files; on a fault shows it and ends the program.
+  void LoadData();
+  // Rewrite a pair of files; on a failure show it and end the program.
+  void SaveStageSets();
+  void SaveBest();
+  void SaveMyData();
+
+  // ---- Display ----
+  void ShowStage();
+  void ShowModeName();
+  void ShowStageNumber();
+  void PlaceSquares();
+  void ShowCellNames();
+  void ShowJumpCount();
+  void ShowLevel();
+  void ShowClearMark();
+  void ShowMyRecord();
+  void ShowBestRecord();
+  // Image1(k) shows the play picture of a code (hidden for CellNone).
+  void ShowSquarePicture(int k, std::int32_t code);
+
+  // ---- Cell clicks, selection and targets ----
+  void Image1Click(int k);
+  void SelectPiece();
+  void PushBoard();
+  void FindTargets();
+  void DropSelection();
+  void CheckNeighbour();
+  void ScanDirection();
+  void CheckTarget();
+
+  // ---- Jumps ----
+  void MakeJump();
+  void TurnRow();
+  void TurnColumn();
+  void TurnDiagonal();
+  void TurnPiece();
+  void TestSolved();
+
+  // ---- History ----
+  void Label18Click();  // １手戻し
+  void Label19Click();  // やり直し
+  void JumpLimit();
+
+  // ---- Move notation and records ----
+  void BuildMoveText();
+  void StartMoveText(int j);
+  void ExtendMoveText(int j);
+  void RecordClear();
+  void NewBest();
+  void NewMyRecord();
+  void CountCleared();
+
+  // Reports a file fault and ends the program.
+  [[noreturn]] void FailOnFile(const std::string& message);
+
+ private:
+  Host& host_;
+  std::string myPath_;
+  SquareEditor* squareEditor_ = nullptr;
+};
+
+}  // namespace rirezur2

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rirezur2 {
+
+// A whole number as the counters and records show it: plain decimal.
+inline std::string PlainNumber(std::int32_t n) { return std::to_string(n); }
+
+// A whole number with a blank in front when it is zero or positive and the minus sign in its
+// place otherwise: the stage number on the main window and the range on the stage-choice dialog.
+inline std::string SignedNumber(std::int32_t n) {
+  return n >= 0 ? " " + std::to_string(n) : std::to_string(n);
+}
+
+}  // namespace rirezur2
