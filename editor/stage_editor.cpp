@@ -1,0 +1,116 @@
+#include "editor/stage_editor.h"
+
+namespace rirezur2 {
+
+StageEditor::StageEditor(Game& game) : game_(game) { game_.SetSquareEditor(this); }
+
+StageEditor::~StageEditor() { game_.SetSquareEditor(nullptr); }
+
+void StageEditor::SetStageMenusEnabled(bool enabled) {
+  Form1MenuState& menu = game_.form.Menu;
+  for (MenuItemState* item : {&menu.First, &menu.Continue, &menu.ChooseStage, &menu.Mode, &menu.Pieces}) {
+    item->enabled = enabled;
+  }
+}
+
+void StageEditor::OpenEditor() {
+  GameModel& m = game_.model;
+  Form1State& f = game_.form;
+  const bool normal = m.PlayMode == kNormalMode;
+  if ((normal && m.NormalStageCount >= kMaxNormalStages) ||
+      (!normal && m.VariantStageCount >= kMaxVariantStages)) {
+    game_.host().MessageBox("これ以上面を作れません", kProgramTitle);
+    return;
+  }
+  m.EditorActive = 1;
+  for (LabelState* label : {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11,
+                            &f.Label12, &f.Label13, &f.Label14, &f.Label15, &f.Label16, &f.Label18,
+                            &f.Label19, &f.Label20}) {
+    label->visible = false;
+  }
+  f.Image2.visible = false;
+  for (LabelState& label : f.Label17) {
+    label.caption.clear();
+    label.visible = false;
+  }
+  for (LabelState& label : f.Label2) {
+    label.caption.clear();
+    label.visible = false;
+  }
+  m.CurrentStage = normal ? m.NormalStageCount + 1 : 201 + m.VariantStageCount;
+  game_.ShowStageNumber();
+  for (int y = 1; y <= kBoardSize; ++y) {
+    for (int x = 1; x <= kBoardSize; ++x) m.StageCells(m.CurrentStage, x, y) = CellNone;
+  }
+  m.StageLevel(m.CurrentStage) = 1;
+  for (PictureState& image : f.Image1) {
+    image.picture = kPictureNoSquare;
+    image.visible = true;
+  }
+  game_.ShowLevel();
+  f.Command1.visible = true;
+  f.Command2.visible = true;
+  SetStageMenusEnabled(false);
+}
+
+void StageEditor::EditSquare() {
+  GameModel& m = game_.model;
+  std::int32_t& cell = m.StageCells(m.CurrentStage, m.CellX, m.CellY);
+  std::int32_t c = cell + 1;
+  if (c > CellBellyUp) c = CellNone;
+  cell = c;
+  PictureState& image = game_.form.Image1.at(static_cast<std::size_t>(m.CellIndex));
+  image.picture = c == CellNone ? kPictureNoSquare : c;
+  image.visible = true;
+}
+
+void StageEditor::Label7Click() {
+  GameModel& m = game_.model;
+  if (m.EditorActive != 1) return;
+  m.StageLevel(m.CurrentStage) += 1;
+  if (m.StageLevel(m.CurrentStage) > 5) m.StageLevel(m.CurrentStage) = 1;
+  game_.ShowLevel();
+}
+
+void StageEditor::Command1Click() {
+  GameModel& m = game_.model;
+  const std::int32_t s = m.CurrentStage;
+  if (m.PlayMode == kNormalMode) {
+    m.NormalStageCount += 1;
+  } else {
+    m.VariantStageCount += 1;
+  }
+  game_.SaveStageSets();
+  m.BestMoves(s) = kNoRecord;
+  m.BestJumps(s) = kNoRecord;
+  game_.SaveBest();
+  m.MyMoves(s) = kNoRecord;
+  m.MyJumps(s) = kNoRecord;
+  m.StageCleared(s) = 0;
+  for (int i = 1; i <= 99; ++i) m.MySolution(s, i).clear();
+  game_.SaveMyData();
+  CloseEditorPanel();
+  m.EditorActive = 0;
+  game_.ShowStage();
+}
+
+void StageEditor::Command2Click() {
+  GameModel& m = game_.model;
+  CloseEditorPanel();
+  m.EditorActive = 0;
+  m.CurrentStage = FirstSlotOfMode(m.PlayMode);
+  game_.ShowStage();
+}
+
+void StageEditor::CloseEditorPanel() {
+  Form1State& f = game_.form;
+  for (LabelState* label : {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11,
+                            &f.Label14, &f.Label18, &f.Label19, &f.Label20}) {
+    label->visible = true;
+  }
+  f.Command1.visible = false;
+  f.Command2.visible = false;
+  SetStageMenusEnabled(true);
+}
+
+}  // namespace rirezur2

@@ -1,0 +1,38 @@
+#pragma once
+
+// The main window's side labels and menu commands: stepping through the stages of the current
+// mode, starting from the first or the first uncleared stage, the dialogs, the editor, the version
+// message and quitting. Plain C++: dialogs and boxes go through the host.
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+
+namespace rirezur2 {
+
+class Form1Commands {
+ public:
+  Form1Commands(Game& game, StageEditor& editor) : game_(game), editor_(editor) {}
+
+  void Label5Click();  // ＢＡＣＫ
+  void Label6Click();  // ＮＥＸＴ
+
+  void MenuFirst();        // メニュー最初
+  void MenuContinue();     // メニュー続き
+  void MenuChooseStage();  // メニュー面選択
+  [[noreturn]] void MenuQuit();  // メニュー終了
+  void MenuMode();         // メニューモード
+  void MenuPieces();       // メニュー駒変更
+  void MenuEditor();       // メニューエディタ
+  void MenuRules();        // メニュールール
+  void MenuVersion();      // メニューバージョン
+
+ private:
+  Game& game_;
+  StageEditor& editor_;
+};
+
+// The version message: its text and its title.
+inline constexpr const char* kVersionText = "\r\n\r\n2001年11月11日～25日作成";
+inline constexpr const char* kVersionTitle = "バージョン情報";
+
+}  // namespace rirezur2
