@@ -1,0 +1,167 @@
+// The real widgets of the main window follow the game's control state: places, sizes, captions,
+// pictures and visibility, for a normal and a variant stage. Runs offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+#include "ui/form1_commands.h"
+#include "ui/main_window.h"
+#include "ui/qt_look.h"
+
+namespace rirezur2 {
+namespace {
+
+using testing::RecordingHost;
+
+class Widgets : public ::testing::Test {
+ protected:
+  Widgets() : game(host, folder.Path()), editor(game), commands(game, editor) {
+    folder.WriteShipped();
+    game.Form1Load();
+    window = std::make_unique<MainWindow>(game, editor, commands);
+    window->show();
+  }
+
+  QLabel* Label(const QString& name) const {
+    auto* label = window->findChild<QLabel*>(name);
+    EXPECT_NE(label, nullptr) << name.toStdString();
+    return label;
+  }
+
+  void ExpectLabel(const QString& name, const LabelState& state) const {
+    QLabel* label = Label(name);
+    if (label == nullptr) return;
+    EXPECT_EQ(label->geometry(), PxRect(state.place)) << name.toStdString();
+    EXPECT_EQ(label->text().toStdString(), state.caption) << name.toStdString();
+    EXPECT_EQ(label->isVisible(), state.visible) << name.toStdString();
+  }
+
+  // Every control against the state.
+  void ExpectWindowFollowsState() const {
+    const Form1State& f = game.form;
+    for (int k = 0; k < kCellCount; ++k) {
+      const QString index = QString::number(k);
+      ExpectLabel("Label2(" + index + ")", f.Label2[k]);
+      QLabel* image = Label("Image1(" + index + ")");
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->geometry(), PxRect(f.Image1[k].place)) << k;
+      EXPECT_EQ(image->isVisible(), f.Image1[k].visible) << k;
+      if (f.Image1[k].visible) {
+        const QImage expected = PiecePicture(f.Image1[k].picture, image->contentsRect().size(), image->devicePixelRatioF()).toImage();
+        EXPECT_EQ(image->pixmap().toImage(), expected) << "picture of square " << k;
+      }
+    }
+    for (int i = 0; i < kSolutionListSize; ++i) ExpectLabel("Label17(" + QString::number(i) + ")", f.Label17[i]);
+    const std::pair<const char*, const LabelState*> singles[] = {
+        {"Label1", &f.Label1},   {"Label3", &f.Label3},   {"Label4", &f.Label4},   {"Label5", &f.Label5},
+        {"Label6", &f.Label6},   {"Label7", &f.Label7},   {"Label8", &f.Label8},   {"Label9", &f.Label9},
+        {"Label10", &f.Label10}, {"Label11", &f.Label11}, {"Label12", &f.Label12}, {"Label13", &f.Label13},
+        {"Label14", &f.Label14}, {"Label15", &f.Label15}, {"Label16", &f.Label16}, {"Label18", &f.Label18},
+        {"Label19", &f.Label19}, {"Label20", &f.Label20}, {"Label21", &f.Label21}, {"Label22", &f.Label22},
+        {"Label23", &f.Label23}, {"Label24", &f.Label24},
+    };
+    for (const auto& [name, state] : singles) ExpectLabel(name, *state);
+    QLabel* clearMark = Label("Image2");
+    ASSERT_NE(clearMark, nullptr);
+    EXPECT_EQ(clearMark->geometry(), PxRect(f.Image2.place));
+    EXPECT_EQ(clearMark->isVisible(), f.Image2.visible);
+    for (const auto& [name, state] : {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2}}) {
+      auto* button = window->findChild<QPushButton*>(name);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->geometry(), PxRect(state->place));
+      EXPECT_EQ(button->text().toStdString(), state->caption);
+      EXPECT_EQ(button->isVisible(), state->visible);
+    }
+  }
+
+  testing::DataFolder folder;
+  RecordingHost host;
+  Game game;
+  StageEditor editor;
+  Form1Commands commands;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(Widgets, NormalStageOneAsStartedUp) {
+  ExpectWindowFollowsState();
+  EXPECT_EQ(window->windowTitle(), "RIREZUR2");
+  EXPECT_EQ(window->centralWidget()->size(), QSize(1016, 712));
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(window->windowIcon().isNull());
+  EXPECT_EQ(Label("Label1")->text(), " 1");
+  EXPECT_EQ(Label("Label24")->text(), "通常モード");
+  // The names lie over the squares and the stage number over its frame.
+  const QObjectList& children = window->centralWidget()->children();
+  EXPECT_GT(children.indexOf(Label("Label2(0)")), children.indexOf(Label("Image1(0)")));
+  EXPECT_GT(children.indexOf(Label("Label1")), children.indexOf(Label("Label4")));
+}
+
+TEST_F(Widgets, AVariantStageAfterAClick) {
+  game.model.PlayMode = kVariantMode;
+  game.model.CurrentStage = 202;
+  game.model.PieceSet = kDiscs;
+  window->Dispatch([this] { game.ShowStage(); });
+  ExpectWindowFollowsState();
+  EXPECT_EQ(Label("Image1(30)")->x(), 780 / 15);
+  EXPECT_EQ(Label("Image1(35)")->x(), 6180 / 15);
+  EXPECT_EQ(Label("Label1")->text(), " 2");
+  EXPECT_EQ(Label("Label24")->text(), "変形モード");
+
+  // A click on a piece of the stage selects it: the widget shows the selected picture at once.
+  int piece = -1;
+  for (int k = 0; k < kCellCount && piece < 0; ++k) {
+    if (game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) piece = k;
+  }
+  ASSERT_GE(piece, 0);
+  window->Dispatch([this, piece] { game.Image1Click(piece); });
+  ExpectWindowFollowsState();
+}
+
+TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
+  const std::pair<const char*, const char*> items[] = {
+      {"メニュー最初", "最初の面から始める"}, {"メニュー続き", "続きの面から始める"},
+      {"メニュー面選択", "面を選択する"},     {"メニュー終了", "RAZOVUR２　の終了"},
+      {"メニューモード", "モード変更"},       {"メニュー駒変更", "駒の変更"},
+      {"メニューエディタ", "面エディタ"},     {"メニュールール", "ルールの説明"},
+      {"メニューバージョン", "バージョン情報"},
+  };
+  for (const auto& [name, caption] : items) {
+    auto* action = window->findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), QString::fromUtf8(caption));
+  }
+  QStringList menus;
+  for (QAction* action : window->menuBar()->actions()) menus << action->text();
+  EXPECT_EQ(menus, (QStringList{"パズル", "オプション", "ヘルプ"}));
+  EXPECT_NE(window->findChild<QAction*>(QStringLiteral("区分線")), nullptr);
+}
+
+TEST_F(Widgets, QuitEndsAtOnceAndLaterEventsDoNothing) {
+  window->Dispatch([this] { commands.MenuQuit(); });
+  EXPECT_TRUE(window->Ended());
+  ASSERT_EQ(host.Count(testing::HostEvent::Quit), 1);
+  EXPECT_EQ(host.events.back().exitStatus, 0);
+  const Form1State before = game.form;
+  window->Dispatch([this] { commands.Label6Click(); });
+  EXPECT_EQ(game.form, before);
+}
+
+}  // namespace
+}  // namespace rirezur2
+
+int main(int argc, char** argv) {
+  // Widget tests never need a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

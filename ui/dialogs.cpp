@@ -1,0 +1,225 @@
+#include "ui/dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ui/qt_look.h"
+
+namespace rirezur2 {
+
+namespace {
+
+const QColor kLightYellow(255, 255, 192);
+const QColor kYellowLabel(255, 255, 128);
+
+// Sets the dialog's caption, inner size and place; every text of the dialogs is bold.
+void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int width, int height,
+                 const WindowPlace& form1) {
+  dialog->setObjectName(QString::fromUtf8(name));
+  dialog->setWindowTitle(QString::fromUtf8(caption));
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint);
+  dialog->setFixedSize(Px(width), Px(height));
+  dialog->setModal(true);
+  const DialogOrigin origin = PlaceDialog(form1);
+  dialog->move(static_cast<int>(origin.left / 15), static_cast<int>(origin.top / 15));
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place, double points) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(place);
+  label->setFont(GameFont(points));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QLabel* MakePicture(QWidget* parent, const char* name, const QString& path, QRect place,
+                    const QString& description) {
+  auto* image = new QLabel(parent);
+  image->setObjectName(QString::fromUtf8(name));
+  image->setGeometry(place);
+  image->setScaledContents(true);
+  image->setPixmap(Drawing(path, place.size(), parent->devicePixelRatioF()));
+  image->setAccessibleName(description);
+  return image;
+}
+
+QPushButton* MakeOkButton(QDialog* dialog, QRect place, double points) {
+  auto* button = new QPushButton(QStringLiteral("OK"), dialog);
+  button->setObjectName(QStringLiteral("Command1"));
+  button->setGeometry(place);
+  button->setFont(GameFont(points));
+  button->setDefault(true);
+  return button;
+}
+
+QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, QRect place,
+                         double points, bool italic) {
+  auto* option = new QRadioButton(QString::fromUtf8(caption), frame);
+  option->setObjectName(QString::fromUtf8(name));
+  option->setGeometry(place);
+  option->setFont(GameFont(points, italic));
+  return option;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double points) {
+  auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
+  frame->setObjectName(QStringLiteral("Frame1"));
+  frame->setGeometry(place);
+  frame->setFont(GameFont(points));
+  return frame;
+}
+
+QString Displayed(const char* crlfText) {
+  QString text = QString::fromUtf8(crlfText);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text;
+}
+
+}  // namespace
+
+Form2::Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent)
+    : QDialog(parent), logic_(model) {
+  SetUpDialog(this, "Form2", "パズル面選択", 3300, 1410, form1);
+  MakeLabel(this, "Label1", Utf8(logic_.Label1Caption()), PxRect(360, 240, 2175, 375), 15.75);
+  text1_ = new QLineEdit(this);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  text1_->setGeometry(PxRect(600, 720, 975, 450));
+  text1_->setFont(GameFont(15.75));
+  text1_->setAlignment(Qt::AlignCenter);
+  text1_->setAccessibleName(Utf8(logic_.Label1Caption()));
+  QPushButton* ok = MakeOkButton(this, PxRect(2040, 720, 855, 495), 15.75);
+  connect(ok, &QPushButton::clicked, this, [this, &host] {
+    logic_.OkClick(text1_->text().toStdString(), host);
+    accept();
+  });
+  text1_->setFocus();
+}
+
+Form3::Form3(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
+  SetUpDialog(this, "Form3", "モード変更", 4515, 1440, form1);
+  QGroupBox* frame = MakeFrame(this, "モードを選んで下さい", PxRect(240, 120, 3015, 1095), 12);
+  option1_ = MakeOption(frame, "Option1", "通常", PxRect(240, 360, 1125, 495), 18, false);
+  option2_ = MakeOption(frame, "Option2", "変形", PxRect(1680, 360, 1125, 495), 18, false);
+  const int selected = Form3SelectedOption(model);
+  option1_->setChecked(selected == 1);
+  option2_->setChecked(selected == 2);
+  QPushButton* ok = MakeOkButton(this, PxRect(3480, 720, 855, 495), 15.75);
+  connect(ok, &QPushButton::clicked, this, [this, &model] {
+    Form3OkClick(model, option1_->isChecked(), option2_->isChecked());
+    accept();
+  });
+}
+
+Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
+  SetUpDialog(this, "Form4", "ルールの説明", 5625, 6765, form1);
+  SetBackground(this, kPeach);
+
+  QLabel* title = MakeLabel(this, "Label1", QStringLiteral("RIREZUR"), PxRect(240, 120, 1935, 495), 24);
+  QLabel* subtitle = MakeLabel(this, "Label2", QStringLiteral("rur"), PxRect(240, 720, 1935, 495), 24);
+  QLabel* credit = MakeLabel(this, "Label3", QStringLiteral("原案：カメ研究会"), PxRect(3360, 720, 2055, 495), 12);
+  for (QLabel* label : {title, subtitle, credit}) SetBackground(label, kYellowLabel);
+  title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+  MakePicture(this, "Image1", QStringLiteral(":/pictures/portrait.svg"), PxRect(2400, 120, 795, 1095),
+              QStringLiteral("人物のシルエット"));
+  MakePicture(this, "Image2", QStringLiteral(":/pictures/piece02.svg"), PxRect(3840, 120, 495, 495),
+              PieceDescription(2));
+  MakePicture(this, "Image3", QStringLiteral(":/pictures/piece03.svg"), PxRect(4560, 120, 495, 495),
+              PieceDescription(3));
+
+  const auto textBox = [this](const char* name, const char* text, QRect place) {
+    auto* box = new QPlainTextEdit(Displayed(text), this);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setGeometry(place);
+    box->setFont(GameFont(12));
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, kLightYellow);
+    palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+    return box;
+  };
+  textBox("Text1", kRulesPurposeText, PxRect(120, 1320, 5415, 1335));
+  textBox("Text2", kRulesText, PxRect(120, 2760, 3255, 3855));
+  MakePicture(this, "Image4", QStringLiteral(":/pictures/turtles_tall.svg"), PxRect(3480, 2760, 2055, 3375),
+              QStringLiteral("カメたちの絵"));
+
+  QPushButton* ok = MakeOkButton(this, PxRect(3960, 6240, 1095, 375), 14.25);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
+  SetUpDialog(this, "Form5", "駒の変更", 3030, 3855, form1);
+  SetBackground(this, kLightYellow);
+  QGroupBox* frame = MakeFrame(this, "駒を選んで下さい", PxRect(240, 240, 2535, 2895), 12);
+  SetBackground(frame, kLightYellow);
+  struct Face {
+    const char* name;
+    int picture;
+    QRect place;
+  };
+  const Face faces[] = {
+      {"Image1(0)", 2, PxRect(360, 480, 720, 720)},
+      {"Image1(1)", 3, PxRect(360, 1320, 735, 735)},
+      {"Image1(2)", 7, PxRect(1440, 480, 735, 735)},
+      {"Image1(3)", 8, PxRect(1440, 1320, 735, 735)},
+  };
+  for (const Face& face : faces) {
+    MakePicture(frame, face.name, QStringLiteral(":/pictures/piece%1.svg").arg(face.picture, 2, 10, QLatin1Char('0')),
+                face.place, PieceDescription(face.picture));
+  }
+  option1_ = MakeOption(frame, "Option1", "カメ", PxRect(120, 2160, 1095, 495), 14.25, true);
+  option2_ = MakeOption(frame, "Option2", "白黒", PxRect(1320, 2160, 1095, 495), 14.25, true);
+  const int selected = Form5SelectedOption(model);
+  option1_->setChecked(selected == 1);
+  option2_->setChecked(selected == 2);
+  QPushButton* ok = MakeOkButton(this, PxRect(1680, 3240, 1095, 375), 14.25);
+  connect(ok, &QPushButton::clicked, this, [this, &model] {
+    Form5OkClick(model, option1_->isChecked(), option2_->isChecked());
+    accept();
+  });
+}
+
+void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent) {
+  switch (dialog) {
+    case Dialog::Form2: {
+      Form2 form(model, host, form1, parent);
+      form.exec();
+      break;
+    }
+    case Dialog::Form3: {
+      Form3 form(model, form1, parent);
+      form.exec();
+      break;
+    }
+    case Dialog::Form4: {
+      Form4 form(form1, parent);
+      form.exec();
+      break;
+    }
+    case Dialog::Form5: {
+      Form5 form(model, form1, parent);
+      form.exec();
+      break;
+    }
+  }
+}
+
+}  // namespace rirezur2

@@ -1,0 +1,53 @@
+#pragma once
+
+// The four small dialogs, built afresh at every opening and shown modally: Form2 (stage number),
+// Form3 (mode), Form4 (rules) and Form5 (picture set). Each places itself relative to Form1 when
+// it loads; OK runs the dialog's steps and closes it, the window's close button runs none of them.
+
+#include <QDialog>
+
+#include "core/host.h"
+#include "core/model.h"
+#include "ui/dialog_logic.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace rirezur2 {
+
+class Form2 : public QDialog {
+ public:
+  Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent);
+
+ private:
+  Form2Logic logic_;
+  QLineEdit* text1_ = nullptr;
+};
+
+class Form3 : public QDialog {
+ public:
+  Form3(GameModel& model, const WindowPlace& form1, QWidget* parent);
+
+ private:
+  QRadioButton* option1_ = nullptr;
+  QRadioButton* option2_ = nullptr;
+};
+
+class Form4 : public QDialog {
+ public:
+  Form4(const WindowPlace& form1, QWidget* parent);
+};
+
+class Form5 : public QDialog {
+ public:
+  Form5(GameModel& model, const WindowPlace& form1, QWidget* parent);
+
+ private:
+  QRadioButton* option1_ = nullptr;
+  QRadioButton* option2_ = nullptr;
+};
+
+// Builds the dialog, shows it modally and returns when it has closed.
+void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent);
+
+}  // namespace rirezur2

@@ -1,0 +1,294 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <optional>
+
+#include "ui/qt_look.h"
+
+namespace rirezur2 {
+
+void ClickableLabel::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  QLabel::mousePressEvent(event);
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QLabel::mouseReleaseEvent(event);
+  if (click && onClick) onClick();
+}
+
+namespace {
+
+// The look of each single label of Form1: font size in points, italic, text colour, background
+// (the window's peach unless given), centred or left-aligned, a single-line border or none.
+struct LabelLook {
+  const char* name;
+  LabelState Form1State::*member;
+  double points;
+  bool italic;
+  QColor text;
+  std::optional<QColor> background;
+  bool centred;
+  bool border;
+};
+
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kMagenta(255, 0, 255);
+const QColor kGreen(0, 255, 0);
+const QColor kOrange(255, 128, 0);
+const QColor kLightGreen(192, 255, 192);
+const QColor kPink(255, 192, 255);
+
+// Listed in the order the widgets are created, which is also their stacking: Label1 comes after
+// Label4 so that it lies over Label4's gap.
+const LabelLook kLabelLooks[] = {
+    {"Label24", &Form1State::Label24, 20.25, false, kBlack, {}, false, false},
+    {"Label4", &Form1State::Label4, 27.75, false, kBlack, {}, true, false},
+    {"Label1", &Form1State::Label1, 27.75, false, kBlack, {}, true, false},
+    {"Label7", &Form1State::Label7, 14.25, true, kBlack, {}, false, false},
+    {"Label8", &Form1State::Label8, 18, false, kRed, {}, false, false},
+    {"Label5", &Form1State::Label5, 14.25, true, kBlack, kLightGreen, true, true},
+    {"Label6", &Form1State::Label6, 14.25, true, kBlack, kLightGreen, true, true},
+    {"Label3", &Form1State::Label3, 18, true, kMagenta, {}, true, false},
+    {"Label20", &Form1State::Label20, 36, false, kBlack, {}, true, false},
+    {"Label18", &Form1State::Label18, 14.25, true, kBlack, kPink, true, true},
+    {"Label19", &Form1State::Label19, 14.25, true, kBlack, kPink, true, true},
+    {"Label9", &Form1State::Label9, 18, true, kBlue, {}, true, false},
+    {"Label10", &Form1State::Label10, 18, true, kMagenta, {}, true, false},
+    {"Label11", &Form1State::Label11, 18, true, kRed, {}, true, false},
+    {"Label12", &Form1State::Label12, 18, true, kBlack, {}, true, false},
+    {"Label13", &Form1State::Label13, 18, true, kBlack, {}, true, false},
+    {"Label14", &Form1State::Label14, 18, true, kOrange, {}, true, false},
+    {"Label15", &Form1State::Label15, 18, true, kBlack, {}, true, false},
+    {"Label16", &Form1State::Label16, 18, true, kBlack, {}, true, false},
+    {"Label21", &Form1State::Label21, 18, false, kRed, {}, true, false},
+    {"Label22", &Form1State::Label22, 24, false, kGreen, {}, true, false},
+    {"Label23", &Form1State::Label23, 18, false, kBlue, {}, true, false},
+};
+
+void Style(QLabel* label, double points, bool italic, const QColor& text,
+           std::optional<QColor> background, bool centred, bool border) {
+  label->setFont(GameFont(points, italic));
+  label->setTextFormat(Qt::PlainText);  // captions may come from files: never rich text
+  label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, text);
+  if (background) {
+    palette.setColor(QPalette::Window, *background);
+    label->setAutoFillBackground(true);
+  } else {
+    label->setAutoFillBackground(false);
+  }
+  label->setPalette(palette);
+  if (border) {
+    label->setFrameShape(QFrame::Box);
+    label->setFrameShadow(QFrame::Plain);
+    label->setLineWidth(1);
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
+    : game_(game), editor_(editor), commands_(commands) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("RIREZUR2"));
+  setWindowIcon(WindowIcon());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("Form1Client"));
+  client_->setFixedSize(Px(15240), Px(10680));
+  QPalette palette = client_->palette();
+  palette.setColor(QPalette::Window, kPeach);
+  palette.setColor(QPalette::WindowText, kBlack);
+  client_->setPalette(palette);
+  client_->setAutoFillBackground(true);
+  setCentralWidget(client_);
+
+  BuildBoard();
+  BuildPanels();
+  BuildMenus();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  Mirror();
+}
+
+ClickableLabel* MainWindow::MakeLabel(const char* name, const LabelState& state) {
+  auto* label = new ClickableLabel(client_);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setGeometry(PxRect(state.place));
+  return label;
+}
+
+void MainWindow::BuildBoard() {
+  const Form1State& f = game_.form;
+  for (int k = 0; k < kCellCount; ++k) {
+    ClickableLabel* image = MakeLabel(("Image1(" + std::to_string(k) + ")").c_str(), LabelState{{}, true, f.Image1[k].place});
+    image->setFrameShape(QFrame::Box);
+    image->setFrameShadow(QFrame::Plain);
+    image->setLineWidth(1);
+    image->setScaledContents(true);
+    image->onClick = [this, k] { Dispatch([this, k] { game_.Image1Click(k); }); };
+    image1_[k] = image;
+  }
+  // The names lie over the squares; a click on a name is a click on its square.
+  for (int k = 0; k < kCellCount; ++k) {
+    ClickableLabel* name = MakeLabel(("Label2(" + std::to_string(k) + ")").c_str(), f.Label2[k]);
+    Style(name, 15.75, true, kRed, std::nullopt, true, false);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    name->raise();
+    label2_[k] = name;
+  }
+}
+
+void MainWindow::BuildPanels() {
+  Form1State& f = game_.form;
+  for (const LabelLook& look : kLabelLooks) {
+    ClickableLabel* label = MakeLabel(look.name, f.*look.member);
+    Style(label, look.points, look.italic, look.text, look.background, look.centred, look.border);
+    labels_.push_back(MirroredLabel{label, look.member, {}});
+  }
+  const auto find = [this](const char* name) {
+    return client_->findChild<ClickableLabel*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+  };
+  find("Label5")->onClick = [this] { Dispatch([this] { commands_.Label5Click(); }); };
+  find("Label6")->onClick = [this] { Dispatch([this] { commands_.Label6Click(); }); };
+  find("Label7")->onClick = [this] { Dispatch([this] { editor_.Label7Click(); }); };
+  find("Label18")->onClick = [this] { Dispatch([this] { game_.Label18Click(); }); };
+  find("Label19")->onClick = [this] { Dispatch([this] { game_.Label19Click(); }); };
+
+  for (int i = 0; i < kSolutionListSize; ++i) {
+    ClickableLabel* label = MakeLabel(("Label17(" + std::to_string(i) + ")").c_str(), f.Label17[i]);
+    Style(label, 18, true, kBlack, std::nullopt, false, false);
+    label17_[i] = label;
+  }
+
+  image2_ = MakeLabel("Image2", LabelState{{}, true, f.Image2.place});
+  image2_->setPixmap(Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
+  image2_->setAccessibleName(QStringLiteral("クリア"));
+
+  const auto makeButton = [this](const char* name, const ButtonState& state) {
+    auto* button = new QPushButton(Utf8(state.caption), client_);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(PxRect(state.place));
+    button->setFont(GameFont(12));
+    button->setAutoDefault(false);
+    return button;
+  };
+  command1_ = makeButton("Command1", f.Command1);
+  command2_ = makeButton("Command2", f.Command2);
+  connect(command1_, &QPushButton::clicked, this, [this] { Dispatch([this] { editor_.Command1Click(); }); });
+  connect(command2_, &QPushButton::clicked, this, [this] { Dispatch([this] { editor_.Command2Click(); }); });
+}
+
+void MainWindow::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MenuBar"));
+  bar->setNativeMenuBar(false);
+  const auto menu = [bar](const char* name, const char* caption) {
+    QMenu* m = bar->addMenu(QString::fromUtf8(caption));
+    m->setObjectName(QString::fromUtf8(name));
+    m->menuAction()->setObjectName(QString::fromUtf8(name));
+    return m;
+  };
+  const auto item = [this](QMenu* m, const char* name, const char* caption, std::function<void()> run) {
+    QAction* action = m->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromUtf8(name));
+    connect(action, &QAction::triggered, this, [this, run] { Dispatch(run); });
+    return action;
+  };
+
+  QMenu* puzzle = menu("メニューパズル", "パズル");
+  menuFirst_ = item(puzzle, "メニュー最初", "最初の面から始める", [this] { commands_.MenuFirst(); });
+  menuContinue_ = item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
+  menuChooseStage_ = item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
+  puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
+  item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] { commands_.MenuQuit(); });
+
+  QMenu* options = menu("メニューオプション", "オプション");
+  menuMode_ = item(options, "メニューモード", "モード変更", [this] { commands_.MenuMode(); });
+  menuPieces_ = item(options, "メニュー駒変更", "駒の変更", [this] { commands_.MenuPieces(); });
+  item(options, "メニューエディタ", "面エディタ", [this] { commands_.MenuEditor(); });
+
+  QMenu* help = menu("メニューヘルプ", "ヘルプ");
+  item(help, "メニュールール", "ルールの説明", [this] { commands_.MenuRules(); });
+  item(help, "メニューバージョン", "バージョン情報", [this] { commands_.MenuVersion(); });
+}
+
+void MainWindow::Dispatch(const std::function<void()>& handler) {
+  if (ended_) return;
+  try {
+    handler();
+  } catch (const ProgramEnded&) {
+    ended_ = true;
+    return;
+  }
+  Mirror();
+}
+
+void MainWindow::MirrorLabel(QLabel* widget, const LabelState& state, LabelState& shown) {
+  if (firstMirror_ || state.caption != shown.caption) widget->setText(Utf8(state.caption));
+  if (firstMirror_ || state.place != shown.place) widget->setGeometry(PxRect(state.place));
+  if (firstMirror_ || state.visible != shown.visible) widget->setVisible(state.visible);
+  shown = state;
+}
+
+void MainWindow::MirrorPicture(int k) {
+  const PictureState& state = game_.form.Image1[k];
+  PictureState& shown = shown_.Image1[k];
+  QLabel* image = image1_[k];
+  if (firstMirror_ || state.place != shown.place) image->setGeometry(PxRect(state.place));
+  if (firstMirror_ || state.picture != shown.picture) {
+    image->setPixmap(PiecePicture(state.picture, image->contentsRect().size(), devicePixelRatioF()));
+  }
+  if (firstMirror_ || state.visible != shown.visible) image->setVisible(state.visible);
+  const QString name = Utf8(game_.form.Label2[k].caption);
+  const QString description = PieceDescription(state.picture);
+  image->setAccessibleName(name.isEmpty() || !game_.form.Label2[k].visible ? description : name + QStringLiteral("：") + description);
+  shown = state;
+}
+
+void MainWindow::Mirror() {
+  const Form1State& f = game_.form;
+  for (MirroredLabel& label : labels_) MirrorLabel(label.widget, f.*label.member, label.shown);
+  for (int k = 0; k < kCellCount; ++k) {
+    MirrorLabel(label2_[k], f.Label2[k], shown_.Label2[k]);
+    MirrorPicture(k);
+  }
+  for (int i = 0; i < kSolutionListSize; ++i) MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
+  if (firstMirror_ || f.Image2.visible != shown_.Image2.visible) image2_->setVisible(f.Image2.visible);
+  shown_.Image2 = f.Image2;
+  const auto mirrorButton = [this](QPushButton* button, const ButtonState& state, ButtonState& shown) {
+    if (firstMirror_ || state.caption != shown.caption) button->setText(Utf8(state.caption));
+    if (firstMirror_ || state.visible != shown.visible) button->setVisible(state.visible);
+    shown = state;
+  };
+  mirrorButton(command1_, f.Command1, shown_.Command1);
+  mirrorButton(command2_, f.Command2, shown_.Command2);
+  menuFirst_->setEnabled(f.Menu.First.enabled);
+  menuContinue_->setEnabled(f.Menu.Continue.enabled);
+  menuChooseStage_->setEnabled(f.Menu.ChooseStage.enabled);
+  menuMode_->setEnabled(f.Menu.Mode.enabled);
+  menuPieces_->setEnabled(f.Menu.Pieces.enabled);
+  firstMirror_ = false;
+}
+
+MainWindow::TwipsRect MainWindow::FrameInTwips() const {
+  const QRect frame = frameGeometry();
+  return TwipsRect{frame.left() * 15.0, frame.top() * 15.0, frame.width() * 15.0, frame.height() * 15.0};
+}
+
+}  // namespace rirezur2

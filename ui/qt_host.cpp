@@ -1,0 +1,43 @@
+#include "ui/qt_host.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/qt_look.h"
+
+namespace rirezur2 {
+
+void QtHost::MessageBox(const std::string& text, const std::string& title) {
+  if (window_ != nullptr) window_->Mirror();
+  QString shown = Utf8(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QMessageBox box(QMessageBox::NoIcon, Utf8(title), shown, QMessageBox::Ok, window_);
+  box.setObjectName(QStringLiteral("MessageBox"));
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void QtHost::Beep() { QApplication::beep(); }
+
+void QtHost::ShowDialog(Dialog dialog) {
+  WindowPlace form1;
+  if (window_ != nullptr) {
+    window_->Mirror();
+    const MainWindow::TwipsRect frame = window_->FrameInTwips();
+    form1 = WindowPlace{frame.left, frame.top, frame.width, frame.height};
+  }
+  if (model_ != nullptr) RunDialog(dialog, *model_, *this, form1, window_);
+}
+
+void QtHost::Quit(int exitStatus) {
+  exitStatus_ = exitStatus;
+  if (window_ != nullptr) {
+    window_->SetEnded();
+    window_->hide();
+  }
+  QCoreApplication::exit(exitStatus);
+}
+
+}  // namespace rirezur2
