@@ -181,6 +181,22 @@ TEST(ValueReader, RejectsWhatIsNotA32BitNumber) {
   }
 }
 
+// A MYDATA1 file for a set of `stages` stages whose first stage has a record of `moves` moves.
+std::string WithMyMoves(int moves, int stages) {
+  return "0\r\n" + std::to_string(moves) + ",1,1\r\n" + Repeat("\"A-B\"\r\n", moves) +
+         testing::EmptyMyDataBlocks(stages - 1);
+}
+
+// Five empty normal stages and no variant stage, with empty records.
+void WriteFiveStageFolder(const DataFolder& folder) {
+  testing::WriteEmptySets(folder);
+  std::string stages = "5\r\n";
+  for (int i = 0; i < 5; ++i) stages += "1\r\n" + Repeat("0,0,0,0,0,0\r\n", 6);
+  folder.Write("MENDATA1.txt", stages);
+  folder.Write("BEST1.txt", "5\r\n" + Repeat("99,99\r\n", 5));
+  folder.Write("MYDATA1.txt", "0\r\n" + testing::EmptyMyDataBlocks(5));
+}
+
 // Each fault of a data file: one message box titled with the program's title that names the file
 // and says what is wrong; the program ends and no file is written.
 struct FaultCase {
@@ -195,7 +211,7 @@ class LoadFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
   const FaultCase& c = GetParam();
   DataFolder folder;
-  folder.WriteShipped();
+  WriteFiveStageFolder(folder);
   if (c.bytes == "<missing>") {
     std::filesystem::remove(folder.Path() + c.file);
   } else {
@@ -218,17 +234,12 @@ TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
   }
 }
 
-std::string WithMyMoves(int moves) {
-  return "0\r\n" + std::to_string(moves) + ",1,1\r\n" + Repeat("\"A-B\"\r\n", moves) +
-         testing::EmptyMyDataBlocks(4);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     DataFiles, LoadFault,
     ::testing::Values(
         FaultCase{"Missing", "BEST2.txt", "<missing>", "開けません"},
         FaultCase{"EndsEarly", "MENDATA1.txt", "2\r\n1\r\n0,0,0,0,0,0\r\n", "途中で終わって"},
-        FaultCase{"EndsInsideAString", "MYDATA2.txt", "0\r\n99,99,0\r\n\"\"\r\n\"", "途中で終わって"},
+        FaultCase{"EndsInsideAString", "MYDATA1.txt", "0\r\n99,99,0\r\n\"\"\r\n\"", "途中で終わって"},
         FaultCase{"NotANumber", "BEST1.txt", "5\r\n99,99\r\nx,99\r\n", "3 行目に数値でない値"},
         FaultCase{"NormalCountAbove200", "MENDATA1.txt", "201\r\n", "0～200"},
         FaultCase{"VariantCountAbove100", "BEST2.txt", "101\r\n", "0～100"},
@@ -239,18 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CellCodeBelow0", "MENDATA2.txt",
                   "1\r\n1\r\n-1,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
                   "マスの値 -1"},
-        FaultCase{"MyMovesAbove100", "MYDATA1.txt", WithMyMoves(101), "手数 101"},
+        FaultCase{"MyMovesAbove100", "MYDATA1.txt", WithMyMoves(101, 5), "手数 101"},
         FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
   DataFolder folder;
-  folder.WriteShipped();
-  folder.Write("MYDATA1.txt", WithMyMoves(100));
+  WriteFiveStageFolder(folder);
+  folder.Write("MYDATA1.txt", WithMyMoves(100, 5));
   GameModel model;
   ASSERT_FALSE(LoadData(model, folder.Path()));
   EXPECT_EQ(model.MySolution(1, 100), "A-B");
-  EXPECT_EQ(FormatMyDataFile(model, StageSet::Normal), WithMyMoves(100));
+  EXPECT_EQ(FormatMyDataFile(model, StageSet::Normal), WithMyMoves(100, 5));
 }
 
 // A save that cannot be completed (here: the file size limit is hit half way, as on a full disk)
