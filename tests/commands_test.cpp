@@ -1,0 +1,308 @@
+// ＢＡＣＫ, ＮＥＸＴ, the menu commands and the dialogs' decisions, without a display.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+#include "ui/dialog_logic.h"
+#include "ui/form1_commands.h"
+
+namespace rirezur2 {
+namespace {
+
+using testing::HostEvent;
+using testing::RecordingHost;
+
+// A normal set of 120 stages and a variant set of 40, every stage the same small board.
+class Commands : public ::testing::Test {
+ protected:
+  Commands() : game(host, "/nonexistent/"), editor(game), commands(game, editor) {
+    host.window = &game.form;
+    GameModel& m = game.model;
+    game.InitCellNames();
+    m.NormalStageCount = 120;
+    m.VariantStageCount = 40;
+    for (int s = 1; s <= 300; ++s) {
+      testing::SetStage(m, s, {"321000", "000000", "000000", "000000", "000000", "000002"}, 1 + s % 5);
+      m.BestMoves(s) = m.BestJumps(s) = m.MyMoves(s) = m.MyJumps(s) = kNoRecord;
+    }
+    m.PieceSet = kTurtles;
+    m.PlayMode = kNormalMode;
+    m.CurrentStage = 1;
+    game.ShowStage();
+  }
+
+  void SetMode(std::int32_t mode, std::int32_t slot) {
+    game.model.PlayMode = mode;
+    game.model.CurrentStage = slot;
+    game.ShowStage();
+  }
+  // A jump and a selection, to see that a command starts the play over.
+  void PlayABit() {
+    game.Image1Click(0);
+    game.Image1Click(2);
+    game.Image1Click(2);
+    ASSERT_EQ(game.model.JumpCount, 2);
+    ASSERT_EQ(game.model.PieceSelected, 1);
+  }
+  // Form2 as the player fills it in: `text`, then OK.
+  void EnterStage(const std::string& text) {
+    host.onDialog = [this, text](Dialog dialog) {
+      ASSERT_EQ(dialog, Dialog::Form2);
+      Form2Logic form2(game.model);
+      form2.OkClick(text, host);
+    };
+    commands.MenuChooseStage();
+  }
+
+  RecordingHost host;
+  Game game;
+  StageEditor editor;
+  Form1Commands commands;
+};
+
+TEST_F(Commands, BackAndNextWrapAroundWithinTheSetOfTheMode) {
+  commands.Label5Click();
+  EXPECT_EQ(game.model.CurrentStage, 120);
+  EXPECT_EQ(game.form.Label1.caption, " 120");
+  commands.Label6Click();
+  EXPECT_EQ(game.model.CurrentStage, 1);
+  commands.Label6Click();
+  EXPECT_EQ(game.model.CurrentStage, 2);
+
+  SetMode(kVariantMode, 201);
+  commands.Label5Click();
+  EXPECT_EQ(game.model.CurrentStage, 240);
+  EXPECT_EQ(game.form.Label1.caption, " 40");
+  commands.Label6Click();
+  EXPECT_EQ(game.model.CurrentStage, 201);
+  for (int i = 0; i < 100; ++i) {
+    commands.Label6Click();
+    ASSERT_GE(game.model.CurrentStage, 201);
+    ASSERT_LE(game.model.CurrentStage, 240);
+  }
+}
+
+TEST_F(Commands, BackThenNextShowsTheSameStageStartedOver) {
+  SetMode(kNormalMode, 5);
+  PlayABit();
+  commands.Label5Click();
+  commands.Label6Click();
+  EXPECT_EQ(game.model.CurrentStage, 5);
+  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.form.Label20.caption, "");
+}
+
+TEST_F(Commands, FirstStageOfTheMode) {
+  SetMode(kNormalMode, 77);
+  commands.MenuFirst();
+  EXPECT_EQ(game.model.CurrentStage, 1);
+  SetMode(kVariantMode, 230);
+  commands.MenuFirst();
+  EXPECT_EQ(game.model.CurrentStage, 201);
+}
+
+TEST_F(Commands, ContinueShowsTheFirstUnclearedStageOfTheMode) {
+  for (int s = 1; s <= 3; ++s) game.model.StageCleared(s) = 1;
+  SetMode(kNormalMode, 50);
+  commands.MenuContinue();
+  EXPECT_EQ(game.model.CurrentStage, 4);
+
+  // In the variant mode only its own slots count, whatever the normal stages are.
+  for (int s = 1; s <= 120; ++s) game.model.StageCleared(s) = 0;
+  game.model.StageCleared(201) = 1;
+  SetMode(kVariantMode, 230);
+  commands.MenuContinue();
+  EXPECT_EQ(game.model.CurrentStage, 202);
+}
+
+TEST_F(Commands, ContinueWithEveryStageClearedChangesNothingAtAll) {
+  for (int s = 1; s <= 120; ++s) game.model.StageCleared(s) = 1;
+  SetMode(kNormalMode, 9);
+  PlayABit();
+  const Form1State window = game.form;
+  const auto board = testing::BoardRows(game.model);
+  host.Clear();
+  commands.MenuContinue();
+  EXPECT_EQ(game.model.CurrentStage, 9);
+  EXPECT_EQ(game.model.JumpCount, 2);
+  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(testing::BoardRows(game.model), board);
+  EXPECT_EQ(game.form, window);
+  EXPECT_TRUE(host.events.empty());
+}
+
+TEST_F(Commands, ModeChangeGoesToTheFirstStageOfTheModeInForce) {
+  struct Case {
+    std::int32_t from;
+    bool option1, option2;  // what the player leaves selected
+    std::int32_t slot;
+  } cases[] = {
+      {kNormalMode, false, true, 201},
+      {kVariantMode, true, false, 1},
+      {kVariantMode, false, true, 201},  // the mode kept: still the first stage
+      {kNormalMode, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SetMode(c.from, c.from == kNormalMode ? 33 : 233);
+    PlayABit();
+    host.onDialog = [&](Dialog dialog) {
+      ASSERT_EQ(dialog, Dialog::Form3);
+      EXPECT_EQ(Form3SelectedOption(game.model), c.from == kNormalMode ? 1 : 2);
+      Form3OkClick(game.model, c.option1, c.option2);
+    };
+    commands.MenuMode();
+    EXPECT_EQ(game.model.CurrentStage, c.slot);
+    EXPECT_EQ(game.model.JumpCount, 0);
+    EXPECT_EQ(game.form.Label24.caption, c.slot == 1 ? "通常モード" : "変形モード");
+  }
+}
+
+TEST_F(Commands, ThePieceSetRedrawsTheSameStageStartedOver) {
+  SetMode(kNormalMode, 12);
+  PlayABit();
+  host.onDialog = [this](Dialog dialog) {
+    ASSERT_EQ(dialog, Dialog::Form5);
+    EXPECT_EQ(Form5SelectedOption(game.model), 1);
+    Form5OkClick(game.model, false, true);
+  };
+  commands.MenuPieces();
+  EXPECT_EQ(game.model.PieceSet, kDiscs);
+  EXPECT_EQ(game.model.CurrentStage, 12);
+  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.form.Image1[0].picture, 8);
+  // Closed with the window's button: nothing chosen, the same stage again.
+  host.onDialog = nullptr;
+  commands.MenuPieces();
+  EXPECT_EQ(game.model.PieceSet, kDiscs);
+  EXPECT_EQ(Form5SelectedOption(game.model), 2);
+}
+
+TEST_F(Commands, RulesOpenForm4AndChangeNothing) {
+  PlayABit();
+  const Form1State window = game.form;
+  commands.MenuRules();
+  ASSERT_EQ(host.events.back().kind, HostEvent::Dialog);
+  EXPECT_EQ(host.events.back().dialog, Dialog::Form4);
+  EXPECT_EQ(game.form, window);
+  EXPECT_EQ(game.model.JumpCount, 2);
+}
+
+TEST_F(Commands, TheVersionMessage) {
+  commands.MenuVersion();
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].title, "バージョン情報");
+  EXPECT_EQ(host.events[0].text, "\r\n\r\n2001年11月11日～25日作成");
+}
+
+TEST_F(Commands, QuitEndsAtOnce) {
+  EXPECT_THROW(commands.MenuQuit(), ProgramEnded);
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].kind, HostEvent::Quit);
+  EXPECT_EQ(host.events[0].exitStatus, 0);
+}
+
+// What Form2 does with each entry: the slot shown afterwards, or a beep (nullopt).
+struct EntryCase {
+  const char* text;
+  std::optional<int> normal;   // 120 stages
+  std::optional<int> variant;  // 40 stages
+};
+
+const EntryCase kEntries[] = {
+    {"7", 7, 207},
+    {"120", 120, std::nullopt},
+    {"121", std::nullopt, std::nullopt},
+    {"40", 40, 240},
+    {"41", 41, std::nullopt},
+    {"0", std::nullopt, std::nullopt},
+    {"-3", std::nullopt, std::nullopt},
+    {"ステージ", std::nullopt, std::nullopt},
+    {"word", std::nullopt, std::nullopt},
+    {"", std::nullopt, std::nullopt},
+    {"2.5", 2, 202},
+    {"3.5", 4, 204},
+    {"1.5", 2, 202},
+    {"0.4", std::nullopt, std::nullopt},
+    {"0.6", 1, 201},
+    {"12abc", 12, 212},
+    {" 7", 7, 207},
+    {"+8", 8, 208},
+    {"1e2", 100, std::nullopt},
+    {"1e", 1, 201},
+    {"5e-1", std::nullopt, std::nullopt},
+    {".", std::nullopt, std::nullopt},
+    {"99999999999", std::nullopt, std::nullopt},
+    {"1e400", std::nullopt, std::nullopt},
+    {"１２", 12, 212},   // full-width digits from an input method
+    {"　９", 9, 209},
+};
+
+TEST_F(Commands, StageChoiceReadsTheNumberAtTheStartOfTheText) {
+  for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
+    for (const EntryCase& c : kEntries) {
+      SCOPED_TRACE(std::string(mode == kNormalMode ? "normal " : "variant ") + "\"" + c.text + "\"");
+      const int start = mode == kNormalMode ? 3 : 203;
+      SetMode(mode, start);
+      PlayABit();
+      host.Clear();
+      EnterStage(c.text);
+      const std::optional<int> expected = mode == kNormalMode ? c.normal : c.variant;
+      EXPECT_EQ(host.Count(HostEvent::Beep), expected ? 0 : 1);
+      EXPECT_EQ(game.model.CurrentStage, expected.value_or(start));
+      // The stage is shown anew in every case, its play started over.
+      EXPECT_EQ(game.model.JumpCount, 0);
+      EXPECT_EQ(game.form.Label20.caption, "");
+    }
+  }
+}
+
+TEST_F(Commands, StageChoiceLabelShowsTheRange) {
+  EXPECT_EQ(Form2Logic(game.model).Label1Caption(), "入力(1～ 120)");
+  EXPECT_EQ(Form2Logic(game.model).HighestStage(), 120);
+  SetMode(kVariantMode, 201);
+  EXPECT_EQ(Form2Logic(game.model).Label1Caption(), "入力(1～ 40)");
+}
+
+TEST(DialogLogic, RoundingGoesHalfToEven) {
+  struct Case {
+    double value, rounded;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {1.5, 2}, {0.5, 0}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {7, 7}};
+  for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+}
+
+TEST(DialogLogic, ReadingTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"12abc", 12}, {"  -3.25x", -3.25}, {"1.2.3", 1.2}, {"1e2", 100}, {"2E+1", 20}, {"3e-1", 0.3},
+               {"4e", 4}, {"4e+", 4}, {"--4", 0}, {"", 0}, {"abc", 0}, {"－５", -5}, {"８．５", 8.5}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReadLeadingNumber(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isinf(ReadLeadingNumber("1e999")));
+}
+
+TEST(DialogLogic, DialogsOpenAThirdAcrossAndATenthDownFromForm1) {
+  struct Case {
+    WindowPlace form1;
+    std::int64_t left, top;
+  } cases[] = {
+      {{1000, 500, 15361, 11415}, 6120, 1641},
+      {{1000, 500, 15360.5, 11415}, 6120, 1641},  // 15360.5 rounds to 15360
+      {{1000, 500, 15361.5, 11415.5}, 6120, 1641},
+      {{0, 0, 15362, 11420}, 5120, 1142},
+  };
+  for (const Case& c : cases) {
+    const DialogOrigin origin = PlaceDialog(c.form1);
+    EXPECT_EQ(origin.left, c.left) << c.form1.width;
+    EXPECT_EQ(origin.top, c.top) << c.form1.height;
+  }
+}
+
+}  // namespace
+}  // namespace rirezur2
