@@ -1,11 +1,15 @@
 #include "ui/dialogs.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
+
+#include <algorithm>
 
 #include "ui/qt_look.h"
 
@@ -83,6 +87,20 @@ QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double p
   return frame;
 }
 
+// The game's font at `points`, made smaller where the installed gothic is wider or taller than the
+// font the texts were laid out for, so that every line fits its box without wrapping.
+QFont FittingFont(const QStringList& lines, QSize room, double points) {
+  QFont font = GameFont(points);
+  for (int pixels = font.pixelSize(); pixels >= 10; --pixels) {
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest <= room.width() && metrics.lineSpacing() * lines.size() <= room.height()) break;
+  }
+  return font;
+}
+
 QString Displayed(const char* crlfText) {
   QString text = QString::fromUtf8(crlfText);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -147,9 +165,14 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
     auto* box = new QPlainTextEdit(Displayed(text), this);
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(place);
-    box->setFont(GameFont(12));
     box->setReadOnly(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The font is fitted to the box, so the whole text shows without scrolling.
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->document()->setDocumentMargin(2);
+    box->setFont(FittingFont(Displayed(text).split(QLatin1Char('\n')), place.size() - QSize(14, 16), 12));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, kLightYellow);
     palette.setColor(QPalette::Text, Qt::black);
