@@ -145,6 +145,22 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   EXPECT_NE(window->findChild<QAction*>(QStringLiteral("区分線")), nullptr);
 }
 
+TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
+  const auto action = [this](const char* name) {
+    return window->findChild<QAction*>(QString::fromUtf8(name));
+  };
+  const char* greyed[] = {"メニュー最初", "メニュー続き", "メニュー面選択", "メニューモード", "メニュー駒変更"};
+  window->Dispatch([this] { commands.MenuEditor(); });
+  ExpectWindowFollowsState();
+  for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;
+  for (const char* name : {"メニューエディタ", "メニュールール", "メニューバージョン", "メニュー終了"}) {
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
+  }
+  window->Dispatch([this] { editor.Command2Click(); });
+  ExpectWindowFollowsState();
+  for (const char* name : greyed) EXPECT_TRUE(action(name)->isEnabled()) << name;
+}
+
 TEST_F(Widgets, QuitEndsAtOnceAndLaterEventsDoNothing) {
   window->Dispatch([this] { commands.MenuQuit(); });
   EXPECT_TRUE(window->Ended());

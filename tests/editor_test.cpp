@@ -1,0 +1,323 @@
+// The stage editor: opening on the next free slot, cycling squares and the level, registering with
+// every file rewritten, cancelling, and the full set.
+
+#include <gtest/gtest.h>
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+#include "storage/data_files.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+#include "ui/form1_commands.h"
+
+namespace rirezur2 {
+namespace {
+
+using testing::HostEvent;
+using testing::RecordingHost;
+
+std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// A set of `count` copies of a stage with one jump to make, and empty records.
+void WriteSet(const testing::DataFolder& folder, const char* set, int count) {
+  std::string stages = std::to_string(count) + "\r\n";
+  for (int i = 0; i < count; ++i) {
+    stages += "2\r\n3,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
+  }
+  folder.Write(std::string("MENDATA") + set + ".txt", stages);
+  folder.Write(std::string("BEST") + set + ".txt", std::to_string(count) + "\r\n" + Repeat("99,99\r\n", count));
+  folder.Write(std::string("MYDATA") + set + ".txt", "0\r\n" + testing::EmptyMyDataBlocks(count));
+}
+
+class Editor : public ::testing::Test {
+ protected:
+  Editor() : game(host, folder.Path()), editor(game), commands(game, editor) { host.window = &game.form; }
+
+  void Start(int normalStages, int variantStages) {
+    WriteSet(folder, "1", normalStages);
+    WriteSet(folder, "2", variantStages);
+    game.Form1Load();
+  }
+  void ToVariantMode() {
+    game.model.PlayMode = kVariantMode;
+    game.model.CurrentStage = 201;
+    game.ShowStage();
+  }
+  std::vector<int> Pictures() const {
+    std::vector<int> pictures;
+    for (const PictureState& image : game.form.Image1) pictures.push_back(image.picture);
+    return pictures;
+  }
+
+  testing::DataFolder folder;
+  RecordingHost host;
+  Game game;
+  StageEditor editor;
+  Form1Commands commands;
+};
+
+TEST_F(Editor, OpensOnTheNextSlotWithTheBoardGreyAndThePlayControlsHidden) {
+  Start(5, 3);
+  game.Image1Click(0);  // a piece selected: the editor takes over anyway
+  commands.MenuEditor();
+  const Form1State& f = game.form;
+  EXPECT_EQ(game.model.EditorActive, 1);
+  EXPECT_EQ(game.model.CurrentStage, 6);
+  EXPECT_EQ(f.Label1.caption, " 6");
+  EXPECT_EQ(f.Label8.caption, "★");
+  EXPECT_EQ(game.model.StageLevel(6), 1);
+  for (const LabelState* label : {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11, &f.Label12,
+                                  &f.Label13, &f.Label14, &f.Label15, &f.Label16, &f.Label18, &f.Label19, &f.Label20}) {
+    EXPECT_FALSE(label->visible);
+  }
+  EXPECT_FALSE(f.Image2.visible);
+  for (const LabelState& label : f.Label17) EXPECT_FALSE(label.visible);
+  for (const LabelState& label : f.Label2) {
+    EXPECT_FALSE(label.visible);
+    EXPECT_EQ(label.caption, "");
+  }
+  for (const PictureState& image : f.Image1) {
+    EXPECT_TRUE(image.visible);
+    EXPECT_EQ(image.picture, kPictureNoSquare);
+  }
+  EXPECT_TRUE(f.Command1.visible);
+  EXPECT_TRUE(f.Command2.visible);
+  // Untouched: the mode name, the stage frame and the result line.
+  EXPECT_TRUE(f.Label24.visible);
+  EXPECT_TRUE(f.Label4.visible);
+  EXPECT_TRUE(f.Label7.visible);
+}
+
+TEST_F(Editor, ASquareCyclesThroughNoSquareEmptyAndBellyUp) {
+  Start(5, 3);
+  commands.MenuEditor();
+  std::vector<int> pictures = {game.form.Image1[14].picture};
+  std::vector<int> codes;
+  for (int i = 0; i < 3; ++i) {
+    game.Image1Click(14);
+    pictures.push_back(game.form.Image1[14].picture);
+    codes.push_back(game.model.StageCells(6, 3, 3));
+    EXPECT_TRUE(game.form.Image1[14].visible);
+  }
+  EXPECT_EQ(pictures, (std::vector<int>{11, 1, 2, 11}));
+  EXPECT_EQ(codes, (std::vector<int>{CellEmpty, CellBellyUp, CellNone}));
+  EXPECT_TRUE(host.events.empty());
+}
+
+TEST_F(Editor, TheEditorUsesTurtlePicturesWhateverThePieceSet) {
+  Start(5, 3);
+  game.model.PieceSet = kDiscs;
+  game.ShowStage();
+  commands.MenuEditor();
+  game.Image1Click(0);
+  game.Image1Click(1);
+  game.Image1Click(1);
+  game.Image1Click(2);
+  EXPECT_EQ(game.form.Image1[0].picture, 1);
+  EXPECT_EQ(game.form.Image1[1].picture, 2);
+  editor.Command1Click();
+  EXPECT_EQ(game.model.CurrentStage, 6);
+  EXPECT_EQ(game.form.Image1[0].picture, 6);
+  EXPECT_EQ(game.form.Image1[1].picture, 7);
+  EXPECT_FALSE(game.form.Image1[3].visible);
+}
+
+TEST_F(Editor, TheLevelCyclesOneToFiveOnlyWhileTheEditorIsOpen) {
+  Start(5, 3);
+  const std::int32_t level = game.model.StageLevel(1);
+  editor.Label7Click();
+  EXPECT_EQ(game.model.StageLevel(1), level);
+  EXPECT_EQ(game.form.Label8.caption, "★★");
+  commands.MenuEditor();
+  std::vector<std::string> stars;
+  for (int i = 0; i < 5; ++i) {
+    editor.Label7Click();
+    stars.push_back(game.form.Label8.caption);
+  }
+  EXPECT_EQ(stars, (std::vector<std::string>{"★★", "★★★", "★★★★", "★★★★★", "★"}));
+}
+
+TEST_F(Editor, RegisterAppendsTheStageWithEmptyRecordsAndRewritesAllSixFiles) {
+  Start(2, 1);
+  commands.MenuEditor();
+  game.Image1Click(0);                       // empty square
+  game.Image1Click(1);                       // ...
+  game.Image1Click(1);                       // belly-up piece
+  game.Image1Click(2);                       // empty square
+  editor.Label7Click();
+  editor.Label7Click();
+  editor.Command1Click();
+
+  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.model.NormalStageCount, 3);
+  EXPECT_EQ(game.model.CurrentStage, 3);
+  EXPECT_EQ(game.form.Label1.caption, " 3");
+  EXPECT_EQ(game.form.Label8.caption, "★★★");
+  EXPECT_FALSE(game.form.Command1.visible);
+  EXPECT_TRUE(game.form.Label18.visible);
+  EXPECT_TRUE(game.form.Label20.visible);
+  EXPECT_EQ(game.form.Label2[1].caption, "B");
+  EXPECT_FALSE(game.form.Label12.visible);
+
+  const std::string newStage = "3\r\n1,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
+  const std::string oldStage = "2\r\n3,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
+  EXPECT_EQ(folder.Read("MENDATA1.txt"), "3\r\n" + oldStage + oldStage + newStage);
+  EXPECT_EQ(folder.Read("BEST1.txt"), "3\r\n99,99\r\n99,99\r\n99,99\r\n");
+  EXPECT_EQ(folder.Read("MYDATA1.txt"), "0\r\n" + testing::EmptyMyDataBlocks(3));
+  EXPECT_EQ(folder.Read("MENDATA2.txt"), "1\r\n" + oldStage);
+  EXPECT_EQ(folder.Read("BEST2.txt"), "1\r\n99,99\r\n");
+  EXPECT_EQ(folder.Read("MYDATA2.txt"), "0\r\n" + testing::EmptyMyDataBlocks(1));
+
+  // The new stage plays, and a new start of the program finds it without records.
+  game.Image1Click(1);
+  EXPECT_EQ(host.Count(HostEvent::Message), 1);  // the piece has nothing to jump over
+  RecordingHost again;
+  Game restarted(again, folder.Path());
+  restarted.Form1Load();
+  restarted.model.CurrentStage = 3;
+  restarted.ShowStage();
+  EXPECT_TRUE(again.events.empty());
+  EXPECT_EQ(restarted.model.StageCells(3, 2, 1), CellBellyUp);
+  EXPECT_EQ(restarted.model.StageLevel(3), 3);
+  EXPECT_EQ(restarted.model.BestMoves(3), kNoRecord);
+  EXPECT_EQ(restarted.model.MyMoves(3), kNoRecord);
+  EXPECT_FALSE(restarted.form.Label12.visible);
+  EXPECT_FALSE(restarted.form.Label15.visible);
+  EXPECT_FALSE(restarted.form.Image2.visible);
+}
+
+TEST_F(Editor, RegisteringAnUntouchedBoardAddsAStageWithoutSquares) {
+  Start(2, 1);
+  commands.MenuEditor();
+  editor.Command1Click();
+  EXPECT_EQ(game.model.NormalStageCount, 3);
+  for (const PictureState& image : game.form.Image1) EXPECT_FALSE(image.visible);
+  for (const LabelState& name : game.form.Label2) EXPECT_FALSE(name.visible);
+}
+
+TEST_F(Editor, TheLastFreeSlotOfTheNormalSetThenTheFullSetMessage) {
+  Start(199, 1);
+  commands.MenuEditor();
+  EXPECT_EQ(game.model.CurrentStage, 200);
+  EXPECT_EQ(game.form.Label1.caption, " 200");
+  game.Image1Click(0);
+  editor.Command1Click();
+  EXPECT_EQ(game.model.NormalStageCount, 200);
+
+  commands.MenuFirst();
+  host.Clear();
+  const Form1State before = game.form;
+  commands.MenuEditor();
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].text, "これ以上面を作れません");
+  EXPECT_EQ(host.events[0].title, "RIREZUR2");
+  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.form, before);
+  // Play goes on with the stage shown.
+  game.Image1Click(0);
+  game.Image1Click(2);
+  EXPECT_EQ(game.model.Solved, 1);
+}
+
+TEST_F(Editor, TheVariantSetComposesAfterItsLastStage) {
+  Start(3, 37);
+  ToVariantMode();
+  const std::string normalSet = folder.Read("MENDATA1.txt");
+  commands.MenuEditor();
+  EXPECT_EQ(game.model.CurrentStage, 238);
+  EXPECT_EQ(game.form.Label1.caption, " 38");
+  game.Image1Click(7);
+  editor.Command1Click();
+  EXPECT_EQ(game.model.VariantStageCount, 38);
+  EXPECT_EQ(game.model.CurrentStage, 238);
+  EXPECT_EQ(game.form.Label24.caption, "変形モード");
+  EXPECT_EQ(game.form.Image1[7].place.left, 3480 - 540 + 1080);
+  // The normal set's file is rewritten too, unchanged in content.
+  EXPECT_EQ(folder.Read("MENDATA1.txt"), normalSet);
+  EXPECT_EQ(folder.Read("MENDATA2.txt").substr(0, 4), "38\r\n");
+}
+
+TEST_F(Editor, AFullVariantSetRefusesTheEditor) {
+  Start(1, 100);
+  ToVariantMode();
+  commands.MenuEditor();
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"これ以上面を作れません"}));
+  EXPECT_EQ(game.model.EditorActive, 0);
+}
+
+TEST_F(Editor, CancelShowsTheFirstStageAndLeavesCountsAndFiles) {
+  Start(3, 4);
+  ToVariantMode();
+  commands.Label6Click();
+  const auto files = folder.ReadAll();
+  commands.MenuEditor();
+  game.Image1Click(5);
+  editor.Command2Click();
+  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.model.CurrentStage, 201);
+  EXPECT_EQ(game.model.VariantStageCount, 4);
+  EXPECT_EQ(folder.ReadAll(), files);
+  EXPECT_FALSE(game.form.Command2.visible);
+  EXPECT_TRUE(game.form.Label5.visible);
+  EXPECT_EQ(game.form.Label2[0].caption, "A");
+}
+
+TEST_F(Editor, OpeningAgainStartsTheCompositionOver) {
+  Start(3, 4);
+  commands.MenuEditor();
+  game.Image1Click(0);
+  editor.Label7Click();
+  commands.MenuEditor();
+  EXPECT_EQ(game.model.CurrentStage, 4);
+  EXPECT_EQ(game.model.StageCells(4, 1, 1), CellNone);
+  EXPECT_EQ(game.model.StageLevel(4), 1);
+  EXPECT_EQ(game.form.Image1[0].picture, kPictureNoSquare);
+}
+
+// While the editor is open, the commands that would move away from the new slot are unavailable;
+// the rules, the version, the quit item and the editor itself stay.
+TEST_F(Editor, MenuCommandsThatLeaveTheNewSlotAreUnavailableWhileOpen) {
+  Start(3, 4);
+  commands.MenuEditor();
+  const Form1MenuState& menu = game.form.Menu;
+  EXPECT_FALSE(menu.First.enabled);
+  EXPECT_FALSE(menu.Continue.enabled);
+  EXPECT_FALSE(menu.ChooseStage.enabled);
+  EXPECT_FALSE(menu.Mode.enabled);
+  EXPECT_FALSE(menu.Pieces.enabled);
+
+  game.Image1Click(0);
+  const Form1State window = game.form;
+  host.Clear();
+  commands.MenuFirst();
+  commands.MenuContinue();
+  commands.MenuChooseStage();
+  commands.MenuMode();
+  commands.MenuPieces();
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(game.form, window);
+  EXPECT_EQ(game.model.CurrentStage, 4);
+  EXPECT_EQ(game.model.StageCells(4, 1, 1), CellEmpty);
+
+  commands.MenuRules();
+  commands.MenuVersion();
+  EXPECT_EQ(host.Count(HostEvent::Dialog), 1);
+  EXPECT_EQ(host.Count(HostEvent::Message), 1);
+  EXPECT_EQ(game.model.EditorActive, 1);
+
+  editor.Command2Click();
+  EXPECT_TRUE(menu.First.enabled);
+  EXPECT_TRUE(menu.Continue.enabled);
+  EXPECT_TRUE(menu.ChooseStage.enabled);
+  EXPECT_TRUE(menu.Mode.enabled);
+  EXPECT_TRUE(menu.Pieces.enabled);
+  commands.MenuContinue();
+  EXPECT_EQ(game.model.CurrentStage, 1);
+}
+
+}  // namespace
+}  // namespace rirezur2
