@@ -286,6 +286,18 @@ void MainWindow::Mirror() {
   firstMirror_ = false;
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (watchingScreen_ || windowHandle() == nullptr) return;
+  watchingScreen_ = true;
+  // On a screen of another pixel density the pictures are drawn again, sharp at the new size.
+  connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+    image2_->setPixmap(Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
+    firstMirror_ = true;
+    Mirror();
+  });
+}
+
 MainWindow::TwipsRect MainWindow::FrameInTwips() const {
   const QRect frame = frameGeometry();
   return TwipsRect{frame.left() * 15.0, frame.top() * 15.0, frame.width() * 15.0, frame.height() * 15.0};

@@ -52,6 +52,9 @@ class MainWindow : public QMainWindow {
   };
   TwipsRect FrameInTwips() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct MirroredLabel {
     QLabel* widget;
@@ -84,6 +87,7 @@ class MainWindow : public QMainWindow {
   Form1State shown_;
   std::array<bool, kCellCount> imageShown_{};
   bool firstMirror_ = true;
+  bool watchingScreen_ = false;
 
   QAction* menuFirst_ = nullptr;
   QAction* menuContinue_ = nullptr;
