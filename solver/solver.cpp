@@ -32,8 +32,12 @@
 
 #include "solver/solver.h"
 
+#include <sys/mman.h>
+
 #include <bit>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/jump_rules.h"
 #include "core/model.h"
@@ -143,32 +147,61 @@ inline std::uint64_t HashOf(const Board& b) {
   return h;
 }
 
-// A set of boards for the chain search, emptied in constant time by moving to a new epoch.
+// A zero-filled array of trivially copyable values in memory of its own, asked for in huge pages:
+// the set of seen boards is read at random all over, and with small pages nearly every look-up
+// would also miss the address translation cache.
+template <class T>
+class ZeroedArray {
+ public:
+  explicit ZeroedArray(std::size_t count) : count_(count), bytes_(RoundUp(count * sizeof(T))) {
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, bytes_, MADV_HUGEPAGE);  // a hint only; without it the array still works
+    data_ = static_cast<T*>(p);
+  }
+  ~ZeroedArray() {
+    if (data_ != nullptr) munmap(data_, bytes_);
+  }
+  ZeroedArray(const ZeroedArray&) = delete;
+  ZeroedArray& operator=(const ZeroedArray&) = delete;
+  void swap(ZeroedArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    std::swap(bytes_, other.bytes_);
+  }
+  std::size_t size() const { return count_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + count_; }
+
+ private:
+  static std::size_t RoundUp(std::size_t bytes) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+  }
+  T* data_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+// A set of boards for the chain search, emptied in constant time by moving to a new epoch. Most
+// chains are short, so each search starts on a small part of the table and widens it only as its
+// chain grows: a long chain once must not spread every later short one over a large table.
 class ChainSet {
  public:
-  ChainSet() : entries_(1024) {}
+  ChainSet() : entries_(kStartSize) {}
   void Clear() {
-    if (++epoch_ == 0) {  // the epoch wrapped: forget the old marks for real
-      for (Entry& e : entries_) e.epoch = 0;
-      epoch_ = 1;
-    }
+    NextEpoch();
+    mask_ = kStartSize - 1;
     count_ = 0;
   }
   // True when the board was not yet in the set.
   bool Insert(const Board& b) {
-    if (2 * (count_ + 1) > entries_.size()) Grow();
-    return InsertInto(entries_, b);
-  }
-
- private:
-  struct Entry {
-    Board board;
-    std::uint32_t epoch = 0;
-  };
-  bool InsertInto(std::vector<Entry>& entries, const Board& b) {
-    const std::size_t mask = entries.size() - 1;
+    if (2 * (count_ + 1) > mask_ + 1) Widen();
+    const std::size_t mask = mask_;
     for (std::size_t i = HashOf(b) & mask;; i = (i + 1) & mask) {
-      Entry& e = entries[i];
+      Entry& e = entries_[i];
       if (e.epoch != epoch_) {
         e.board = b;
         e.epoch = epoch_;
@@ -178,15 +211,34 @@ class ChainSet {
       if (e.board == b) return false;
     }
   }
-  void Grow() {
-    std::vector<Entry> bigger(entries_.size() * 2);
-    count_ = 0;
-    for (const Entry& e : entries_) {
-      if (e.epoch == epoch_) InsertInto(bigger, e.board);
+
+ private:
+  static constexpr std::size_t kStartSize = 1024;
+  struct Entry {
+    Board board;
+    std::uint32_t epoch = 0;
+  };
+  void NextEpoch() {
+    if (++epoch_ == 0) {  // the epoch wrapped: forget the old marks for real
+      for (Entry& e : entries_) e.epoch = 0;
+      epoch_ = 1;
     }
-    entries_.swap(bigger);
+  }
+  void Widen() {
+    std::vector<Board> kept;
+    kept.reserve(count_);
+    for (std::size_t i = 0; i <= mask_; ++i) {
+      if (entries_[i].epoch == epoch_) kept.push_back(entries_[i].board);
+    }
+    const std::size_t size = 2 * (mask_ + 1);
+    if (entries_.size() < size) entries_.resize(size);
+    NextEpoch();
+    mask_ = size - 1;
+    count_ = 0;
+    for (const Board& b : kept) Insert(b);
   }
   std::vector<Entry> entries_;
+  std::size_t mask_ = kStartSize - 1;
   std::uint32_t epoch_ = 1;
   std::size_t count_ = 0;
 };
@@ -219,9 +271,17 @@ class Search {
   // chain reaches (each once, shortest chain first) and returns false to stop the search.
   template <class OnState>
   void Chains(const Board& board, int startCell, OnState&& onState);
+  // A board reached by a chain, waiting to be recorded.
+  struct Reached {
+    Board board;
+    std::uint64_t hash = 0;
+    std::uint32_t parent = 0;
+    std::uint16_t jumps = 0;
+    std::uint8_t from = 0;
+  };
   // Adds a board reached with `jumps` jumps to the layer under construction. False when the
   // position budget is spent.
-  bool Record(const Board& board, unsigned jumps, std::uint32_t parent, int from);
+  bool Record(const Reached& reached);
   std::vector<Jump> Reconstruct(std::uint32_t node);
   void Grow();
 
@@ -229,7 +289,18 @@ class Search {
   const Options& options_;
   const JumpTable table_;
   std::vector<Node> nodes_;
-  std::vector<std::uint64_t> slots_;  // 0 empty, else (hash >> 32) << 32 | (node index + 1)
+  // The set of every board seen, open addressing. A slot holds the board itself (72 bits), the
+  // kept jumps and the node's index, so that a look-up touches one slot and no node:
+  //   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
+  //   rest: bellyUp bits 28..35 (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
+  // A slot whose `rest` is 0 is empty.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint64_t rest = 0;
+  };
+  static Slot PackedKey(const Board& b);
+  ZeroedArray<Slot> slots_;
+  std::vector<Reached> reached_;
   std::uint32_t layerStart_ = 0;
   std::vector<ChainState> queue_;
   ChainSet chainSet_;
@@ -239,6 +310,9 @@ template <class OnState>
 void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   queue_.clear();
   queue_.push_back({board, -1, 0, static_cast<std::uint8_t>(startCell), false});
+  // The first jumps land on different squares, so they give different boards, none of them the
+  // start board: the set of boards is needed only from the second jump on, and most chains have
+  // none, so it is set up when one does.
   bool started = false;
   bool stop = false;
   for (std::size_t head = 0; head < queue_.size() && !stop; ++head) {
@@ -246,13 +320,16 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
     if (s.solved) continue;
     ForEachJump(table_, s.board.pieces, s.cell, [&](int to, std::uint64_t over) {
       if (stop) return;
-      if (!started) {  // most pieces cannot jump at all: set the chain up only when one can
-        chainSet_.Clear();
-        chainSet_.Insert(board);
-        started = true;
-      }
       const Board next = Jumped(s.board, s.cell, to, over);
-      if (!chainSet_.Insert(next)) return;
+      if (head > 0) {
+        if (!started) {
+          chainSet_.Clear();
+          chainSet_.Insert(board);
+          for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board);
+          started = true;
+        }
+        if (!chainSet_.Insert(next)) return;
+      }
       const auto length = static_cast<std::uint16_t>(s.length < 0xFFFF ? s.length + 1 : 0xFFFF);
       queue_.push_back({next, static_cast<std::int32_t>(head), length, static_cast<std::uint8_t>(to),
                         IsSolved(next)});
@@ -261,44 +338,46 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   }
 }
 
+Search::Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
+
 void Search::Grow() {
-  std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
+  ZeroedArray<Slot> bigger(slots_.size() * 2);
   const std::size_t mask = bigger.size() - 1;
-  for (std::uint64_t entry : slots_) {
-    if (entry == 0) continue;
-    const std::uint64_t h = HashOf(nodes_[(entry & 0xFFFFFFFFu) - 1].board);
-    std::size_t i = h & mask;
-    while (bigger[i] != 0) i = (i + 1) & mask;
-    bigger[i] = entry;
+  for (const Slot& slot : slots_) {
+    if (slot.rest == 0) continue;
+    const Board b{slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)};
+    std::size_t i = HashOf(b) & mask;
+    while (bigger[i].rest != 0) i = (i + 1) & mask;
+    bigger[i] = slot;
   }
   slots_.swap(bigger);
 }
 
-bool Search::Record(const Board& board, unsigned jumps, std::uint32_t parent, int from) {
-  const auto jumps16 = static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF);
-  const std::uint64_t h = HashOf(board);
-  const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
+bool Search::Record(const Reached& reached) {
+  const Slot packed = PackedKey(reached.board);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = h & mask;
+  std::size_t i = reached.hash & mask;
   for (;; i = (i + 1) & mask) {
-    const std::uint64_t entry = slots_[i];
-    if (entry == 0) break;
-    if ((entry & 0xFFFFFFFF00000000ull) != tag) continue;
-    const std::uint32_t index = static_cast<std::uint32_t>(entry & 0xFFFFFFFFu) - 1;
-    Node& node = nodes_[index];
-    if (node.board != board) continue;
+    Slot& slot = slots_[i];
+    if (slot.rest == 0) break;
+    if (slot.key != packed.key || (slot.rest & 0xFF) != packed.rest) continue;
     // Seen before: in an earlier layer it stays there; in this layer keep the fewer jumps.
-    if (index >= layerStart_ && jumps16 < node.jumps) {
-      node.jumps = jumps16;
-      node.parent = parent;
-      node.from = static_cast<std::uint8_t>(from);
+    const auto index = static_cast<std::uint32_t>((slot.rest >> 24) - 1);
+    const auto kept = static_cast<std::uint16_t>(slot.rest >> 8);
+    if (index >= layerStart_ && reached.jumps < kept) {
+      slot.rest = (slot.rest & ~0xFFFF00ull) | static_cast<std::uint64_t>(reached.jumps) << 8;
+      Node& node = nodes_[index];
+      node.jumps = reached.jumps;
+      node.parent = reached.parent;
+      node.from = reached.from;
     }
     return true;
   }
   if (nodes_.size() >= options_.positionBudget) return false;
   const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({board, parent, jumps16, static_cast<std::uint8_t>(from)});
-  slots_[i] = tag | (static_cast<std::uint64_t>(index) + 1);
+  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.from});
+  slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
+                               (static_cast<std::uint64_t>(index) + 1) << 24};
   if (2 * nodes_.size() > slots_.size()) Grow();
   return true;
 }
@@ -334,23 +413,41 @@ Result Search::Run() {
   }
   nodes_.reserve(1024);
   layerStart_ = 0;
-  Record(stage_.start, 0, 0, 0);
+  Record({stage_.start, HashOf(stage_.start), 0, 0, 0});
   std::uint32_t begin = 0;
   for (int depth = 1;; ++depth) {
     const auto end = static_cast<std::uint32_t>(nodes_.size());
     layerStart_ = end;
     result.depth = depth;
     bool withinBudget = true;
+    // The boards that the chains of a run of nodes reach are gathered first and recorded after,
+    // each slot fetched a little ahead: the look-ups in the big set then overlap instead of
+    // waiting one after the other.
+    const auto flush = [&] {
+      constexpr std::size_t kAhead = 16;
+      for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
+        if (i + kAhead < reached_.size()) {
+          __builtin_prefetch(&slots_[reached_[i + kAhead].hash & (slots_.size() - 1)]);
+        }
+        withinBudget = Record(reached_[i]);
+      }
+      reached_.clear();
+    };
+    reached_.clear();
     for (std::uint32_t n = begin; n < end && withinBudget; ++n) {
       const Node node = nodes_[n];  // a copy: Record may move the nodes
-      for (std::uint64_t rest = node.board.pieces; rest != 0 && withinBudget; rest &= rest - 1) {
+      for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
         const int cell = std::countr_zero(rest);
         Chains(node.board, cell, [&](const ChainState& s) {
-          withinBudget = Record(s.board, node.jumps + s.length, n, cell);
-          return withinBudget;
+          const unsigned jumps = node.jumps + s.length;
+          reached_.push_back({s.board, HashOf(s.board), n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
+                              static_cast<std::uint8_t>(cell)});
+          return true;
         });
       }
+      if (reached_.size() >= 512) flush();
     }
+    flush();
     result.positions = nodes_.size();
     if (!withinBudget) {
       result.outcome = Outcome::BudgetExhausted;
