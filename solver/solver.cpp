@@ -34,8 +34,11 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <bit>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <stdexcept>
 #include <utility>
 
@@ -509,6 +512,28 @@ StageCodes CodesOfStage(const Stage& stage) {
 Result Solve(const Stage& stage, const Options& options) {
   Search search(stage, options);
   return search.Run();
+}
+
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode, const Options& options,
+                                int threads, const std::function<void(std::size_t)>& done) {
+  std::vector<Result> results(stages.size());
+  std::atomic<std::size_t> next{0};
+  std::size_t finished = 0;
+  std::mutex doneMutex;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < stages.size(); i = next++) {
+      results[i] = Solve(StageFromCodes(stages[i], mode), options);
+      if (done) {
+        const std::lock_guard<std::mutex> lock(doneMutex);
+        done(++finished);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return results;
 }
 
 Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump) {

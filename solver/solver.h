@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ struct Options {
 };
 
 Result Solve(const Stage& stage, const Options& options = {});
+
+// Solves many stages of one mode on `threads` threads (each stage on one); the results come back
+// in the order of the stages. `done`, if given, is told the number finished after each stage, from
+// the thread that finished it, one call at a time.
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode, const Options& options,
+                                int threads, const std::function<void(std::size_t)>& done = {});
 
 // Applies one legal jump to a board: the piece moves, the pieces it jumps over turn. Throws
 // std::invalid_argument for a jump the rules do not allow.
