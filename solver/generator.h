@@ -75,6 +75,9 @@ struct SetPlan {
 };
 SetPlan ShippedPlan(std::int32_t mode);
 
+// The seed of the shipped sets (data/).
+inline constexpr std::uint64_t kShippedSeed = 1;
+
 // A random candidate for a star level, not yet solved: a connected board of squares with holes
 // and a number of pieces that grows with the level.
 StageCodes RandomCandidate(Random& random, std::int32_t mode, int level);

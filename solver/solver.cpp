@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <bit>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -188,6 +189,51 @@ class ZeroedArray {
   std::size_t bytes_ = 0;
 };
 
+// The boards between moves with how they were reached, 16 bytes each, in chunks that never move:
+// growing never copies what is there, and memory is touched only as it is filled.
+struct Node {
+  Board board;
+  std::uint32_t parent = 0;  // the node of the layer before, whose chain reached this board
+  std::uint16_t jumps = 0;   // the fewest jumps of a path with this layer's number of moves
+  std::uint8_t from = 0;     // the cell where that chain started
+};
+
+class NodeStore {
+ public:
+  std::size_t size() const { return size_; }
+  Node operator[](std::size_t i) const {
+    const Packed& p = chunks_[i >> kChunkBits][i & kChunkMask];
+    Node node;
+    node.board = {p.a & 0xFFFFFFFFFull, (p.a >> 36) | ((p.b & 0xFF) << 28)};
+    node.jumps = static_cast<std::uint16_t>(p.b >> 8);
+    node.from = static_cast<std::uint8_t>(p.b >> 24);
+    node.parent = static_cast<std::uint32_t>(p.b >> 32);
+    return node;
+  }
+  void push_back(const Node& node) {
+    if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Packed[]>(kChunkSize));
+    chunks_[size_ >> kChunkBits][size_ & kChunkMask] = Pack(node);
+    ++size_;
+  }
+  void set(std::size_t i, const Node& node) { chunks_[i >> kChunkBits][i & kChunkMask] = Pack(node); }
+
+ private:
+  static constexpr std::size_t kChunkBits = 18;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+  static constexpr std::size_t kChunkMask = kChunkSize - 1;
+  struct Packed {
+    std::uint64_t a;  // pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
+    std::uint64_t b;  // bellyUp bits 28..35 | jumps << 8 | from << 24 | parent << 32
+  };
+  static Packed Pack(const Node& n) {
+    return {n.board.pieces | (n.board.bellyUp << 36),
+            (n.board.bellyUp >> 28) | static_cast<std::uint64_t>(n.jumps) << 8 |
+                static_cast<std::uint64_t>(n.from) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
+  }
+  std::vector<std::unique_ptr<Packed[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // A set of boards for the chain search, emptied in constant time by moving to a new epoch. Most
 // chains are short, so each search starts on a small part of the table and widens it only as its
 // chain grows: a long chain once must not spread every later short one over a large table.
@@ -254,13 +300,6 @@ class Search {
   Result Run();
 
  private:
-  // A board between moves. Layers are contiguous ranges of `nodes_`.
-  struct Node {
-    Board board;
-    std::uint32_t parent = 0;  // the node of the layer before, whose chain reached this board
-    std::uint16_t jumps = 0;   // the fewest jumps of a path with this layer's number of moves
-    std::uint8_t from = 0;     // the cell where that chain started
-  };
   // A board inside a chain.
   struct ChainState {
     Board board;
@@ -281,6 +320,7 @@ class Search {
     std::uint32_t parent = 0;
     std::uint16_t jumps = 0;
     std::uint8_t from = 0;
+    bool merged = false;  // the same board came earlier in its batch
   };
   // Adds a board reached with `jumps` jumps to the layer under construction. False when the
   // position budget is spent.
@@ -291,7 +331,7 @@ class Search {
   const Stage& stage_;
   const Options& options_;
   const JumpTable table_;
-  std::vector<Node> nodes_;
+  NodeStore nodes_;  // layers are contiguous ranges
   // The set of every board seen, open addressing. A slot holds the board itself (72 bits), the
   // kept jumps and the node's index, so that a look-up touches one slot and no node:
   //   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
@@ -304,6 +344,8 @@ class Search {
   static Slot PackedKey(const Board& b);
   ZeroedArray<Slot> slots_;
   std::vector<Reached> reached_;
+  static constexpr std::size_t kBatch = 2048;
+  std::vector<std::uint32_t> batchSlots_ = std::vector<std::uint32_t>(4 * kBatch);
   std::uint32_t layerStart_ = 0;
   std::vector<ChainState> queue_;
   ChainSet chainSet_;
@@ -369,10 +411,7 @@ bool Search::Record(const Reached& reached) {
     const auto kept = static_cast<std::uint16_t>(slot.rest >> 8);
     if (index >= layerStart_ && reached.jumps < kept) {
       slot.rest = (slot.rest & ~0xFFFF00ull) | static_cast<std::uint64_t>(reached.jumps) << 8;
-      Node& node = nodes_[index];
-      node.jumps = reached.jumps;
-      node.parent = reached.parent;
-      node.from = reached.from;
+      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.from});
     }
     return true;
   }
@@ -414,7 +453,6 @@ Result Search::Run() {
     result.positions = 1;
     return result;
   }
-  nodes_.reserve(1024);
   layerStart_ = 0;
   Record({stage_.start, HashOf(stage_.start), 0, 0, 0});
   std::uint32_t begin = 0;
@@ -427,18 +465,40 @@ Result Search::Run() {
     // each slot fetched a little ahead: the look-ups in the big set then overlap instead of
     // waiting one after the other.
     const auto flush = [&] {
+      // Neighbouring nodes often reach the same boards: merge those here first (keeping the
+      // fewer jumps, the earlier one on a tie, as Record would), which spares them the big set.
+      std::fill(batchSlots_.begin(), batchSlots_.end(), 0u);
+      const std::size_t batchMask = batchSlots_.size() - 1;
+      for (std::size_t i = 0; i < reached_.size(); ++i) {
+        Reached& r = reached_[i];
+        for (std::size_t j = (r.hash >> 20) & batchMask;; j = (j + 1) & batchMask) {
+          if (batchSlots_[j] == 0) {
+            batchSlots_[j] = static_cast<std::uint32_t>(i + 1);
+            break;
+          }
+          Reached& kept = reached_[batchSlots_[j] - 1];
+          if (kept.hash != r.hash || kept.board != r.board) continue;
+          if (r.jumps < kept.jumps) {
+            kept.jumps = r.jumps;
+            kept.parent = r.parent;
+            kept.from = r.from;
+          }
+          r.merged = true;
+          break;
+        }
+      }
       constexpr std::size_t kAhead = 16;
       for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
         if (i + kAhead < reached_.size()) {
           __builtin_prefetch(&slots_[reached_[i + kAhead].hash & (slots_.size() - 1)]);
         }
-        withinBudget = Record(reached_[i]);
+        if (!reached_[i].merged) withinBudget = Record(reached_[i]);
       }
       reached_.clear();
     };
     reached_.clear();
     for (std::uint32_t n = begin; n < end && withinBudget; ++n) {
-      const Node node = nodes_[n];  // a copy: Record may move the nodes
+      const Node node = nodes_[n];
       for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
         const int cell = std::countr_zero(rest);
         Chains(node.board, cell, [&](const ChainState& s) {
@@ -448,7 +508,7 @@ Result Search::Run() {
           return true;
         });
       }
-      if (reached_.size() >= 512) flush();
+      if (reached_.size() >= kBatch) flush();
     }
     flush();
     result.positions = nodes_.size();

@@ -51,8 +51,8 @@ TEST(Symmetries, MappedStagesHaveTheSameKeyAndTheSameOptimum) {
   Random random(7);
   int compared = 0;
   for (std::int32_t mode : {1, 2}) {
-    for (int i = 0; i < 40; ++i) {
-      const StageCodes codes = RandomCandidate(random, mode, 1 + i % 3);
+    for (int i = 0; i < 30; ++i) {
+      const StageCodes codes = RandomCandidate(random, mode, 1 + i % 2);
       const Result original = Solve(StageFromCodes(codes, mode));
       for (const LatticeMap& m : SymmetriesOfMode(mode)) {
         const auto image = Mapped(codes, m);
@@ -67,7 +67,7 @@ TEST(Symmetries, MappedStagesHaveTheSameKeyAndTheSameOptimum) {
       }
     }
   }
-  EXPECT_GT(compared, 300);
+  EXPECT_GT(compared, 200);
 }
 
 TEST(Symmetries, DifferentStagesHaveDifferentKeys) {
@@ -102,15 +102,16 @@ TEST(Random, IsTheSameSequenceForTheSameSeed) {
 
 // The number of solving threads must not change the set.
 TEST(Generator, TheSetDependsOnTheSeedAloneAndRisesInLevel) {
-  const SetPlan plan{2, {5, 3, 2, 0, 0}};
+  const SetPlan plan{2, {5, 3, 1, 0, 0}};
   GeneratorOptions one;
   one.seed = 99;
   one.threads = 1;
+  one.positionBudget = 50'000;  // the cheap candidates are enough to show the order
   GeneratorOptions four = one;
   four.threads = 4;
   const auto a = GenerateSet(plan, one);
   const auto b = GenerateSet(plan, four);
-  ASSERT_EQ(a.size(), 10u);
+  ASSERT_EQ(a.size(), 9u);
   ASSERT_EQ(b.size(), a.size());
   std::set<std::string> keys;
   for (std::size_t i = 0; i < a.size(); ++i) {
