@@ -345,7 +345,7 @@ class Search {
   ZeroedArray<Slot> slots_;
   std::vector<Reached> reached_;
   static constexpr std::size_t kBatch = 2048;
-  std::vector<std::uint32_t> batchSlots_ = std::vector<std::uint32_t>(4 * kBatch);
+  std::vector<std::uint32_t> batchSlots_;
   std::uint32_t layerStart_ = 0;
   std::vector<ChainState> queue_;
   ChainSet chainSet_;
@@ -467,7 +467,11 @@ Result Search::Run() {
     const auto flush = [&] {
       // Neighbouring nodes often reach the same boards: merge those here first (keeping the
       // fewer jumps, the earlier one on a tie, as Record would), which spares them the big set.
-      std::fill(batchSlots_.begin(), batchSlots_.end(), 0u);
+      // One node alone may reach more boards than a batch holds: the table is kept at least
+      // twice as large as what it holds, so that a free slot is always found.
+      std::size_t size = 4 * kBatch;
+      while (size < 2 * reached_.size()) size *= 2;
+      batchSlots_.assign(size, 0u);
       const std::size_t batchMask = batchSlots_.size() - 1;
       for (std::size_t i = 0; i < reached_.size(); ++i) {
         Reached& r = reached_[i];

@@ -268,6 +268,16 @@ TEST(Solver, StopsAtThePositionBudget) {
   EXPECT_LE(r.positions, 10u);
 }
 
+// On a crowded board single boards reach many thousands of others by chains of one piece, more
+// than the search gathers in one batch; the whole search must still come through.
+TEST(Solver, CrowdedBoardWithLongChains) {
+  const StageCodes codes = CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"});
+  const Result r = Solve(StageFromCodes(codes, 1));
+  ASSERT_EQ(r.outcome, Outcome::Solved);
+  EXPECT_GT(r.positions, 100'000u);
+  ExpectValidSolution(codes, 1, r);
+}
+
 TEST(Solver, CodesSurviveTheRoundTrip) {
   const StageCodes codes = CodesOf({"012301", "230123", "301230", "123012", "000111", "222333"});
   EXPECT_EQ(CodesOfStage(StageFromCodes(codes, 2)), codes);
