@@ -64,6 +64,9 @@ struct Ray {
 struct JumpTable {
   std::array<std::array<Ray, 8>, kCellCount> rays{};
   std::array<std::uint8_t, kCellCount> rayCount{};
+  // The first squares of a cell's rays: a piece none of whose neighbours there holds a piece
+  // cannot jump.
+  std::array<std::uint64_t, kCellCount> neighbours{};
 };
 
 JumpTable BuildJumpTable(const Stage& stage) {
@@ -105,6 +108,7 @@ JumpTable BuildJumpTable(const Stage& stage) {
         if (ray.cells[s - 2] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 2];
       }
       table.rays[k][table.rayCount[k]++] = ray;
+      table.neighbours[k] |= std::uint64_t{1} << ray.cells[0];
     }
   }
   return table;
@@ -505,6 +509,7 @@ Result Search::Run() {
       const Node node = nodes_[n];
       for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
         const int cell = std::countr_zero(rest);
+        if ((table_.neighbours[cell] & node.board.pieces) == 0) continue;
         Chains(node.board, cell, [&](const ChainState& s) {
           const unsigned jumps = node.jumps + s.length;
           reached_.push_back({s.board, HashOf(s.board), n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
