@@ -392,13 +392,30 @@ Search::Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp <
 void Search::Grow() {
   ZeroedArray<Slot> bigger(slots_.size() * 2);
   const std::size_t mask = bigger.size() - 1;
-  for (const Slot& slot : slots_) {
-    if (slot.rest == 0) continue;
+  // The old slots are read in order; the new ones are written at random, so their places are
+  // worked out and fetched a little ahead.
+  constexpr std::size_t kAhead = 32;
+  std::array<std::size_t, kAhead> place{};
+  std::array<const Slot*, kAhead> pending{};
+  std::size_t queued = 0;
+  const auto placeOf = [mask](const Slot& slot) {
     const Board b{slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)};
-    std::size_t i = HashOf(b) & mask;
+    return HashOf(b) & mask;
+  };
+  const auto put = [&](const Slot& slot, std::size_t i) {
     while (bigger[i].rest != 0) i = (i + 1) & mask;
     bigger[i] = slot;
+  };
+  for (const Slot& slot : slots_) {
+    if (slot.rest == 0) continue;
+    const std::size_t at = queued % kAhead;
+    if (queued >= kAhead) put(*pending[at], place[at]);
+    place[at] = placeOf(slot);
+    pending[at] = &slot;
+    __builtin_prefetch(&bigger[place[at]], 1);
+    ++queued;
   }
+  for (std::size_t q = queued > kAhead ? queued - kAhead : 0; q < queued; ++q) put(*pending[q % kAhead], place[q % kAhead]);
   slots_.swap(bigger);
 }
 
@@ -495,7 +512,7 @@ Result Search::Run() {
           break;
         }
       }
-      constexpr std::size_t kAhead = 16;
+      constexpr std::size_t kAhead = 32;
       for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
         if (i + kAhead < reached_.size()) {
           __builtin_prefetch(&slots_[reached_[i + kAhead].hash & (slots_.size() - 1)]);
