@@ -249,11 +249,11 @@ class ChainSet {
     mask_ = kStartSize - 1;
     count_ = 0;
   }
-  // True when the board was not yet in the set.
-  bool Insert(const Board& b) {
+  // True when the board was not yet in the set; `hash` is HashOf(b).
+  bool Insert(const Board& b, std::uint64_t hash) {
     if (2 * (count_ + 1) > mask_ + 1) Widen();
     const std::size_t mask = mask_;
-    for (std::size_t i = HashOf(b) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Entry& e = entries_[i];
       if (e.epoch != epoch_) {
         e.board = b;
@@ -288,7 +288,7 @@ class ChainSet {
     NextEpoch();
     mask_ = size - 1;
     count_ = 0;
-    for (const Board& b : kept) Insert(b);
+    for (const Board& b : kept) Insert(b, HashOf(b));
   }
   std::vector<Entry> entries_;
   std::size_t mask_ = kStartSize - 1;
@@ -307,6 +307,7 @@ class Search {
   // A board inside a chain.
   struct ChainState {
     Board board;
+    std::uint64_t hash = 0;      // HashOf(board)
     std::int32_t previous = -1;  // the state this one jumped from
     std::uint16_t length = 0;    // jumps of the chain so far
     std::uint8_t cell = 0;       // the moving piece's square
@@ -358,7 +359,7 @@ class Search {
 template <class OnState>
 void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   queue_.clear();
-  queue_.push_back({board, -1, 0, static_cast<std::uint8_t>(startCell), false});
+  queue_.push_back({board, 0, -1, 0, static_cast<std::uint8_t>(startCell), false});
   // The first jumps land on different squares, so they give different boards, none of them the
   // start board: the set of boards is needed only from the second jump on, and most chains have
   // none, so it is set up when one does.
@@ -370,17 +371,18 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
     ForEachJump(table_, s.board.pieces, s.cell, [&](int to, std::uint64_t over) {
       if (stop) return;
       const Board next = Jumped(s.board, s.cell, to, over);
+      const std::uint64_t hash = HashOf(next);
       if (head > 0) {
         if (!started) {
           chainSet_.Clear();
-          chainSet_.Insert(board);
-          for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board);
+          chainSet_.Insert(board, HashOf(board));
+          for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board, queue_[q].hash);
           started = true;
         }
-        if (!chainSet_.Insert(next)) return;
+        if (!chainSet_.Insert(next, hash)) return;
       }
       const auto length = static_cast<std::uint16_t>(s.length < 0xFFFF ? s.length + 1 : 0xFFFF);
-      queue_.push_back({next, static_cast<std::int32_t>(head), length, static_cast<std::uint8_t>(to),
+      queue_.push_back({next, hash, static_cast<std::int32_t>(head), length, static_cast<std::uint8_t>(to),
                         IsSolved(next)});
       if (!onState(queue_.back())) stop = true;
     });
@@ -529,7 +531,7 @@ Result Search::Run() {
         if ((table_.neighbours[cell] & node.board.pieces) == 0) continue;
         Chains(node.board, cell, [&](const ChainState& s) {
           const unsigned jumps = node.jumps + s.length;
-          reached_.push_back({s.board, HashOf(s.board), n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
+          reached_.push_back({s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
                               static_cast<std::uint8_t>(cell)});
           return true;
         });
