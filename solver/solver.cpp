@@ -34,6 +34,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <memory>
@@ -438,7 +439,8 @@ bool Search::Record(const Reached& reached) {
     }
     return true;
   }
-  if (nodes_.size() >= options_.positionBudget) return false;
+  // Node indexes are 32 bits: no budget reaches past them.
+  if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, 0xFFFFFFF0u)) return false;
   const auto index = static_cast<std::uint32_t>(nodes_.size());
   nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.from});
   slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
