@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
 )
 if [ "${RIREZUR2_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)

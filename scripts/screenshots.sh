@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the real game: normal stage 1 as the game starts, and a variant
+# stage reached through the menu (オプション > モード変更 > 変形) and the NEXT button. The game runs
+# under Xvfb on a copy of the shipped sets, so no record of yours is read or changed.
+#   scripts/screenshots.sh [variant stage number, default 40]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+variant_stage=${1:-40}
+scripts/install-packages.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target rirezur2 >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp build/rirezur2 data/*.txt "$work/"
+
+# Xvfb picks a free display and writes its number to the pipe.
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+"$work/rirezur2" >"$work/game.log" 2>&1 &
+game_pid=$!
+main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
+sleep 1
+mkdir -p docs
+import -window "$main" docs/normal-stage-1.png
+
+# There is no window manager: the window sits at the screen's corner, and the menu and the
+# dialog are clicked where the game draws them.
+xdotool mousemove --window "$main" 89 7 click 1       # オプション
+sleep 0.5
+xdotool mousemove --window "$main" 115 29 click 1     # モード変更
+dialog=$(xdotool search --sync --name '^モード変更$' | head -1)
+sleep 0.5
+xdotool mousemove --window "$dialog" 135 48 click 1   # 変形
+sleep 0.2
+xdotool mousemove --window "$dialog" 260 64 click 1   # OK
+sleep 0.5
+for _ in $(seq 2 "$variant_stage"); do
+  xdotool mousemove --window "$main" 124 232 click 1  # NEXT
+  sleep 0.05
+done
+sleep 0.5
+import -window "$main" "docs/variant-stage-$variant_stage.png"
+echo "docs/normal-stage-1.png docs/variant-stage-$variant_stage.png"

@@ -1,0 +1,306 @@
+#include "solver/generator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
+
+#include "core/jump_rules.h"
+#include "core/model.h"
+
+namespace rirezur2::solver {
+
+std::uint64_t Random::Next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+int Random::Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+
+// ---- Symmetries -------------------------------------------------------------------------------
+
+std::vector<LatticeMap> SymmetriesOfMode(std::int32_t mode) {
+  std::vector<Direction> directions;
+  for (const Direction& d : kSearchOrder) {
+    if (IsDirectionOfMode(mode, d.dx, d.dy)) directions.push_back(d);
+  }
+  const auto isDirection = [&](int dx, int dy) {
+    return std::any_of(directions.begin(), directions.end(),
+                       [&](const Direction& d) { return d.dx == dx && d.dy == dy; });
+  };
+  std::vector<LatticeMap> maps = {{1, 0, 0, 1}};
+  for (int a = -1; a <= 1; ++a) {
+    for (int b = -1; b <= 1; ++b) {
+      for (int c = -1; c <= 1; ++c) {
+        for (int d = -1; d <= 1; ++d) {
+          if (a * d - b * c == 0 || (a == 1 && b == 0 && c == 0 && d == 1)) continue;
+          // A map that sends every direction to a direction sends the set onto itself, being
+          // one to one.
+          const bool keeps = std::all_of(directions.begin(), directions.end(), [&](const Direction& v) {
+            return isDirection(a * v.dx + b * v.dy, c * v.dx + d * v.dy);
+          });
+          if (keeps) maps.push_back({a, b, c, d});
+        }
+      }
+    }
+  }
+  return maps;
+}
+
+namespace {
+
+std::string KeyUnder(const StageCodes& codes, const LatticeMap& m, bool shapeOnly) {
+  std::vector<std::tuple<int, int, int>> cells;
+  for (int k = 0; k < kCellCount; ++k) {
+    if (codes[k] == CellNone) continue;
+    const int x = ColumnOf(k), y = RowOf(k);
+    cells.emplace_back(m.c * x + m.d * y, m.a * x + m.b * y, shapeOnly ? 1 : codes[k]);
+  }
+  if (cells.empty()) return {};
+  int minX = 1 << 20, minY = 1 << 20;
+  for (const auto& [y, x, code] : cells) {
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+  }
+  std::sort(cells.begin(), cells.end());
+  std::string key;
+  for (const auto& [y, x, code] : cells) {
+    key += static_cast<char>('a' + (y - minY));
+    key += static_cast<char>('a' + (x - minX));
+    key += static_cast<char>('0' + code);
+  }
+  return key;
+}
+
+std::string MinimalKey(const StageCodes& codes, std::int32_t mode, bool shapeOnly) {
+  std::string best;
+  bool first = true;
+  for (const LatticeMap& m : SymmetriesOfMode(mode)) {
+    std::string key = KeyUnder(codes, m, shapeOnly);
+    if (first || key < best) best = std::move(key);
+    first = false;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string CanonicalKey(const StageCodes& codes, std::int32_t mode) { return MinimalKey(codes, mode, false); }
+
+std::string CanonicalShapeKey(const StageCodes& codes, std::int32_t mode) {
+  return MinimalKey(codes, mode, true);
+}
+
+// ---- Difficulty -------------------------------------------------------------------------------
+
+double DifficultyScore(const Result& result) {
+  const double effort = std::log10(static_cast<double>(std::max<std::uint64_t>(result.positions, 1)));
+  return 3.0 * result.moves + 0.5 * result.jumps + effort;
+}
+
+int StarLevel(double score) {
+  if (score < 7.0) return 1;
+  if (score < 11.0) return 2;
+  if (score < 15.0) return 3;
+  if (score < 19.0) return 4;
+  return 5;
+}
+
+}  // namespace rirezur2::solver
+
+namespace rirezur2::solver {
+
+namespace {
+
+// True when every square can be reached from every other by steps in the mode's directions.
+bool SquaresConnected(const StageCodes& codes, std::int32_t mode) {
+  int first = -1, count = 0;
+  for (int k = 0; k < kCellCount; ++k) {
+    if (codes[k] != CellNone) {
+      ++count;
+      if (first < 0) first = k;
+    }
+  }
+  if (first < 0) return false;
+  std::array<bool, kCellCount> seen{};
+  std::vector<int> stack = {first};
+  seen[first] = true;
+  int reached = 0;
+  while (!stack.empty()) {
+    const int k = stack.back();
+    stack.pop_back();
+    ++reached;
+    for (const Direction& d : kSearchOrder) {
+      if (!IsDirectionOfMode(mode, d.dx, d.dy)) continue;
+      const int x = ColumnOf(k) + d.dx, y = RowOf(k) + d.dy;
+      if (!OnBoard(x, y)) continue;
+      const int n = CellIndexOf(x, y);
+      if (codes[n] == CellNone || seen[n]) continue;
+      seen[n] = true;
+      stack.push_back(n);
+    }
+  }
+  return reached == count;
+}
+
+}  // namespace
+
+StageCodes RandomCandidate(Random& random, std::int32_t mode, int level) {
+  for (;;) {
+    StageCodes codes{};
+    const int width = 4 + random.Below(3);
+    const int height = 4 + random.Below(3);
+    const int left = 1 + random.Below(7 - width);
+    const int top = 1 + random.Below(7 - height);
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) codes[CellIndexOf(x, y)] = CellEmpty;
+    }
+    // Holes, either scattered or mirrored through the middle of the rectangle (a point
+    // reflection, which is a symmetry of both lattices).
+    const bool mirrored = random.Chance(50);
+    const int holes = random.Below(width * height / 3 + 1);
+    for (int h = 0; h < holes; ++h) {
+      const int x = left + random.Below(width);
+      const int y = top + random.Below(height);
+      codes[CellIndexOf(x, y)] = CellNone;
+      if (mirrored) codes[CellIndexOf(2 * left + width - 1 - x, 2 * top + height - 1 - y)] = CellNone;
+    }
+    std::vector<int> squares;
+    for (int k = 0; k < kCellCount; ++k) {
+      if (codes[k] != CellNone) squares.push_back(k);
+    }
+    static constexpr int kFewest[] = {3, 4, 5, 6, 7};
+    static constexpr int kSpread[] = {3, 4, 5, 6, 7};
+    const int pieces = kFewest[level - 1] + random.Below(kSpread[level - 1]);
+    if (static_cast<int>(squares.size()) < pieces + 3 || !SquaresConnected(codes, mode)) continue;
+    int bellyUp = 0;
+    for (int i = 0; i < pieces; ++i) {
+      const int j = i + random.Below(static_cast<int>(squares.size()) - i);
+      std::swap(squares[i], squares[j]);
+      const bool belly = random.Chance(55);
+      codes[squares[i]] = belly ? CellBellyUp : CellShellUp;
+      bellyUp += belly ? 1 : 0;
+    }
+    if (bellyUp == 0) continue;
+    return codes;
+  }
+}
+
+}  // namespace rirezur2::solver
+
+namespace rirezur2::solver {
+
+namespace {
+
+StageCodes FromRows(const std::array<const char*, 6>& rows) {
+  StageCodes codes{};
+  for (int k = 0; k < kCellCount; ++k) codes[k] = rows[k / kBoardSize][k % kBoardSize] - '0';
+  return codes;
+}
+
+}  // namespace
+
+SetPlan ShippedPlan(std::int32_t mode) {
+  if (mode == kNormalMode) return {mode, {20, 25, 25, 25, 25}};
+  return {mode, {12, 12, 12, 12, 12}};
+}
+
+std::vector<StageCodes> LessonStages(std::int32_t mode) {
+  if (mode == kNormalMode) {
+    return {
+        // A single jump: the shell-up piece jumps the belly-up one and turns it.
+        FromRows({"000000", "000000", "032100", "000000", "000000", "000000"}),
+        // A chain: one piece jumps twice in a row, which is still one move.
+        FromRows({"000000", "032100", "000200", "000100", "000000", "000000"}),
+        // A run of two pieces is jumped in one go, and both turn.
+        FromRows({"000000", "000000", "322100", "000000", "000000", "000000"}),
+        // The only jump that turns the belly-up piece also turns its shell-up neighbour, which
+        // must then be turned back.
+        FromRows({"000000", "001000", "323100", "003000", "000000", "000000"}),
+    };
+  }
+  return {
+      // A single jump along a diagonal of the hexagonal lattice.
+      FromRows({"000000", "030000", "002000", "000100", "000000", "000000"}),
+      // A run of two along a row of the lattice.
+      FromRows({"000000", "000000", "000000", "322100", "000000", "000000"}),
+      // One piece goes once round, jumping in each of the six directions.
+      FromRows({"300000", "220000", "101210", "020020", "001210", "000000"}),
+  };
+}
+
+// Star levels are made in turn. For each, candidates are drawn in batches from one random
+// stream, solved (in parallel), and taken in the order drawn while they fit the level and differ
+// from every stage taken so far under the symmetries; so the set depends on the seed alone, not
+// on the number of threads. The top level draws three times its share and keeps the hardest, so
+// that a set ends on stages that are hard for a good player.
+std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOptions& options) {
+  const std::int32_t mode = plan.mode;
+  Options solveOptions;
+  solveOptions.positionBudget = options.positionBudget;
+  std::set<std::string> taken;
+  std::vector<GeneratedStage> set;
+  int wanted = 0;
+  for (int n : plan.stagesOfLevel) wanted += n;
+
+  const std::vector<StageCodes> lessons = LessonStages(mode);
+  const std::vector<Result> lessonResults = SolveStages(lessons, mode, solveOptions, options.threads);
+  for (std::size_t i = 0; i < lessons.size(); ++i) {
+    if (lessonResults[i].outcome != Outcome::Solved) throw std::runtime_error("a lesson stage cannot be solved");
+    if (!taken.insert(CanonicalKey(lessons[i], mode)).second) throw std::runtime_error("two lessons are the same");
+    GeneratedStage stage;
+    stage.codes = lessons[i];
+    stage.level = 1;
+    stage.score = DifficultyScore(lessonResults[i]);
+    stage.result = lessonResults[i];
+    stage.lesson = true;
+    set.push_back(stage);
+  }
+
+  Random random(options.seed * 2 + static_cast<std::uint64_t>(mode));
+  constexpr int kBatch = 64;
+  constexpr int kMostCandidates = 200000;
+  int drawn = 0;
+  for (int level = 1; level <= 5; ++level) {
+    int share = plan.stagesOfLevel[level - 1];
+    if (level == 1) share -= static_cast<int>(lessons.size());
+    const int pooled = level == 5 ? 3 * share : share;
+    std::vector<GeneratedStage> pool;
+    while (static_cast<int>(pool.size()) < pooled) {
+      if (drawn > kMostCandidates) throw std::runtime_error("the plan cannot be filled from this seed");
+      std::vector<StageCodes> batch;
+      for (int i = 0; i < kBatch; ++i) batch.push_back(RandomCandidate(random, mode, level));
+      drawn += kBatch;
+      const std::vector<Result> results = SolveStages(batch, mode, solveOptions, options.threads);
+      for (std::size_t i = 0; i < batch.size() && static_cast<int>(pool.size()) < pooled; ++i) {
+        const Result& r = results[i];
+        if (r.outcome != Outcome::Solved) continue;
+        const double score = DifficultyScore(r);
+        if (StarLevel(score) != level) continue;
+        if (!taken.insert(CanonicalKey(batch[i], mode)).second) continue;
+        GeneratedStage stage;
+        stage.codes = batch[i];
+        stage.level = level;
+        stage.score = score;
+        stage.result = r;
+        pool.push_back(stage);
+      }
+      if (options.progress) options.progress(static_cast<int>(set.size() + std::min<std::size_t>(pool.size(), share)), wanted);
+    }
+    const auto easier = [](const GeneratedStage& a, const GeneratedStage& b) {
+      return std::tie(a.score, a.codes) < std::tie(b.score, b.codes);
+    };
+    std::sort(pool.begin(), pool.end(), easier);
+    pool.erase(pool.begin(), pool.end() - share);  // keeps the hardest `share`; all when pooled == share
+    set.insert(set.end(), pool.begin(), pool.end());
+  }
+  return set;
+}
+
+}  // namespace rirezur2::solver

@@ -1,0 +1,685 @@
+// The exact solver: a search in layers by moves over compact boards.
+//
+// Why the answer is exact. Write g(s) for the number of moves of a jump sequence s as the game
+// counts them (a jump that starts on the square where the jump before it landed continues the
+// move), and call a chain any run of jumps of one piece, each starting where the one before
+// landed. Layer d holds every board that d chains reach from the start, and no fewer: a board is
+// kept only in the first layer that reaches it. For each board of layer d the search keeps the
+// fewest jumps over all d-chain paths to it. A play stops at the first jump after which no piece
+// is belly-up, so a solved board is never expanded, neither between chains nor inside one.
+//
+// 1. The fewest moves. Splitting a play into its moves splits it into g(s) chains, and any d
+//    chains are a play of at most d moves (two chains in a row may join into one move). So the
+//    first layer holding a solved board is layer M, the fewest moves. Keeping a board only in its
+//    first layer loses nothing, because what can follow a board does not depend on how it was
+//    reached: a later, longer path to it would only make every continuation longer.
+// 2. The fewest jumps within M moves. Take an optimal play with M moves and J jumps, and B_k the
+//    board after its k-th move. B_k lies in layer k: if fewer chains reached it, the rest of the
+//    play would finish in fewer than M moves. Its first k moves reach B_k from B_(k-1) in layer
+//    k - 1 by one chain, and inside a chain the boards are visited breadth first, so the kept jump
+//    count of B_k is at most the jumps of the first k moves. By induction the solved board B_M
+//    is kept with at most J jumps; the path behind it has M chains, hence exactly M moves (not
+//    fewer, M being the least), and at most J jumps, hence exactly J.
+// 3. Unsolvable: when a layer adds no new board, every board reachable from the start has been
+//    seen (each reachable board is in some layer), and none is solved.
+// 4. The jump limit. A play has at most 99 jumps. If the best (M, J) above has J <= 99 it is also
+//    the best within the limit. If J > 99 the fewest moves cannot be played within the limit and
+//    the search says so (BeyondJumpLimit) instead of guessing at the best play within it.
+//
+// Inside a chain the moving piece's square follows from the board (it is the one piece not where
+// it stood at the chain's start, or its own square when it came back), so the chain's breadth
+// first search keeps boards alone.
+
+#include "solver/solver.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <stdexcept>
+#include <utility>
+
+#include "core/jump_rules.h"
+#include "core/model.h"
+
+namespace rirezur2::solver {
+
+namespace {
+
+constexpr std::uint8_t kNoBit = 63;  // a bit that no mask of the board ever sets
+
+// Every jump a piece can make in one direction from one square, tabulated by the pieces on the
+// five squares ahead of it. The table is filled by asking the game's LandingStep for each of the 32
+// patterns, so the solver plays exactly the game's rule.
+struct Ray {
+  std::array<std::uint8_t, 5> cells{};        // the cell at steps 1..5, or kNoBit off the board
+  std::array<std::uint8_t, 32> landingStep{}; // 0 or 2..5, by the pieces at steps 1..5 (bit s - 1)
+  std::array<std::uint64_t, 6> over{};        // over[s]: the cells at steps 1..s - 1
+};
+
+struct JumpTable {
+  std::array<std::array<Ray, 8>, kCellCount> rays{};
+  std::array<std::uint8_t, kCellCount> rayCount{};
+  // The first squares of a cell's rays: a piece none of whose neighbours there holds a piece
+  // cannot jump.
+  std::array<std::uint64_t, kCellCount> neighbours{};
+};
+
+JumpTable BuildJumpTable(const Stage& stage) {
+  JumpTable table;
+  for (int k = 0; k < kCellCount; ++k) {
+    if (((stage.squares >> k) & 1) == 0) continue;
+    const int x = ColumnOf(k);
+    const int y = RowOf(k);
+    for (const Direction& d : kSearchOrder) {
+      if (!IsDirectionOfMode(stage.mode, d.dx, d.dy)) continue;
+      Ray ray;
+      for (int s = 1; s <= 5; ++s) {
+        const int sx = x + s * d.dx;
+        const int sy = y + s * d.dy;
+        ray.cells[s - 1] = OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoBit;
+      }
+      // A neighbour that is no square can never be jumped: leave the direction out.
+      if (ray.cells[0] == kNoBit || ((stage.squares >> ray.cells[0]) & 1) == 0) continue;
+      bool any = false;
+      for (unsigned pattern = 0; pattern < 32; ++pattern) {
+        const auto codeAt = [&](int cx, int cy) -> std::int32_t {
+          if (cx == x && cy == y) return CellShellUp;
+          for (int s = 1; s <= 5; ++s) {
+            if (cx == x + s * d.dx && cy == y + s * d.dy) {
+              const int cell = CellIndexOf(cx, cy);
+              if (((stage.squares >> cell) & 1) == 0) return CellNone;
+              return ((pattern >> (s - 1)) & 1) != 0 ? CellShellUp : CellEmpty;
+            }
+          }
+          return CellNone;
+        };
+        const int step = LandingStep(codeAt, x, y, d.dx, d.dy);
+        ray.landingStep[pattern] = static_cast<std::uint8_t>(step);
+        any = any || step != 0;
+      }
+      if (!any) continue;
+      for (int s = 2; s <= 5; ++s) {
+        ray.over[s] = ray.over[s - 1];
+        if (ray.cells[s - 2] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 2];
+      }
+      table.rays[k][table.rayCount[k]++] = ray;
+      table.neighbours[k] |= std::uint64_t{1} << ray.cells[0];
+    }
+  }
+  return table;
+}
+
+// Calls f(to, over) for every jump of the piece on `cell`, in the game's search order.
+template <class F>
+inline void ForEachJump(const JumpTable& table, std::uint64_t pieces, int cell, F&& f) {
+  const int count = table.rayCount[cell];
+  for (int r = 0; r < count; ++r) {
+    const Ray& ray = table.rays[cell][r];
+    if (((pieces >> ray.cells[0]) & 1) == 0) continue;
+    const unsigned pattern = 1u | static_cast<unsigned>((pieces >> ray.cells[1]) & 1) << 1 |
+                             static_cast<unsigned>((pieces >> ray.cells[2]) & 1) << 2 |
+                             static_cast<unsigned>((pieces >> ray.cells[3]) & 1) << 3 |
+                             static_cast<unsigned>((pieces >> ray.cells[4]) & 1) << 4;
+    const int step = ray.landingStep[pattern];
+    if (step == 0) continue;
+    f(static_cast<int>(ray.cells[step - 1]), ray.over[step]);
+  }
+}
+
+// The piece moves with its face; every piece jumped over turns (belly-up and shell-up change
+// places, as TurnedCode does on codes).
+inline Board Jumped(const Board& b, int from, int to, std::uint64_t over) {
+  const std::uint64_t fromBit = std::uint64_t{1} << from;
+  const std::uint64_t toBit = std::uint64_t{1} << to;
+  Board next;
+  next.pieces = b.pieces ^ fromBit ^ toBit;
+  const std::uint64_t moving = (b.bellyUp >> from) & 1;
+  next.bellyUp = ((b.bellyUp & ~fromBit) | (moving << to)) ^ over;
+  return next;
+}
+
+// No code 2 left, as IsSolvedBoard tests on codes.
+inline bool IsSolved(const Board& b) { return b.bellyUp == 0; }
+
+inline std::uint64_t HashOf(const Board& b) {
+  std::uint64_t h = b.pieces * 0x9E3779B97F4A7C15ull;
+  h ^= (b.bellyUp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
+// A zero-filled array of trivially copyable values in memory of its own, asked for in huge pages:
+// the set of seen boards is read at random all over, and with small pages nearly every look-up
+// would also miss the address translation cache.
+template <class T>
+class ZeroedArray {
+ public:
+  explicit ZeroedArray(std::size_t count) : count_(count), bytes_(RoundUp(count * sizeof(T))) {
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, bytes_, MADV_HUGEPAGE);  // a hint only; without it the array still works
+    data_ = static_cast<T*>(p);
+  }
+  ~ZeroedArray() {
+    if (data_ != nullptr) munmap(data_, bytes_);
+  }
+  ZeroedArray(const ZeroedArray&) = delete;
+  ZeroedArray& operator=(const ZeroedArray&) = delete;
+  void swap(ZeroedArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    std::swap(bytes_, other.bytes_);
+  }
+  std::size_t size() const { return count_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + count_; }
+
+ private:
+  static std::size_t RoundUp(std::size_t bytes) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+  }
+  T* data_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+// The boards between moves with how they were reached, 16 bytes each, in chunks that never move:
+// growing never copies what is there, and memory is touched only as it is filled.
+struct Node {
+  Board board;
+  std::uint32_t parent = 0;  // the node of the layer before, whose chain reached this board
+  std::uint16_t jumps = 0;   // the fewest jumps of a path with this layer's number of moves
+  std::uint8_t from = 0;     // the cell where that chain started
+};
+
+class NodeStore {
+ public:
+  std::size_t size() const { return size_; }
+  Node operator[](std::size_t i) const {
+    const Packed& p = chunks_[i >> kChunkBits][i & kChunkMask];
+    Node node;
+    node.board = {p.a & 0xFFFFFFFFFull, (p.a >> 36) | ((p.b & 0xFF) << 28)};
+    node.jumps = static_cast<std::uint16_t>(p.b >> 8);
+    node.from = static_cast<std::uint8_t>(p.b >> 24);
+    node.parent = static_cast<std::uint32_t>(p.b >> 32);
+    return node;
+  }
+  void push_back(const Node& node) {
+    if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Packed[]>(kChunkSize));
+    chunks_[size_ >> kChunkBits][size_ & kChunkMask] = Pack(node);
+    ++size_;
+  }
+  void set(std::size_t i, const Node& node) { chunks_[i >> kChunkBits][i & kChunkMask] = Pack(node); }
+
+ private:
+  static constexpr std::size_t kChunkBits = 18;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+  static constexpr std::size_t kChunkMask = kChunkSize - 1;
+  struct Packed {
+    std::uint64_t a;  // pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
+    std::uint64_t b;  // bellyUp bits 28..35 | jumps << 8 | from << 24 | parent << 32
+  };
+  static Packed Pack(const Node& n) {
+    return {n.board.pieces | (n.board.bellyUp << 36),
+            (n.board.bellyUp >> 28) | static_cast<std::uint64_t>(n.jumps) << 8 |
+                static_cast<std::uint64_t>(n.from) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
+  }
+  std::vector<std::unique_ptr<Packed[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+// A set of boards for the chain search, emptied in constant time by moving to a new epoch. Most
+// chains are short, so each search starts on a small part of the table and widens it only as its
+// chain grows: a long chain once must not spread every later short one over a large table.
+class ChainSet {
+ public:
+  ChainSet() : entries_(kStartSize) {}
+  void Clear() {
+    NextEpoch();
+    mask_ = kStartSize - 1;
+    count_ = 0;
+  }
+  // True when the board was not yet in the set; `hash` is HashOf(b).
+  bool Insert(const Board& b, std::uint64_t hash) {
+    if (2 * (count_ + 1) > mask_ + 1) Widen();
+    const std::size_t mask = mask_;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Entry& e = entries_[i];
+      if (e.epoch != epoch_) {
+        e.board = b;
+        e.epoch = epoch_;
+        ++count_;
+        return true;
+      }
+      if (e.board == b) return false;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kStartSize = 1024;
+  struct Entry {
+    Board board;
+    std::uint32_t epoch = 0;
+  };
+  void NextEpoch() {
+    if (++epoch_ == 0) {  // the epoch wrapped: forget the old marks for real
+      for (Entry& e : entries_) e.epoch = 0;
+      epoch_ = 1;
+    }
+  }
+  void Widen() {
+    std::vector<Board> kept;
+    kept.reserve(count_);
+    for (std::size_t i = 0; i <= mask_; ++i) {
+      if (entries_[i].epoch == epoch_) kept.push_back(entries_[i].board);
+    }
+    const std::size_t size = 2 * (mask_ + 1);
+    if (entries_.size() < size) entries_.resize(size);
+    NextEpoch();
+    mask_ = size - 1;
+    count_ = 0;
+    for (const Board& b : kept) Insert(b, HashOf(b));
+  }
+  std::vector<Entry> entries_;
+  std::size_t mask_ = kStartSize - 1;
+  std::uint32_t epoch_ = 1;
+  std::size_t count_ = 0;
+};
+
+class Search {
+ public:
+  Search(const Stage& stage, const Options& options)
+      : stage_(stage), options_(options), table_(BuildJumpTable(stage)), slots_(1u << 16) {}
+
+  Result Run();
+
+ private:
+  // A board inside a chain.
+  struct ChainState {
+    Board board;
+    std::uint64_t hash = 0;      // HashOf(board)
+    std::int32_t previous = -1;  // the state this one jumped from
+    std::uint16_t length = 0;    // jumps of the chain so far
+    std::uint8_t cell = 0;       // the moving piece's square
+    bool solved = false;
+  };
+
+  // Runs the chain search of the piece on `startCell`; `onState(state)` sees every board that a
+  // chain reaches (each once, shortest chain first) and returns false to stop the search.
+  template <class OnState>
+  void Chains(const Board& board, int startCell, OnState&& onState);
+  // A board reached by a chain, waiting to be recorded.
+  struct Reached {
+    Board board;
+    std::uint64_t hash = 0;
+    std::uint32_t parent = 0;
+    std::uint16_t jumps = 0;
+    std::uint8_t from = 0;
+    bool merged = false;  // the same board came earlier in its batch
+  };
+  // Adds a board reached with `jumps` jumps to the layer under construction. False when the
+  // position budget is spent.
+  bool Record(const Reached& reached);
+  std::vector<Jump> Reconstruct(std::uint32_t node);
+  void Grow();
+
+  const Stage& stage_;
+  const Options& options_;
+  const JumpTable table_;
+  NodeStore nodes_;  // layers are contiguous ranges
+  // The set of every board seen, open addressing. A slot holds the board itself (72 bits), the
+  // kept jumps and the node's index, so that a look-up touches one slot and no node:
+  //   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
+  //   rest: bellyUp bits 28..35 (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
+  // A slot whose `rest` is 0 is empty.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint64_t rest = 0;
+  };
+  static Slot PackedKey(const Board& b);
+  ZeroedArray<Slot> slots_;
+  std::vector<Reached> reached_;
+  static constexpr std::size_t kBatch = 2048;
+  std::vector<std::uint32_t> batchSlots_;
+  std::uint32_t layerStart_ = 0;
+  std::vector<ChainState> queue_;
+  ChainSet chainSet_;
+};
+
+template <class OnState>
+void Search::Chains(const Board& board, int startCell, OnState&& onState) {
+  queue_.clear();
+  queue_.push_back({board, 0, -1, 0, static_cast<std::uint8_t>(startCell), false});
+  // The first jumps land on different squares, so they give different boards, none of them the
+  // start board: the set of boards is needed only from the second jump on, and most chains have
+  // none, so it is set up when one does.
+  bool started = false;
+  bool stop = false;
+  for (std::size_t head = 0; head < queue_.size() && !stop; ++head) {
+    const ChainState s = queue_[head];  // a copy: push_back below may move the queue
+    if (s.solved) continue;
+    ForEachJump(table_, s.board.pieces, s.cell, [&](int to, std::uint64_t over) {
+      if (stop) return;
+      const Board next = Jumped(s.board, s.cell, to, over);
+      const std::uint64_t hash = HashOf(next);
+      if (head > 0) {
+        if (!started) {
+          chainSet_.Clear();
+          chainSet_.Insert(board, HashOf(board));
+          for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board, queue_[q].hash);
+          started = true;
+        }
+        if (!chainSet_.Insert(next, hash)) return;
+      }
+      const auto length = static_cast<std::uint16_t>(s.length < 0xFFFF ? s.length + 1 : 0xFFFF);
+      queue_.push_back({next, hash, static_cast<std::int32_t>(head), length, static_cast<std::uint8_t>(to),
+                        IsSolved(next)});
+      if (!onState(queue_.back())) stop = true;
+    });
+  }
+}
+
+Search::Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
+
+void Search::Grow() {
+  ZeroedArray<Slot> bigger(slots_.size() * 2);
+  const std::size_t mask = bigger.size() - 1;
+  // The old slots are read in order; the new ones are written at random, so their places are
+  // worked out and fetched a little ahead.
+  constexpr std::size_t kAhead = 32;
+  std::array<std::size_t, kAhead> place{};
+  std::array<const Slot*, kAhead> pending{};
+  std::size_t queued = 0;
+  const auto placeOf = [mask](const Slot& slot) {
+    const Board b{slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)};
+    return HashOf(b) & mask;
+  };
+  const auto put = [&](const Slot& slot, std::size_t i) {
+    while (bigger[i].rest != 0) i = (i + 1) & mask;
+    bigger[i] = slot;
+  };
+  for (const Slot& slot : slots_) {
+    if (slot.rest == 0) continue;
+    const std::size_t at = queued % kAhead;
+    if (queued >= kAhead) put(*pending[at], place[at]);
+    place[at] = placeOf(slot);
+    pending[at] = &slot;
+    __builtin_prefetch(&bigger[place[at]], 1);
+    ++queued;
+  }
+  for (std::size_t q = queued > kAhead ? queued - kAhead : 0; q < queued; ++q) put(*pending[q % kAhead], place[q % kAhead]);
+  slots_.swap(bigger);
+}
+
+bool Search::Record(const Reached& reached) {
+  const Slot packed = PackedKey(reached.board);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = reached.hash & mask;
+  for (;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.rest == 0) break;
+    if (slot.key != packed.key || (slot.rest & 0xFF) != packed.rest) continue;
+    // Seen before: in an earlier layer it stays there; in this layer keep the fewer jumps.
+    const auto index = static_cast<std::uint32_t>((slot.rest >> 24) - 1);
+    const auto kept = static_cast<std::uint16_t>(slot.rest >> 8);
+    if (index >= layerStart_ && reached.jumps < kept) {
+      slot.rest = (slot.rest & ~0xFFFF00ull) | static_cast<std::uint64_t>(reached.jumps) << 8;
+      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.from});
+    }
+    return true;
+  }
+  // Node indexes are 32 bits: no budget reaches past them.
+  if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, 0xFFFFFFF0u)) return false;
+  const auto index = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.from});
+  slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
+                               (static_cast<std::uint64_t>(index) + 1) << 24};
+  if (2 * nodes_.size() > slots_.size()) Grow();
+  return true;
+}
+
+std::vector<Jump> Search::Reconstruct(std::uint32_t node) {
+  std::vector<Jump> reversed;
+  while (node != 0) {
+    const Node child = nodes_[node];
+    const Node parent = nodes_[child.parent];
+    std::int32_t found = -1;
+    Chains(parent.board, child.from, [&](const ChainState& s) {
+      if (s.board != child.board) return true;
+      found = static_cast<std::int32_t>(queue_.size() - 1);
+      return false;
+    });
+    if (found < 0 || queue_[found].length != child.jumps - parent.jumps) {
+      throw std::logic_error("solver: a kept chain cannot be found again");
+    }
+    for (std::int32_t q = found; queue_[q].previous >= 0; q = queue_[q].previous) {
+      reversed.push_back({queue_[queue_[q].previous].cell, queue_[q].cell});
+    }
+    node = child.parent;
+  }
+  return {reversed.rbegin(), reversed.rend()};
+}
+
+Result Search::Run() {
+  Result result;
+  if (IsSolved(stage_.start)) {
+    result.outcome = Outcome::AlreadySolved;
+    result.positions = 1;
+    return result;
+  }
+  layerStart_ = 0;
+  Record({stage_.start, HashOf(stage_.start), 0, 0, 0});
+  std::uint32_t begin = 0;
+  for (int depth = 1;; ++depth) {
+    const auto end = static_cast<std::uint32_t>(nodes_.size());
+    layerStart_ = end;
+    result.depth = depth;
+    bool withinBudget = true;
+    // The boards that the chains of a run of nodes reach are gathered first and recorded after,
+    // each slot fetched a little ahead: the look-ups in the big set then overlap instead of
+    // waiting one after the other.
+    const auto flush = [&] {
+      // Neighbouring nodes often reach the same boards: merge those here first (keeping the
+      // fewer jumps, the earlier one on a tie, as Record would), which spares them the big set.
+      // One node alone may reach more boards than a batch holds: the table is kept at least
+      // twice as large as what it holds, so that a free slot is always found.
+      std::size_t size = 4 * kBatch;
+      while (size < 2 * reached_.size()) size *= 2;
+      batchSlots_.assign(size, 0u);
+      const std::size_t batchMask = batchSlots_.size() - 1;
+      for (std::size_t i = 0; i < reached_.size(); ++i) {
+        Reached& r = reached_[i];
+        for (std::size_t j = (r.hash >> 20) & batchMask;; j = (j + 1) & batchMask) {
+          if (batchSlots_[j] == 0) {
+            batchSlots_[j] = static_cast<std::uint32_t>(i + 1);
+            break;
+          }
+          Reached& kept = reached_[batchSlots_[j] - 1];
+          if (kept.hash != r.hash || kept.board != r.board) continue;
+          if (r.jumps < kept.jumps) {
+            kept.jumps = r.jumps;
+            kept.parent = r.parent;
+            kept.from = r.from;
+          }
+          r.merged = true;
+          break;
+        }
+      }
+      constexpr std::size_t kAhead = 32;
+      for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
+        if (i + kAhead < reached_.size()) {
+          __builtin_prefetch(&slots_[reached_[i + kAhead].hash & (slots_.size() - 1)]);
+        }
+        if (!reached_[i].merged) withinBudget = Record(reached_[i]);
+      }
+      reached_.clear();
+    };
+    reached_.clear();
+    for (std::uint32_t n = begin; n < end && withinBudget; ++n) {
+      const Node node = nodes_[n];
+      for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
+        const int cell = std::countr_zero(rest);
+        if ((table_.neighbours[cell] & node.board.pieces) == 0) continue;
+        Chains(node.board, cell, [&](const ChainState& s) {
+          const unsigned jumps = node.jumps + s.length;
+          reached_.push_back({s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
+                              static_cast<std::uint8_t>(cell)});
+          return true;
+        });
+      }
+      if (reached_.size() >= kBatch) flush();
+    }
+    flush();
+    result.positions = nodes_.size();
+    if (!withinBudget) {
+      result.outcome = Outcome::BudgetExhausted;
+      return result;
+    }
+    if (nodes_.size() == end) {
+      result.outcome = Outcome::Unsolvable;
+      return result;
+    }
+    std::uint32_t best = 0;
+    for (std::uint32_t n = end; n < nodes_.size(); ++n) {
+      if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps)) best = n;
+    }
+    if (best != 0) {
+      result.moves = depth;
+      result.jumps = nodes_[best].jumps;
+      if (result.jumps > kJumpLimit) {
+        result.outcome = Outcome::BeyondJumpLimit;
+        return result;
+      }
+      result.outcome = Outcome::Solved;
+      result.solution = Reconstruct(best);
+      return result;
+    }
+    begin = end;
+  }
+}
+
+}  // namespace
+
+Stage StageFromCodes(const StageCodes& codes, std::int32_t mode) {
+  Stage stage;
+  stage.mode = mode;
+  for (int k = 0; k < kCellCount; ++k) {
+    const std::int32_t code = codes[k];
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (code == CellEmpty || code == CellBellyUp || code == CellShellUp) stage.squares |= bit;
+    if (code == CellBellyUp || code == CellShellUp) stage.start.pieces |= bit;
+    if (code == CellBellyUp) stage.start.bellyUp |= bit;
+  }
+  return stage;
+}
+
+StageCodes CodesOfStage(const Stage& stage) {
+  StageCodes codes{};
+  for (int k = 0; k < kCellCount; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if ((stage.squares & bit) == 0) {
+      codes[k] = CellNone;
+    } else if ((stage.start.pieces & bit) == 0) {
+      codes[k] = CellEmpty;
+    } else {
+      codes[k] = (stage.start.bellyUp & bit) != 0 ? CellBellyUp : CellShellUp;
+    }
+  }
+  return codes;
+}
+
+Result Solve(const Stage& stage, const Options& options) {
+  Search search(stage, options);
+  return search.Run();
+}
+
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode, const Options& options,
+                                int threads, const std::function<void(std::size_t)>& done) {
+  std::vector<Result> results(stages.size());
+  std::atomic<std::size_t> next{0};
+  std::size_t finished = 0;
+  std::mutex doneMutex;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < stages.size(); i = next++) {
+      results[i] = Solve(StageFromCodes(stages[i], mode), options);
+      if (done) {
+        const std::lock_guard<std::mutex> lock(doneMutex);
+        done(++finished);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return results;
+}
+
+Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump) {
+  if (jump.from < 0 || jump.from >= kCellCount || ((board.pieces >> jump.from) & 1) == 0) {
+    throw std::invalid_argument("solver: no piece where the jump starts");
+  }
+  const JumpTable table = BuildJumpTable(stage);
+  Board next;
+  bool legal = false;
+  ForEachJump(table, board.pieces, jump.from, [&](int to, std::uint64_t over) {
+    if (to != jump.to || legal) return;
+    next = Jumped(board, jump.from, to, over);
+    legal = true;
+  });
+  if (!legal) throw std::invalid_argument("solver: the piece cannot land there");
+  return next;
+}
+
+std::vector<Jump> JumpsOf(const Stage& stage, const Board& board, int cell) {
+  std::vector<Jump> jumps;
+  if (cell < 0 || cell >= kCellCount || ((board.pieces >> cell) & 1) == 0) return jumps;
+  const JumpTable table = BuildJumpTable(stage);
+  ForEachJump(table, board.pieces, cell, [&](int to, std::uint64_t) { jumps.push_back({cell, to}); });
+  return jumps;
+}
+
+std::array<std::string, 36> SquareNames(const Stage& stage) {
+  std::array<std::string, 36> names;
+  int n = 0;
+  for (int k = 0; k < kCellCount; ++k) {
+    if (((stage.squares >> k) & 1) == 0) continue;
+    names[k] = std::string(1, static_cast<char>(n < 26 ? 'A' + n : 'a' + (n - 26)));
+    ++n;
+  }
+  return names;
+}
+
+int CountMoves(const std::vector<Jump>& jumps) {
+  int moves = 0;
+  for (std::size_t j = 0; j < jumps.size(); ++j) {
+    if (j == 0 || jumps[j].from != jumps[j - 1].to) ++moves;
+  }
+  return moves;
+}
+
+std::vector<std::string> MoveTexts(const Stage& stage, const std::vector<Jump>& jumps) {
+  const auto names = SquareNames(stage);
+  std::vector<std::string> texts;
+  for (std::size_t j = 0; j < jumps.size(); ++j) {
+    if (j == 0 || jumps[j].from != jumps[j - 1].to) {
+      texts.push_back(names[jumps[j].from] + "-" + names[jumps[j].to]);
+    } else {
+      texts.back() += names[jumps[j].to];
+    }
+  }
+  return texts;
+}
+
+}  // namespace rirezur2::solver

@@ -1,0 +1,93 @@
+#pragma once
+
+// The exact solver. For a stage and a mode it finds the best result as the game ranks results
+// (fewer moves first, then fewer jumps), proves that the stage cannot be solved, or stops at a
+// budget of positions and says so. Plain C++; the jump rules are the game's own (core/jump_rules.h).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rirezur2::solver {
+
+// A board between jumps as two masks over the cell indices 0..35: the squares holding a piece, and
+// among them the ones lying belly-up. Squares and holes never change in play, so they belong to
+// the stage, not to the board.
+struct Board {
+  std::uint64_t pieces = 0;
+  std::uint64_t bellyUp = 0;
+  friend bool operator==(const Board&, const Board&) = default;
+};
+
+// A stage as the solver sees it: the mode, which cells are squares, and the starting board.
+struct Stage {
+  std::int32_t mode = 1;        // kNormalMode or kVariantMode
+  std::uint64_t squares = 0;    // bit k: cell k is a square (code 1..3)
+  Board start;
+};
+
+// The cell codes 0..3 of a stage in cell-index order (k = (y - 1) * 6 + (x - 1)).
+using StageCodes = std::array<std::int32_t, 36>;
+
+// Codes outside 0..3 count as no square.
+Stage StageFromCodes(const StageCodes& codes, std::int32_t mode);
+StageCodes CodesOfStage(const Stage& stage);
+
+// One jump, by cell index.
+struct Jump {
+  int from = 0;
+  int to = 0;
+  friend bool operator==(const Jump&, const Jump&) = default;
+};
+
+enum class Outcome {
+  Solved,           // `moves`, `jumps` and `solution` hold an optimal solution
+  AlreadySolved,    // the start board has no belly-up piece: there is nothing to play
+  Unsolvable,       // every position reachable from the start was seen, none solved
+  BudgetExhausted,  // the position budget ran out before the answer was known
+  BeyondJumpLimit,  // the fewest moves need more jumps than a play may have (99)
+};
+
+struct Result {
+  Outcome outcome = Outcome::BudgetExhausted;
+  int moves = 0;
+  int jumps = 0;
+  std::vector<Jump> solution;     // the optimal jumps, in order (Solved only)
+  std::uint64_t positions = 0;    // distinct boards seen between moves
+  int depth = 0;                  // the number of move layers searched
+};
+
+struct Options {
+  // The search stops with BudgetExhausted once it has seen more distinct boards than this.
+  std::uint64_t positionBudget = 20'000'000;
+};
+
+Result Solve(const Stage& stage, const Options& options = {});
+
+// Solves many stages of one mode on `threads` threads (each stage on one); the results come back
+// in the order of the stages. `done`, if given, is told the number finished after each stage, from
+// the thread that finished it, one call at a time.
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode, const Options& options,
+                                int threads, const std::function<void(std::size_t)>& done = {});
+
+// Applies one legal jump to a board: the piece moves, the pieces it jumps over turn. Throws
+// std::invalid_argument for a jump the rules do not allow.
+Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump);
+
+// Every jump that the piece on `cell` can make, in the game's search order.
+std::vector<Jump> JumpsOf(const Stage& stage, const Board& board, int cell);
+
+// The names of the squares as the board shows them: "A".."Z", "a".."z" in cell-index order over
+// the squares; an empty string for a cell without square.
+std::array<std::string, 36> SquareNames(const Stage& stage);
+
+// The game's move notation of a jump sequence: one text per move (A-C, A-CE, ...).
+std::vector<std::string> MoveTexts(const Stage& stage, const std::vector<Jump>& jumps);
+
+// The number of moves of a jump sequence: a jump that starts where the one before landed continues
+// the move.
+int CountMoves(const std::vector<Jump>& jumps);
+
+}  // namespace rirezur2::solver

@@ -1,0 +1,270 @@
+// The shipped stage sets: exact in the game's formats, every best record the proven optimum and
+// played so in the game itself, the first stages teaching the rules, the levels rising, and the
+// sets made again from the generator's seed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "core/game.h"
+#include "solver/generator.h"
+#include "solver/solver.h"
+#include "storage/data_files.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+
+namespace rirezur2 {
+namespace {
+
+using solver::Outcome;
+using solver::StageCodes;
+using testing::DataFolder;
+using testing::RecordingHost;
+
+struct ShippedSet {
+  StageSet set;
+  std::int32_t mode;
+  int count;
+};
+
+std::string Name(const ShippedSet& s) { return s.set == StageSet::Normal ? "Normal" : "Variant"; }
+
+std::unique_ptr<GameModel> LoadShipped() {
+  DataFolder folder;
+  folder.WriteShipped();
+  auto model = std::make_unique<GameModel>();
+  const auto fault = LoadData(*model, folder.Path());
+  EXPECT_FALSE(fault) << (fault ? fault->Message() : "");
+  return model;
+}
+
+std::vector<StageCodes> StagesOf(const GameModel& model, const ShippedSet& s) {
+  std::vector<StageCodes> stages;
+  for (int n = 0; n < s.count; ++n) {
+    StageCodes codes{};
+    for (int k = 0; k < kCellCount; ++k) codes[k] = model.StageCells(FirstSlot(s.set) + n, ColumnOf(k), RowOf(k));
+    stages.push_back(codes);
+  }
+  return stages;
+}
+
+class ShippedSets : public ::testing::TestWithParam<ShippedSet> {};
+
+TEST_P(ShippedSets, FilesAreExactInTheGameFormats) {
+  const ShippedSet s = GetParam();
+  DataFolder folder;
+  folder.WriteShipped();
+  const auto model = LoadShipped();
+  EXPECT_EQ(s.set == StageSet::Normal ? model->NormalStageCount : model->VariantStageCount, s.count);
+  const std::string mendata = folder.Read(DataFileName(DataFile::StageSetFile, s.set));
+  const std::string best = folder.Read(DataFileName(DataFile::BestFile, s.set));
+  const std::string mydata = folder.Read(DataFileName(DataFile::MyDataFile, s.set));
+  EXPECT_EQ(FormatStageSetFile(*model, s.set), mendata);
+  EXPECT_EQ(FormatBestFile(*model, s.set), best);
+  // Nothing cleared, and every stage without a record of the player's.
+  EXPECT_EQ(mydata, "0\r\n" + testing::EmptyMyDataBlocks(s.count));
+  for (const std::string* file : {&mendata, &best, &mydata}) {
+    ASSERT_GE(file->size(), 2u);
+    EXPECT_EQ(file->substr(file->size() - 2), "\r\n");
+    EXPECT_EQ(std::count(file->begin(), file->end(), '\n'), std::count(file->begin(), file->end(), '\r'));
+  }
+}
+
+TEST_P(ShippedSets, LevelsRiseThroughTheSetAndUseAllFiveStars) {
+  const ShippedSet s = GetParam();
+  const auto model = LoadShipped();
+  std::set<int> used;
+  for (int n = 0; n < s.count; ++n) {
+    const int level = model->StageLevel(FirstSlot(s.set) + n);
+    used.insert(level);
+    if (n > 0) {
+      EXPECT_LE(model->StageLevel(FirstSlot(s.set) + n - 1), level) << "stage " << n + 1;
+    }
+  }
+  EXPECT_EQ(used, (std::set<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_P(ShippedSets, StagesDifferUnderTheSymmetriesAndComeInThirtyShapesOrMore) {
+  const ShippedSet s = GetParam();
+  const auto model = LoadShipped();
+  std::set<std::string> stages, shapes;
+  int n = 0;
+  for (const StageCodes& codes : StagesOf(*model, s)) {
+    ++n;
+    EXPECT_TRUE(stages.insert(solver::CanonicalKey(codes, s.mode)).second) << "stage " << n << " repeats one before it";
+    shapes.insert(solver::CanonicalShapeKey(codes, s.mode));
+  }
+  EXPECT_GE(shapes.size(), 30u);
+}
+
+// Every best record is the solver's optimum, and the solver's solution played through the game's
+// own clicks is recorded by the game with exactly that result: the stage is playable as promised,
+// and "Best solution!" shows. The whole sets take a few seconds; under the sanitizers, which slow
+// the search down many times, only the stages proven within a small budget are checked.
+TEST_P(ShippedSets, BestRecordsAreTheProvenOptimaAndTheGamePlaysThem) {
+  const ShippedSet s = GetParam();
+  const auto shipped = LoadShipped();
+  const std::vector<StageCodes> stages = StagesOf(*shipped, s);
+  solver::Options options;
+#ifdef RIREZUR2_SAMPLE_SHIPPED_PROOF
+  options.positionBudget = 20'000;
+#endif
+  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::vector<solver::Result> results = solver::SolveStages(stages, s.mode, options, threads);
+
+  DataFolder folder;
+  folder.WriteShipped();
+  RecordingHost host;
+  auto game = std::make_unique<Game>(host, folder.Path());
+  game->Form1Load();
+  int checked = 0;
+  for (int n = 0; n < s.count; ++n) {
+    SCOPED_TRACE(Name(s) + " stage " + std::to_string(n + 1));
+    const int slot = FirstSlot(s.set) + n;
+    const solver::Result& r = results[n];
+#ifdef RIREZUR2_SAMPLE_SHIPPED_PROOF
+    if (r.outcome == Outcome::BudgetExhausted) continue;
+#endif
+    ASSERT_EQ(r.outcome, Outcome::Solved);
+    EXPECT_EQ(r.moves, shipped->BestMoves(slot));
+    EXPECT_EQ(r.jumps, shipped->BestJumps(slot));
+
+    GameModel& m = game->model;
+    m.PlayMode = s.mode;
+    m.CurrentStage = slot;
+    game->ShowStage();
+    host.Clear();
+    for (const solver::Jump& jump : r.solution) {
+      game->Image1Click(jump.from);
+      game->Image1Click(jump.to);
+    }
+    EXPECT_TRUE(host.Messages().empty()) << host.Messages().front();
+    EXPECT_EQ(host.Count(testing::HostEvent::Beep), 0);
+    EXPECT_EQ(m.Solved, 1);
+    EXPECT_EQ(m.JumpCount, r.jumps);
+    EXPECT_EQ(m.MoveCount, r.moves);
+    // The first solve of a stage is the player's record: an earlier solved board on the way would
+    // have been recorded instead.
+    EXPECT_EQ(m.MyMoves(slot), r.moves);
+    EXPECT_EQ(m.MyJumps(slot), r.jumps);
+    EXPECT_EQ(m.BestMoves(slot), shipped->BestMoves(slot));
+    EXPECT_EQ(m.BestJumps(slot), shipped->BestJumps(slot));
+    EXPECT_TRUE(game->form.Label22.visible);
+    const std::vector<std::string> texts = solver::MoveTexts(solver::StageFromCodes(stages[n], s.mode), r.solution);
+    ASSERT_EQ(static_cast<int>(texts.size()), m.MoveCount);
+    for (int i = 1; i <= m.MoveCount; ++i) EXPECT_EQ(m.MoveText(i), texts[i - 1]);
+    ++checked;
+  }
+#ifdef RIREZUR2_SAMPLE_SHIPPED_PROOF
+  EXPECT_GE(checked, s.count / 2);
+#else
+  EXPECT_EQ(checked, s.count);
+#endif
+}
+
+// The first level of each set is drawn first from the seed's stream, so generating just that level
+// must give the shipped stages that open the set, byte for byte in the stage set file. The whole
+// sets are made again with the tool (see the README).
+TEST_P(ShippedSets, TheFirstLevelIsMadeAgainFromTheSeed) {
+  const ShippedSet s = GetParam();
+  const auto shipped = LoadShipped();
+  solver::SetPlan plan = solver::ShippedPlan(s.mode);
+  const int first = plan.stagesOfLevel[0];
+  std::fill(plan.stagesOfLevel.begin() + 1, plan.stagesOfLevel.end(), 0);
+  solver::GeneratorOptions options;
+  options.seed = solver::kShippedSeed;
+  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto made = solver::GenerateSet(plan, options);
+  ASSERT_EQ(static_cast<int>(made.size()), first);
+  const std::vector<StageCodes> stages = StagesOf(*shipped, s);
+  for (int n = 0; n < first; ++n) {
+    const int slot = FirstSlot(s.set) + n;
+    EXPECT_EQ(made[n].codes, stages[n]) << "stage " << n + 1;
+    EXPECT_EQ(made[n].level, shipped->StageLevel(slot)) << "stage " << n + 1;
+    EXPECT_EQ(made[n].result.moves, shipped->BestMoves(slot)) << "stage " << n + 1;
+    EXPECT_EQ(made[n].result.jumps, shipped->BestJumps(slot)) << "stage " << n + 1;
+  }
+  EXPECT_EQ(shipped->StageLevel(FirstSlot(s.set) + first), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSets, ShippedSets,
+                         ::testing::Values(ShippedSet{StageSet::Normal, kNormalMode, 120},
+                                           ShippedSet{StageSet::Variant, kVariantMode, 60}),
+                         [](const ::testing::TestParamInfo<ShippedSet>& info) { return Name(info.param); });
+
+// ---- The first stages teach the rules one at a time --------------------------------------------
+
+struct Lesson {
+  std::vector<solver::Jump> jumps;
+  std::vector<solver::Board> boards;  // before each jump, and after the last
+};
+
+Lesson PlayOptimum(const StageCodes& codes, std::int32_t mode) {
+  const solver::Stage stage = solver::StageFromCodes(codes, mode);
+  const solver::Result r = solver::Solve(stage);
+  EXPECT_EQ(r.outcome, Outcome::Solved);
+  Lesson lesson{r.solution, {stage.start}};
+  for (const solver::Jump& j : r.solution) lesson.boards.push_back(solver::ApplyJump(stage, lesson.boards.back(), j));
+  return lesson;
+}
+
+int PiecesJumped(const Lesson& l, std::size_t j) {
+  return std::popcount((l.boards[j].bellyUp ^ l.boards[j + 1].bellyUp) & l.boards[j].pieces &
+                       l.boards[j + 1].pieces);
+}
+
+std::pair<int, int> Step(const solver::Jump& j) {
+  const int dx = ColumnOf(j.to) - ColumnOf(j.from), dy = RowOf(j.to) - RowOf(j.from);
+  const int n = std::max(std::abs(dx), std::abs(dy));
+  return {dx / n, dy / n};
+}
+
+TEST(ShippedLessons, NormalSetOpensWithOneRuleAStage) {
+  const auto model = LoadShipped();
+  const auto stages = StagesOf(*model, {StageSet::Normal, kNormalMode, 120});
+  // 1: a single jump.
+  const Lesson single = PlayOptimum(stages[0], kNormalMode);
+  EXPECT_EQ(single.jumps.size(), 1u);
+  // 2: a chain, two jumps of one piece in one move.
+  const Lesson chain = PlayOptimum(stages[1], kNormalMode);
+  ASSERT_EQ(chain.jumps.size(), 2u);
+  EXPECT_EQ(solver::CountMoves(chain.jumps), 1);
+  // 3: one jump over a run of two pieces.
+  const Lesson run = PlayOptimum(stages[2], kNormalMode);
+  ASSERT_EQ(run.jumps.size(), 1u);
+  EXPECT_EQ(PiecesJumped(run, 0), 2);
+  // 4: a piece is turned by one jump and turned back by the next.
+  const Lesson twice = PlayOptimum(stages[3], kNormalMode);
+  ASSERT_EQ(twice.jumps.size(), 2u);
+  const std::uint64_t turnedFirst = twice.boards[0].bellyUp ^ twice.boards[1].bellyUp;
+  const std::uint64_t turnedThen = twice.boards[1].bellyUp ^ twice.boards[2].bellyUp;
+  EXPECT_NE(turnedFirst & turnedThen & twice.boards[0].pieces & twice.boards[1].pieces & twice.boards[2].pieces, 0u);
+}
+
+TEST(ShippedLessons, VariantSetOpensWithItsSixDirections) {
+  const auto model = LoadShipped();
+  const auto stages = StagesOf(*model, {StageSet::Variant, kVariantMode, 60});
+  // 1: a jump along the lattice's diagonal.
+  const Lesson diagonal = PlayOptimum(stages[0], kVariantMode);
+  ASSERT_EQ(diagonal.jumps.size(), 1u);
+  const auto step = Step(diagonal.jumps[0]);
+  EXPECT_TRUE(step.first != 0 && step.second != 0);
+  // 2: a run of two.
+  const Lesson run = PlayOptimum(stages[1], kVariantMode);
+  ASSERT_EQ(run.jumps.size(), 1u);
+  EXPECT_EQ(PiecesJumped(run, 0), 2);
+  // 3: one move that jumps in each of the six directions.
+  const Lesson round = PlayOptimum(stages[2], kVariantMode);
+  EXPECT_EQ(solver::CountMoves(round.jumps), 1);
+  std::set<std::pair<int, int>> directions;
+  for (const solver::Jump& j : round.jumps) directions.insert(Step(j));
+  EXPECT_EQ(directions.size(), 6u);
+}
+
+}  // namespace
+}  // namespace rirezur2

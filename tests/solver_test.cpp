@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <queue>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/solver.h"
+
+namespace rirezur2::solver {
+namespace {
+
+// ---- A plain brute force, written from the rules of the game and nothing else ----------------
+// A board is a string of 36 codes ('0' no square, '1' empty, '2' belly-up, '3' shell-up) in
+// cell-index order. The state of play is the board and the square where the last jump landed (a
+// jump from there continues the move). Dijkstra over these states, with the cost (moves, jumps)
+// compared moves first, gives the best result; a solved board ends the play and is not expanded.
+
+struct Plain {
+  int x, y;
+};
+const std::vector<Plain> kNormalSteps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+const std::vector<Plain> kVariantSteps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}};
+
+bool Inside(int x, int y) { return x >= 0 && x < 6 && y >= 0 && y < 6; }
+bool IsPiece(char c) { return c == '2' || c == '3'; }
+
+// Every (landing cell, board after) of the piece at cell k.
+std::vector<std::pair<int, std::string>> PlainJumps(const std::string& board, int k, std::int32_t mode) {
+  std::vector<std::pair<int, std::string>> out;
+  const int x = k % 6, y = k / 6;
+  for (const Plain& d : mode == 1 ? kNormalSteps : kVariantSteps) {
+    int run = 0;
+    while (Inside(x + (run + 1) * d.x, y + (run + 1) * d.y) && IsPiece(board[(y + (run + 1) * d.y) * 6 + x + (run + 1) * d.x])) {
+      ++run;
+    }
+    if (run < 1 || run > 4) continue;
+    const int lx = x + (run + 1) * d.x, ly = y + (run + 1) * d.y;
+    if (!Inside(lx, ly) || board[ly * 6 + lx] != '1') continue;
+    std::string next = board;
+    next[ly * 6 + lx] = board[k];
+    next[k] = '1';
+    for (int s = 1; s <= run; ++s) {
+      char& c = next[(y + s * d.y) * 6 + x + s * d.x];
+      c = c == '2' ? '3' : '2';
+    }
+    out.push_back({ly * 6 + lx, next});
+  }
+  return out;
+}
+
+bool PlainSolved(const std::string& board) { return board.find('2') == std::string::npos; }
+
+struct PlainResult {
+  bool solvable = false;
+  int moves = 0, jumps = 0;
+};
+
+PlainResult BruteForce(const std::string& start, std::int32_t mode) {
+  using Cost = std::pair<int, int>;
+  using State = std::pair<std::string, int>;
+  std::map<State, Cost> best;
+  std::priority_queue<std::pair<Cost, State>, std::vector<std::pair<Cost, State>>, std::greater<>> open;
+  best[{start, -1}] = {0, 0};
+  open.push({{0, 0}, {start, -1}});
+  while (!open.empty()) {
+    const auto [cost, state] = open.top();
+    open.pop();
+    if (best[state] < cost) continue;
+    if (PlainSolved(state.first)) return {true, cost.first, cost.second};
+    for (int k = 0; k < 36; ++k) {
+      if (!IsPiece(state.first[k])) continue;
+      for (const auto& [to, next] : PlainJumps(state.first, k, mode)) {
+        const Cost c = {cost.first + (k == state.second ? 0 : 1), cost.second + 1};
+        const State s = {next, to};
+        auto it = best.find(s);
+        if (it != best.end() && !(c < it->second)) continue;
+        best[s] = c;
+        open.push({c, s});
+      }
+    }
+  }
+  return {};
+}
+
+std::string BoardString(const StageCodes& codes) {
+  std::string s;
+  for (std::int32_t c : codes) s += static_cast<char>('0' + c);
+  return s;
+}
+
+StageCodes CodesOf(const std::array<const char*, 6>& rows) {
+  StageCodes codes{};
+  for (int k = 0; k < 36; ++k) codes[k] = rows[k / 6][k % 6] - '0';
+  return codes;
+}
+
+// A random small stage: a few pieces on a little region of squares with some holes.
+StageCodes RandomSmallStage(std::mt19937& rng) {
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  StageCodes codes{};
+  const int w = 3 + below(3), h = 2 + below(3);
+  const int ox = below(7 - w), oy = below(7 - h);
+  std::vector<int> squares;
+  for (int y = oy; y < oy + h; ++y) {
+    for (int x = ox; x < ox + w; ++x) {
+      if (below(10) < 9) squares.push_back(y * 6 + x);
+    }
+  }
+  for (int k : squares) codes[k] = 1;
+  const int pieces = std::min<int>(2 + below(5), static_cast<int>(squares.size()) - 1);
+  for (int i = 0; i < pieces; ++i) {
+    const std::size_t j = i + below(static_cast<int>(squares.size()) - i);
+    std::swap(squares[i], squares[j]);
+    codes[squares[i]] = below(2) == 0 ? 2 : 3;
+  }
+  return codes;
+}
+
+// Replays a solution with the brute force's own rules: every jump is legal, no board before the
+// last is solved, the last one is, and the counts are the claimed ones.
+void ExpectValidSolution(const StageCodes& codes, std::int32_t mode, const Result& r) {
+  std::string board = BoardString(codes);
+  int moves = 0;
+  for (std::size_t j = 0; j < r.solution.size(); ++j) {
+    ASSERT_FALSE(PlainSolved(board)) << "solved before jump " << j;
+    const Jump& jump = r.solution[j];
+    if (j == 0 || jump.from != r.solution[j - 1].to) ++moves;
+    ASSERT_TRUE(IsPiece(board[jump.from])) << "jump " << j;
+    bool legal = false;
+    for (const auto& [to, next] : PlainJumps(board, jump.from, mode)) {
+      if (to == jump.to) {
+        board = next;
+        legal = true;
+      }
+    }
+    ASSERT_TRUE(legal) << "jump " << j << " from " << jump.from << " to " << jump.to;
+  }
+  EXPECT_TRUE(PlainSolved(board));
+  EXPECT_EQ(moves, r.moves);
+  EXPECT_EQ(static_cast<int>(r.solution.size()), r.jumps);
+  EXPECT_EQ(CountMoves(r.solution), r.moves);
+}
+
+// The solver against the brute force on several hundred random small stages of each mode.
+TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
+  for (std::int32_t mode : {1, 2}) {
+    std::mt19937 rng(20240600u + static_cast<unsigned>(mode));
+    int solvable = 0, unsolvable = 0, multiMove = 0;
+    for (int i = 0; i < 500; ++i) {
+      const StageCodes codes = RandomSmallStage(rng);
+      SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + std::to_string(i) + " " + BoardString(codes));
+      const Result r = Solve(StageFromCodes(codes, mode));
+      const std::string start = BoardString(codes);
+      if (PlainSolved(start)) {
+        EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
+        continue;
+      }
+      const PlainResult plain = BruteForce(start, mode);
+      if (!plain.solvable) {
+        EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+        ++unsolvable;
+        continue;
+      }
+      ASSERT_EQ(r.outcome, Outcome::Solved);
+      EXPECT_EQ(std::make_pair(r.moves, r.jumps), std::make_pair(plain.moves, plain.jumps));
+      ExpectValidSolution(codes, mode, r);
+      ++solvable;
+      multiMove += r.moves > 1 ? 1 : 0;
+    }
+    // The sample must exercise both answers and more than single moves to mean anything.
+    EXPECT_GT(solvable, 100) << "mode " << mode;
+    EXPECT_GT(unsolvable, 20) << "mode " << mode;
+    EXPECT_GT(multiMove, 30) << "mode " << mode;
+  }
+}
+
+// Hand-made stages whose answer is known from the rules.
+TEST(Solver, KnownStages) {
+  struct Case {
+    const char* name;
+    std::int32_t mode;
+    std::array<const char*, 6> rows;
+    Outcome outcome;
+    int moves, jumps;
+  } cases[] = {
+      {"one jump turns the only belly-up piece", 1,
+       {"321000", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
+      {"a run of two is jumped in one go", 1,
+       {"322100", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
+      {"a run of four is the longest", 1,
+       {"322221", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
+      {"two jumps of one piece are one move", 1,
+       {"321210", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 2},
+      {"a hole stops the jump", 1,
+       {"320100", "000000", "000000", "000000", "000000", "000000"}, Outcome::Unsolvable, 0, 0},
+      {"normal mode jumps the diagonal up-right", 1,
+       {"001000", "020000", "300000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
+      {"variant mode has no up-right diagonal", 2,
+       {"001000", "020000", "300000", "000000", "000000", "000000"}, Outcome::Unsolvable, 0, 0},
+      {"variant mode jumps the diagonal down-right", 2,
+       {"300000", "020000", "001000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
+      {"nothing belly-up", 1,
+       {"331000", "000000", "000000", "000000", "000000", "000000"}, Outcome::AlreadySolved, 0, 0},
+      {"a lone belly-up piece has nothing to jump", 1,
+       {"211111", "111111", "000000", "000000", "000000", "000000"}, Outcome::Unsolvable, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = Solve(StageFromCodes(CodesOf(c.rows), c.mode));
+    EXPECT_EQ(r.outcome, c.outcome);
+    if (c.outcome == Outcome::Solved) {
+      EXPECT_EQ(r.moves, c.moves);
+      EXPECT_EQ(r.jumps, c.jumps);
+      ExpectValidSolution(CodesOf(c.rows), c.mode, r);
+    }
+  }
+}
+
+// A play of the piece on A over B onto C, then over D onto E is one move A-CE; a second piece
+// starts a move of its own.
+TEST(Solver, MoveTextsUseTheBoardsLetters) {
+  const Stage stage = StageFromCodes(CodesOf({"321210", "000000", "303100", "000000", "000000", "000000"}), 1);
+  const auto names = SquareNames(stage);
+  EXPECT_EQ(names[0], "A");
+  EXPECT_EQ(names[4], "E");
+  EXPECT_EQ(names[5], "");
+  EXPECT_EQ(names[12], "F");
+  EXPECT_EQ(names[15], "H");
+  const std::vector<Jump> jumps = {{0, 2}, {2, 4}, {12, 15}};
+  EXPECT_EQ(MoveTexts(stage, jumps), (std::vector<std::string>{"A-CE", "F-H"}));
+  EXPECT_EQ(CountMoves(jumps), 2);
+  // Back and forth by one piece stays one move.
+  EXPECT_EQ(MoveTexts(stage, {{0, 2}, {2, 0}}), (std::vector<std::string>{"A-CA"}));
+}
+
+TEST(Solver, NamesRunOnToLowerCaseLetters) {
+  StageCodes codes{};
+  codes.fill(1);
+  const auto names = SquareNames(StageFromCodes(codes, 1));
+  EXPECT_EQ(names[25], "Z");
+  EXPECT_EQ(names[26], "a");
+  EXPECT_EQ(names[35], "j");
+}
+
+TEST(Solver, ApplyJumpRefusesWhatTheRulesForbid) {
+  const Stage stage = StageFromCodes(CodesOf({"321000", "000000", "000000", "000000", "000000", "000000"}), 1);
+  const Board after = ApplyJump(stage, stage.start, {0, 2});
+  EXPECT_EQ(after.pieces, (1u << 1) | (1u << 2));
+  EXPECT_EQ(after.bellyUp, 0u);
+  EXPECT_THROW(ApplyJump(stage, stage.start, {0, 1}), std::invalid_argument);  // onto a piece
+  EXPECT_THROW(ApplyJump(stage, stage.start, {2, 0}), std::invalid_argument);  // from an empty square
+  EXPECT_EQ(JumpsOf(stage, stage.start, 0), (std::vector<Jump>{{0, 2}}));
+  EXPECT_TRUE(JumpsOf(stage, stage.start, 1).empty());
+}
+
+TEST(Solver, StopsAtThePositionBudget) {
+  // A full board with a scatter of pieces reaches far more than ten boards.
+  const StageCodes codes = CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"});
+  Options options;
+  options.positionBudget = 10;
+  const Result r = Solve(StageFromCodes(codes, 1), options);
+  EXPECT_EQ(r.outcome, Outcome::BudgetExhausted);
+  EXPECT_LE(r.positions, 10u);
+}
+
+// On a crowded board single boards reach many thousands of others by chains of one piece, more
+// than the search gathers in one batch; the whole search must still come through.
+TEST(Solver, CrowdedBoardWithLongChains) {
+  const StageCodes codes = CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"});
+  const Result r = Solve(StageFromCodes(codes, 1));
+  ASSERT_EQ(r.outcome, Outcome::Solved);
+  EXPECT_GT(r.positions, 100'000u);
+  ExpectValidSolution(codes, 1, r);
+}
+
+TEST(Solver, CodesSurviveTheRoundTrip) {
+  const StageCodes codes = CodesOf({"012301", "230123", "301230", "123012", "000111", "222333"});
+  EXPECT_EQ(CodesOfStage(StageFromCodes(codes, 2)), codes);
+}
+
+}  // namespace
+}  // namespace rirezur2::solver

@@ -1,0 +1,76 @@
+#include "tools/tool_support.h"
+
+#include <cstdio>
+
+namespace rirezur2::tools {
+
+int StageCountOf(const GameModel& model, StageSet set) {
+  return set == StageSet::Normal ? model.NormalStageCount : model.VariantStageCount;
+}
+
+std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, StageSet set, int count) {
+  std::vector<solver::StageCodes> stages;
+  for (int n = 1; n <= count; ++n) {
+    const int slot = FirstSlot(set) + n - 1;
+    solver::StageCodes codes{};
+    for (int k = 0; k < kCellCount; ++k) codes[k] = model.StageCells(slot, ColumnOf(k), RowOf(k));
+    stages.push_back(codes);
+  }
+  return stages;
+}
+
+std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode, const solver::Result& result,
+                           std::uint64_t budget) {
+  switch (result.outcome) {
+    case solver::Outcome::Solved: {
+      std::string text = std::to_string(result.moves) + (result.moves == 1 ? " move " : " moves ") +
+                         std::to_string(result.jumps) + (result.jumps == 1 ? " jump:" : " jumps:");
+      for (const std::string& move : solver::MoveTexts(solver::StageFromCodes(codes, mode), result.solution)) {
+        text += " " + move;
+      }
+      return text;
+    }
+    case solver::Outcome::AlreadySolved:
+      return "nothing to solve: no piece lies belly-up";
+    case solver::Outcome::Unsolvable:
+      return "cannot be solved (all " + std::to_string(result.positions) + " reachable positions seen)";
+    case solver::Outcome::BudgetExhausted:
+      return "not decided within " + std::to_string(budget) + " positions";
+    case solver::Outcome::BeyondJumpLimit:
+      return "not decided: its fewest moves (" + std::to_string(result.moves) + ") take " +
+             std::to_string(result.jumps) + " jumps, more than the 99 a play may have";
+  }
+  return {};
+}
+
+std::unique_ptr<GameModel> ModelOfGeneratedSets(const std::vector<solver::GeneratedStage>& normal,
+                                                const std::vector<solver::GeneratedStage>& variant) {
+  auto model = std::make_unique<GameModel>();
+  const auto fill = [&model](StageSet set, const std::vector<solver::GeneratedStage>& stages) {
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+      const int slot = FirstSlot(set) + static_cast<int>(i);
+      for (int k = 0; k < kCellCount; ++k) model->StageCells(slot, ColumnOf(k), RowOf(k)) = stages[i].codes[k];
+      model->StageLevel(slot) = stages[i].level;
+      model->BestMoves(slot) = stages[i].result.moves;
+      model->BestJumps(slot) = stages[i].result.jumps;
+      model->MyMoves(slot) = kNoRecord;
+      model->MyJumps(slot) = kNoRecord;
+      model->StageCleared(slot) = 0;
+    }
+  };
+  model->NormalStageCount = static_cast<std::int32_t>(normal.size());
+  model->VariantStageCount = static_cast<std::int32_t>(variant.size());
+  fill(StageSet::Normal, normal);
+  fill(StageSet::Variant, variant);
+  return model;
+}
+
+void Progress::Report(const std::string& text, bool force) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && now - last_ < std::chrono::seconds(2)) return;
+  last_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  std::fprintf(stderr, "%s: %s (%.0f s)\n", tool_.c_str(), text.c_str(), seconds);
+}
+
+}  // namespace rirezur2::tools

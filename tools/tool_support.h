@@ -1,0 +1,47 @@
+#pragma once
+
+// What the two tools share: the stages of a set as the solver sees them, the text of a result, the
+// six files of a generated folder, and a progress line on stderr.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "solver/generator.h"
+#include "solver/solver.h"
+#include "storage/data_files.h"
+
+namespace rirezur2::tools {
+
+constexpr std::int32_t ModeOf(StageSet set) { return set == StageSet::Normal ? kNormalMode : kVariantMode; }
+constexpr const char* SetName(StageSet set) { return set == StageSet::Normal ? "normal" : "variant"; }
+
+// The stages 1..count of a set as loaded into a model.
+std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, StageSet set, int count);
+int StageCountOf(const GameModel& model, StageSet set);
+
+// "3 moves 5 jumps: A-CE F-D G-B", "cannot be solved", ... for one stage's result.
+std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode, const solver::Result& result,
+                           std::uint64_t budget);
+
+// A model holding two generated sets with empty records: MENDATA, BEST (the proven optima) and
+// MYDATA (nothing cleared) of both.
+std::unique_ptr<GameModel> ModelOfGeneratedSets(const std::vector<solver::GeneratedStage>& normal,
+                                                const std::vector<solver::GeneratedStage>& variant);
+
+// Writes a progress line to stderr at most every two seconds.
+class Progress {
+ public:
+  explicit Progress(std::string tool) : tool_(std::move(tool)) {}
+  void Report(const std::string& text, bool force = false);
+
+ private:
+  std::string tool_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace rirezur2::tools
