@@ -1,11 +1,10 @@
-// Whole plays: the hand-made starter stages solved with clicks, and long random click sequences
-// that must keep the game's invariants.
+// Whole plays: hand-made stages solved with clicks, and long random click sequences that must keep
+// the game's invariants.
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "storage/data_files.h"
 #include "tests/play_fixture.h"
 
 namespace rirezur2 {
@@ -21,7 +20,8 @@ struct StarterStage {
   std::vector<std::string> moves;
 };
 
-// The stages of the starter set with solutions found by hand and checked for optimality by a search.
+// Hand-made stages (the first starter set of the game) with optimal solutions, several of them
+// with moves of more than one jump.
 const StarterStage kStarterStages[] = {
     {"normal 1: one jump", kNormalMode,
      {"000000", "011110", "032110", "011110", "000000", "000000"}, {{"E", "G"}}, {"E-G"}},
@@ -44,9 +44,9 @@ const StarterStage kStarterStages[] = {
      {{"F", "H"}, {"H", "S"}, {"S", "b"}, {"X", "E"}}, {"F-HSb", "X-E"}},
 };
 
-class StarterSet : public testing::PlayFixture {};
+class HandMadeStages : public testing::PlayFixture {};
 
-TEST_F(StarterSet, EveryStageIsSolvedWithClicks) {
+TEST_F(HandMadeStages, EveryStageIsSolvedWithClicks) {
   for (const StarterStage& stage : kStarterStages) {
     SCOPED_TRACE(stage.name);
     Show(stage.rows, stage.mode);
@@ -65,23 +65,6 @@ TEST_F(StarterSet, EveryStageIsSolvedWithClicks) {
       game.model.BestMoves(s) = game.model.BestJumps(s) = kNoRecord;
       game.model.MyMoves(s) = game.model.MyJumps(s) = kNoRecord;
       game.model.StageCleared(s) = 0;
-    }
-  }
-}
-
-TEST(StarterData, TheShippedFilesHoldTheseStagesWhileTheStarterSetIsShipped) {
-  // The starter set is replaced by the generated sets; this only ties the test above to data/
-  // while the hand-made stages are the ones shipped.
-  testing::DataFolder folder;
-  folder.WriteShipped();
-  GameModel model;
-  ASSERT_FALSE(LoadData(model, folder.Path()));
-  if (model.NormalStageCount != 5 || model.VariantStageCount != 3) GTEST_SKIP() << "not the starter set";
-  int normal = 1, variant = 201;
-  for (const StarterStage& stage : kStarterStages) {
-    const int slot = stage.mode == kNormalMode ? normal++ : variant++;
-    for (int y = 1; y <= 6; ++y) {
-      for (int x = 1; x <= 6; ++x) EXPECT_EQ(model.StageCells(slot, x, y), stage.rows[y - 1][x - 1] - '0') << stage.name;
     }
   }
 }
