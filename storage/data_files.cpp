@@ -39,6 +39,8 @@ std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
       return AtLine(reader.Line()) + "に数値でない値があります。";
     case ReadStatus::BadString:
       return AtLine(reader.Line()) + "の文字列の後に余分な文字があります。";
+    case ReadStatus::StrayQuote:
+      return AtLine(reader.Line()) + "の文字列の途中に引用符（\"）があります。";
     case ReadStatus::Ok:
       break;
   }

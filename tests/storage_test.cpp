@@ -168,6 +168,14 @@ TEST(ValueReader, NumbersStringsAndSeparators) {
   EXPECT_EQ(reader.ReadString(s), ReadStatus::EndOfFile);
 }
 
+TEST(ValueReader, AStringWithoutQuotesMayNotHoldOne) {
+  for (const char* text : {"A-\"B", "A\"", " x\" ,"}) {
+    ValueReader reader(text);
+    std::string s;
+    EXPECT_EQ(reader.ReadString(s), ReadStatus::StrayQuote) << text;
+  }
+}
+
 TEST(ValueReader, RejectsWhatIsNotA32BitNumber) {
   for (const char* text : {"abc", "12abc", "1.5", "2147483648", "-2147483649", "99999999999", ",", "-", "\"5\""}) {
     ValueReader reader(text);
@@ -251,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\r\n1\r\n-1,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
                   "マスの値 -1"},
         FaultCase{"MyMovesAbove100", "MYDATA1.txt", WithMyMoves(101, 5), "手数 101"},
-        FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"}),
+        FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"},
+        // Saved again, such a string would come out as "A-"B", which no longer reads.
+        FaultCase{"QuoteInsideABareString", "MYDATA1.txt", "0\r\n1,1,1\r\nA-\"B\r\n", "3 行目の文字列の途中に引用符"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
