@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "core/jump_rules.h"
 #include "storage/data_files.h"
@@ -29,6 +30,46 @@ std::vector<int> LandingSquares(const std::array<std::int32_t, kCellCount>& boar
   return squares;
 }
 
+void ApplyJump(std::array<std::int32_t, kCellCount>& board, Jump jump) {
+  const int dx = (ColumnOf(jump.to) > ColumnOf(jump.from)) - (ColumnOf(jump.to) < ColumnOf(jump.from));
+  const int dy = (RowOf(jump.to) > RowOf(jump.from)) - (RowOf(jump.to) < RowOf(jump.from));
+  for (int x = ColumnOf(jump.from) + dx, y = RowOf(jump.from) + dy; CellIndexOf(x, y) != jump.to; x += dx, y += dy) {
+    std::int32_t& over = board[static_cast<std::size_t>(CellIndexOf(x, y))];
+    over = TurnedCode(over);
+  }
+  board[static_cast<std::size_t>(jump.to)] = board[static_cast<std::size_t>(jump.from)];
+  board[static_cast<std::size_t>(jump.from)] = CellEmpty;
+}
+
+std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& start, std::int32_t mode,
+                                             int maxBoards) {
+  using Board = std::array<std::int32_t, kCellCount>;
+  struct Seen {
+    std::size_t parent;
+    Jump jump;
+  };
+  std::vector<Board> boards{start};
+  std::vector<Seen> seen{{0, {-1, -1}}};
+  std::set<Board> known{start};
+  for (std::size_t i = 0; i < boards.size(); ++i) {
+    for (int k = 0; k < kCellCount; ++k) {
+      for (int to : LandingSquares(boards[i], mode, k)) {
+        Board next = boards[i];
+        ApplyJump(next, {k, to});
+        if (std::find(next.begin(), next.end(), CellBellyUp) == next.end()) {
+          std::vector<Jump> jumps{{k, to}};
+          for (std::size_t at = i; at != 0; at = seen[at].parent) jumps.insert(jumps.begin(), seen[at].jump);
+          return jumps;
+        }
+        if (static_cast<int>(boards.size()) >= maxBoards || !known.insert(next).second) continue;
+        boards.push_back(next);
+        seen.push_back({i, {k, to}});
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 RandomStage MakeRandomStage(std::mt19937& rng, std::int32_t mode, int scramble) {
   RandomStage stage;
   const int squarePercent = Uniform(rng, 45, 100);
@@ -45,14 +86,7 @@ RandomStage MakeRandomStage(std::mt19937& rng, std::int32_t mode, int scramble) 
     }
     if (jumps.empty()) break;
     const Jump jump = jumps[static_cast<std::size_t>(Uniform(rng, 0, static_cast<int>(jumps.size()) - 1))];
-    const int dx = (ColumnOf(jump.to) > ColumnOf(jump.from)) - (ColumnOf(jump.to) < ColumnOf(jump.from));
-    const int dy = (RowOf(jump.to) > RowOf(jump.from)) - (RowOf(jump.to) < RowOf(jump.from));
-    for (int x = ColumnOf(jump.from) + dx, y = RowOf(jump.from) + dy; CellIndexOf(x, y) != jump.to; x += dx, y += dy) {
-      std::int32_t& over = stage.cells[static_cast<std::size_t>(CellIndexOf(x, y))];
-      over = TurnedCode(over);
-    }
-    stage.cells[static_cast<std::size_t>(jump.to)] = stage.cells[static_cast<std::size_t>(jump.from)];
-    stage.cells[static_cast<std::size_t>(jump.from)] = CellEmpty;
+    ApplyJump(stage.cells, jump);
     scrambled.push_back(jump);
   }
   for (auto jump = scrambled.rbegin(); jump != scrambled.rend(); ++jump) stage.solution.push_back({jump->to, jump->from});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -32,6 +33,16 @@ RandomStage MakeRandomStage(std::mt19937& rng, std::int32_t mode, int scramble);
 
 // The landing squares (cell indexes) of the piece on square k of `board`, in the given mode.
 std::vector<int> LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k);
+
+// Makes a jump on `board`: the piece moves, the pieces between are turned. The jump must be one
+// of LandingSquares.
+void ApplyJump(std::array<std::int32_t, kCellCount>& board, Jump jump);
+
+// The fewest jumps that solve `board` in the mode, found breadth first among at most `maxBoards`
+// boards; nothing when there is none within them. A board with no belly-up piece needs one jump
+// that leaves none.
+std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode,
+                                             int maxBoards);
 
 // A data folder with `normal` and `variant` random stages and records as the game keeps them: a
 // stage is uncleared with no player record (its best record may stand), or cleared with both

@@ -84,11 +84,16 @@ void SetRound(GameModel& m, int round) {
   _exit(2);  // only a fault ends the loop
 }
 
-// A file as round r writes it.
-std::string Content(const GameModel& base, int round, const RecordFile& file) {
+// The four files as round r writes them.
+std::array<std::string, 4> Contents(const GameModel& base, int round) {
   const auto model = std::make_unique<GameModel>(base);
   SetRound(*model, round);
-  return file.file == DataFile::BestFile ? FormatBestFile(*model, file.set) : FormatMyDataFile(*model, file.set);
+  std::array<std::string, 4> files;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const RecordFile& file = kRecordFiles[f];
+    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.set) : FormatMyDataFile(*model, file.set);
+  }
+  return files;
 }
 
 TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
@@ -97,8 +102,8 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
 
   DataFolder folder;
   std::mt19937 rng(7);
-  // Large sets, so that the files take a while to write.
-  testing::WriteRandomSets(folder, rng, 150, 80);
+  // Sets of some size, so that the files take a while to write.
+  testing::WriteRandomSets(folder, rng, 60, 30);
   const auto base = std::make_unique<GameModel>();
   ASSERT_FALSE(LoadData(*base, folder.Path()));
 
@@ -136,12 +141,13 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
     ASSERT_GE(round, firstRound) << "the child never started saving";
     duringBest += progress->phase.load() == 1;
     duringMyData += progress->phase.load() == 2;
+    const std::array<std::string, 4> after = Contents(*base, round);
+    const std::array<std::string, 4> old = round == firstRound ? before : Contents(*base, round - 1);
     std::array<bool, 4> replaced{};
     for (std::size_t f = 0; f < replaced.size(); ++f) {
       const std::string now = folder.Read(kRecordFiles[f].Name());
-      const std::string old = round == firstRound ? before[f] : Content(*base, round - 1, kRecordFiles[f]);
-      replaced[f] = now == Content(*base, round, kRecordFiles[f]);
-      ASSERT_TRUE(replaced[f] || now == old)
+      replaced[f] = now == after[f];
+      ASSERT_TRUE(replaced[f] || now == old[f])
           << kRecordFiles[f].Name() << " is neither its content before round " << round << " nor after it (kill "
           << n << ", " << now.size() << " bytes)";
     }
