@@ -1,8 +1,11 @@
 // Random play of the whole game, without a display: thousands of runs of the game, each from its
 // start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
 // with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in the
-// dialogs and the stage editor. The folders hold the shipped sets or random stages of the soak's
-// own, and live on from run to run. After every event it checks what the game promises:
+// dialogs and the stage editor. The folders hold the shipped sets, random stages of the soak's
+// own with records as the game keeps them, or random stages with odd records that the readers
+// accept all the same (extreme and negative numbers, flags other than 0 and 1, odd texts, a stage
+// set file whose count differs from its BEST file's); they live on from run to run. After every
+// event it checks what the game promises:
 //
 // - the pieces on every board of the history are those of the stage, on the same squares;
 //   JumpCount is 0..99 (at most 98 with no piece selected), and a selected code (4, 5) is on the
@@ -10,16 +13,20 @@
 // - the window shows the current board, the editor's board or the jump count as they stand;
 // - no stage of a set changes, no record gets worse, and a set grows only by a registered stage;
 // - no message speaks of a data file, and the program ends only by the quit command;
-// - whenever a file on disk changed, all six files equal what memory holds and load again;
-//   and at the end of each run, and at the next start-up, memory and disk are the same.
+// - whenever a file on disk changed, it is what memory holds, the others agree with memory, and
+//   all load again; at the end of each run memory and disk agree, and the next start-up loads
+//   exactly what is on disk. (Agree: the same, but for the cleared flag that a solve sets without
+//   beating a record, which reaches the file with the next save; with records as the game keeps
+//   them that never happens.)
 //
-//   rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|both]
+//   rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|odd|mixed]
 //
 // --events is the typical length of a run; one run in five is up to five times longer. The same
 // options give the same play.
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -28,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -65,13 +73,13 @@ struct Fault : std::runtime_error {
     if (!(holds)) throw Fault(what);     \
   } while (false)
 
-enum class Sets { Shipped, Random, Both };
+enum class Sets { Shipped, Random, Odd, Mixed };
 
 struct Options {
   std::uint32_t seed = 1;
   int runs = 1000;
   int events = 60;
-  Sets sets = Sets::Both;
+  Sets sets = Sets::Mixed;
 };
 
 enum class Kind {
@@ -85,16 +93,16 @@ constexpr const char* kKindNames[] = {
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0, registered = 0;
-  long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0;
+  long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0, flagsAwaitingSave = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
-// Tells whether any file of a folder was written, created, renamed or removed since it last asked.
+// Tells which files of a folder were written or swapped in since it last asked: one read when
+// nothing happened.
 class FolderWatch {
  public:
   explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_MOVED_TO |
-                                                              IN_MOVED_FROM | IN_DELETE) < 0) {
+    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE) < 0) {
       throw Fault("cannot watch " + folder);
     }
   }
@@ -102,11 +110,17 @@ class FolderWatch {
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
 
-  bool Changed() {
-    bool changed = false;
-    alignas(inotify_event) char buffer[4096];
-    while (read(fd_, buffer, sizeof buffer) > 0) changed = true;
-    return changed;
+  std::set<std::string> Changed() {
+    std::set<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) names.insert(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
   }
 
  private:
@@ -114,15 +128,20 @@ class FolderWatch {
 };
 
 // A data folder and what the soak knows of it.
+enum class WorldKind { Shipped, Random, Odd };
+
 struct World {
   DataFolder folder;
   FolderWatch watch{folder.Path()};
-  bool shipped = false;
+  WorldKind kind = WorldKind::Random;
   std::map<int, std::vector<Jump>> solutions;  // by slot
-  std::array<std::string, 6> heldAtEnd;        // the six files as memory held them when the last run ended
-  bool started = false;
+  // Files the game would write as they are: false for a stage set file whose count is not the
+  // one in force, until the game rewrites it.
+  std::array<bool, 6> asWritten{true, true, true, true, true, true};
   int runsLeft = 0;
 };
+
+constexpr const char* kWorldNames[] = {"shipped", "random", "odd"};
 
 // A board of 7 x 7 codes indexed (x, y), as the model keeps it, by cell index. The checks run
 // after every event over up to a hundred boards; going through the array's checked accessor for
@@ -148,6 +167,28 @@ std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
     }
   }
   return files;
+}
+
+bool IsMyDataFile(std::size_t i) { return i >= 4; }
+StageSet SetOfFile(std::size_t i) { return i % 2 == 0 ? StageSet::Normal : StageSet::Variant; }
+
+// Whether a MYDATA file on disk agrees with memory: the same, but for cleared flags that memory
+// has set to 1 since.
+bool MyDataAgrees(const std::string& disk, const GameModel& m, StageSet set) {
+  const std::string held = FormatMyDataFile(m, set);
+  if (disk == held) return true;
+  const auto read = std::make_unique<GameModel>();
+  read->NormalStageCount = m.NormalStageCount;
+  read->VariantStageCount = m.VariantStageCount;
+  if (ReadMyDataFile(disk, set, *read)) return false;
+  const int first = FirstSlot(set);
+  const int count = set == StageSet::Normal ? m.NormalStageCount : m.VariantStageCount;
+  for (int slot = first; slot < first + count; ++slot) {
+    if (read->StageCleared(slot) == m.StageCleared(slot)) continue;
+    if (m.StageCleared(slot) != 1) return false;
+    read->StageCleared(slot) = 1;
+  }
+  return FormatMyDataFile(*read, set) == held;
 }
 
 // The saved part of the model, to compare one event's end with the next.
@@ -209,8 +250,11 @@ class Soak {
     world_ = std::make_unique<World>();
     stats_.worlds += 1;
     world_->runsLeft = Uniform(5, 30);
-    world_->shipped = options_.sets == Sets::Shipped || (options_.sets == Sets::Both && stats_.worlds % 2 == 1);
-    if (world_->shipped) {
+    world_->kind = options_.sets == Sets::Shipped ? WorldKind::Shipped
+                   : options_.sets == Sets::Random ? WorldKind::Random
+                   : options_.sets == Sets::Odd    ? WorldKind::Odd
+                                                   : static_cast<WorldKind>(stats_.worlds % 3);
+    if (world_->kind == WorldKind::Shipped) {
       world_->folder.WriteShipped();
       if (!shippedSolved_) {
         const auto model = std::make_unique<GameModel>();
@@ -234,8 +278,64 @@ class Soak {
       const int normal = count(kMaxNormalStages, 12);
       const int variant = count(kMaxVariantStages, 8);
       world_->solutions = testing::WriteRandomSets(world_->folder, rng_, normal, variant);
+      if (world_->kind == WorldKind::Odd) MakeRecordsOdd();
     }
-    log_.push_back("run " + std::to_string(run) + ": new " + (world_->shipped ? "shipped" : "random") + " world");
+    log_.push_back("run " + std::to_string(run) + ": new " + kWorldNames[static_cast<int>(world_->kind)] + " world");
+  }
+
+  // Gives the random stages odd levels and records, such as a hand-edited or damaged folder may
+  // hold and the readers accept; one folder in three gets stage counts in its BEST files that
+  // differ from those of its stage set files.
+  void MakeRecordsOdd() {
+    static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0, 1, 2, 5, 50, 98, 99, 100, 101, INT32_MAX};
+    static const std::array<std::string, 8> kTexts = {"", "A-C", "A-CEG", "日本語", "a,b", "x\r\ny", " spaced ", "\xff\xfe"};
+    const auto odd = [this]() { return Chance(30) ? Uniform(-5, 120) : kOdd[Uniform(0, std::size(kOdd) - 1)]; };
+    const auto model = std::make_unique<GameModel>();
+    GameModel& m = *model;
+    SOAK_REQUIRE(!LoadData(m, world_->folder.Path()), "the random files do not load");
+    const auto slots = [&m](const auto& each) {
+      for (int slot = 1; slot <= m.NormalStageCount; ++slot) each(slot);
+      for (int slot = 201; slot <= 200 + m.VariantStageCount; ++slot) each(slot);
+    };
+    slots([&](int slot) { m.StageLevel(slot) = odd(); });
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      world_->folder.Write(DataFileName(DataFile::StageSetFile, set), FormatStageSetFile(m, set));
+    }
+    if (Chance(33)) {
+      m.NormalStageCount = Uniform(0, std::min(kMaxNormalStages, m.NormalStageCount + 5));
+      m.VariantStageCount = Uniform(0, std::min(kMaxVariantStages, m.VariantStageCount + 5));
+      world_->asWritten[0] = world_->asWritten[1] = false;
+    }
+    slots([&](int slot) {
+      m.BestMoves(slot) = odd();
+      m.BestJumps(slot) = odd();
+      m.MyMoves(slot) = std::min(odd(), kMaxSolutionEntries);
+      m.MyJumps(slot) = odd();
+      m.StageCleared(slot) = std::array<std::int32_t, 5>{-1, 0, 1, 2, INT32_MAX}[Uniform(0, 4)];
+      for (int i = 1; i <= m.MyMoves(slot); ++i) m.MySolution(slot, i) = kTexts[Uniform(0, kTexts.size() - 1)];
+    });
+    m.NormalClearedCount = odd();
+    m.VariantClearedCount = odd();
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      world_->folder.Write(DataFileName(DataFile::BestFile, set), FormatBestFile(m, set));
+      world_->folder.Write(DataFileName(DataFile::MyDataFile, set), FormatMyDataFile(m, set));
+    }
+  }
+
+  // Each file that is as the game writes it agrees with memory; `exact` files are the same.
+  void CheckAgainstMemory(const std::array<std::string, 6>& disk, const std::set<std::string>& exact,
+                          const std::string& when) {
+    const GameModel& m = game_->model;
+    const std::array<std::string, 6> held = FilesFromMemory(m);
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+      const std::string name = testing::kDataFileNames[i];
+      if (!world_->asWritten[i]) continue;
+      if (disk[i] == held[i]) continue;
+      SOAK_REQUIRE(exact.count(name) == 0 && world_->kind == WorldKind::Odd && IsMyDataFile(i) &&
+                       MyDataAgrees(disk[i], m, SetOfFile(i)),
+                   name + " on disk differs from memory " + when);
+      stats_.flagsAwaitingSave += 1;
+    }
   }
 
   void RunGame() {
@@ -254,11 +354,13 @@ class Soak {
       throw Fault("the game did not start: " + (host.events.empty() ? std::string() : host.events.front().text));
     }
     CheckHostEvents(false);
-    const std::array<std::string, 6> disk = world_->folder.ReadAll();
-    SOAK_REQUIRE(FilesFromMemory(game->model) == disk, "what the game loaded differs from the files");
-    if (world_->started) SOAK_REQUIRE(disk == world_->heldAtEnd, "the files differ from what memory held when the last run ended");
-    world_->started = true;
     world_->watch.Changed();  // forget what the folder saw before this run
+    const std::array<std::string, 6> disk = world_->folder.ReadAll();
+    const std::array<std::string, 6> loaded = FilesFromMemory(game->model);
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+      SOAK_REQUIRE(!world_->asWritten[i] || loaded[i] == disk[i],
+                   std::string("what the game loaded differs from ") + testing::kDataFileNames[i]);
+    }
     saved_.emplace(game->model);
     CheckInvariants();
 
@@ -273,9 +375,8 @@ class Soak {
       if (quit) break;
     }
     // The run ends, by the quit command or because the machine stops: what memory holds is on disk.
-    const std::array<std::string, 6> held = FilesFromMemory(game->model);
-    SOAK_REQUIRE(world_->folder.ReadAll() == held, "at the end of the run the files differ from memory");
-    world_->heldAtEnd = held;
+    CheckFiles();
+    CheckAgainstMemory(world_->folder.ReadAll(), {}, "at the end of the run");
     game_ = nullptr;
     host_ = nullptr;
   }
@@ -628,16 +729,15 @@ class Soak {
     }
   }
 
-  // When a file changed on disk, all six files are what memory holds, and they load. The folder's
-  // watch tells of every file written or swapped in, which costs one read a check.
+  // When files were written, they are what memory holds, the others agree with it, and all load.
   void CheckFiles() {
-    if (!world_->watch.Changed()) return;
-    const std::array<std::string, 6> disk = world_->folder.ReadAll();
+    const std::set<std::string> written = world_->watch.Changed();
+    if (written.empty()) return;
     stats_.saves += 1;
-    const std::array<std::string, 6> held = FilesFromMemory(game_->model);
-    for (std::size_t i = 0; i < disk.size(); ++i) {
-      SOAK_REQUIRE(disk[i] == held[i], std::string(testing::kDataFileNames[i]) + " on disk differs from memory after a save");
+    for (std::size_t i = 0; i < world_->asWritten.size(); ++i) {
+      if (written.count(testing::kDataFileNames[i]) != 0) world_->asWritten[i] = true;
     }
+    CheckAgainstMemory(world_->folder.ReadAll(), written, "after a save");
     const auto loaded = std::make_unique<GameModel>();
     if (const auto fault = LoadData(*loaded, world_->folder.Path())) throw Fault("the saved files do not load: " + fault->Message());
   }
@@ -653,7 +753,8 @@ class Soak {
               << stats_.newBest << " new best records, " << stats_.newMine << " new player records, " << stats_.saves
               << " saves checked, " << stats_.registered << " stages registered, " << stats_.limitRestarts
               << " restarts at the jump limit, " << stats_.stagesAccepted << " stage numbers accepted and "
-              << stats_.stagesRefused << " refused, " << stats_.quits << " quits: every check held\n";
+              << stats_.stagesRefused << " refused, " << stats_.quits << " quits, " << stats_.flagsAwaitingSave
+              << " cleared flags met awaiting their save: every check held\n";
     std::cout << "soak events:";
     for (std::size_t i = 0; i < stats_.byKind.size(); ++i) std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
     std::cout << "\n";
@@ -688,8 +789,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.runs = std::stoi(value);
       } else if (flag == "--events") {
         options.events = std::max(1, std::stoi(value));
-      } else if (flag == "--sets" && (value == "shipped" || value == "random" || value == "both")) {
-        options.sets = value == "shipped" ? Sets::Shipped : value == "random" ? Sets::Random : Sets::Both;
+      } else if (flag == "--sets" && (value == "shipped" || value == "random" || value == "odd" || value == "mixed")) {
+        options.sets = value == "shipped" ? Sets::Shipped
+                       : value == "random" ? Sets::Random
+                       : value == "odd"    ? Sets::Odd
+                                           : Sets::Mixed;
       } else {
         return std::nullopt;
       }
@@ -706,7 +810,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = rirezur2::soak::ParseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|both]\n";
+    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|odd|mixed]\n";
     return 2;
   }
   return rirezur2::soak::Soak(*options).Run() ? 0 : 1;
