@@ -1,10 +1,12 @@
-// The machine stops in the middle of a save: a child process saves the record files over and
-// over, round after round, and is killed with SIGKILL at a random moment. After every kill each
-// file must hold either its content before the round or its content after it, byte for byte, the
-// files of a round must have been replaced in the order they are saved, and the game must start
-// on what is left. The next child goes on from there.
+// The machine stops in the middle of a save: a child process saves over and over and is killed
+// with SIGKILL at a random moment; the next child goes on from what is left.
+// - Record files, saved round after round: after every kill each file holds either its content
+//   before the round or after it, byte for byte, the files of a round were replaced in the order
+//   they are saved, and the game starts on what is left.
+// - Stages registered in the editor, one after another: after every kill the game starts, and
+//   every stage it counts is there, whole, with empty records.
 //
-// RIREZUR2_SAVE_KILLS sets the number of kills (default 400).
+// RIREZUR2_SAVE_KILLS sets the number of kills of each test (default 400).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <vector>
 #include <thread>
 
 #include <sys/mman.h>
@@ -22,6 +26,7 @@
 #include <unistd.h>
 
 #include "core/game.h"
+#include "editor/stage_editor.h"
 #include "storage/data_files.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
@@ -49,6 +54,52 @@ struct Progress {
   std::atomic<int> round;  // the round being saved (or last saved)
   std::atomic<int> phase;  // 1 while in SaveBest, 2 while in SaveMyData, 0 between
 };
+
+int KillCount() {
+  const char* text = std::getenv("RIREZUR2_SAVE_KILLS");
+  return text != nullptr ? std::atoi(text) : 400;
+}
+
+// Progress in memory shared with the children, for the life of a test.
+class SharedProgress {
+ public:
+  SharedProgress()
+      : progress_(static_cast<Progress*>(
+            mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    if (progress_ == MAP_FAILED) throw std::runtime_error("no shared memory");
+    new (progress_) Progress{};
+  }
+  ~SharedProgress() { munmap(progress_, sizeof(Progress)); }
+  SharedProgress(const SharedProgress&) = delete;
+  SharedProgress& operator=(const SharedProgress&) = delete;
+  Progress* operator->() const { return progress_; }
+  Progress* get() const { return progress_; }
+
+ private:
+  Progress* progress_;
+};
+
+// Runs `child` in a child process (it never returns), waits until it has begun to save (its round
+// above 0), lets it go on for a random while and kills it. Returns the child's wait status.
+template <class Child>
+int KillWhileSaving(const SharedProgress& progress, std::mt19937& rng, Child child) {
+  progress->round.store(0);
+  progress->phase.store(0);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) child();
+  const auto start = std::chrono::steady_clock::now();
+  while (progress->round.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+bool KilledBySigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
 // The records of round r: the first stage of each set gets a best record, a player record and a
 // solution that change with r in content and in length, so every file differs between rounds.
@@ -97,45 +148,22 @@ std::array<std::string, 4> Contents(const GameModel& base, int round) {
 }
 
 TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
-  int kills = 400;
-  if (const char* text = std::getenv("RIREZUR2_SAVE_KILLS")) kills = std::atoi(text);
-
+  const int kills = KillCount();
   DataFolder folder;
   std::mt19937 rng(7);
   // Sets of some size, so that the files take a while to write.
   testing::WriteRandomSets(folder, rng, 60, 30);
   const auto base = std::make_unique<GameModel>();
   ASSERT_FALSE(LoadData(*base, folder.Path()));
-
-  auto* progress = static_cast<Progress*>(
-      mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(progress, MAP_FAILED);
-  new (progress) Progress{};
+  const SharedProgress progress;
 
   int duringBest = 0, duringMyData = 0, halfRewritten = 0, nextRound = 1;
-  std::uniform_int_distribution<int> delayMicros(0, 6000);
   for (int n = 0; n < kills; ++n) {
     std::array<std::string, 4> before;
     for (std::size_t f = 0; f < before.size(); ++f) before[f] = folder.Read(kRecordFiles[f].Name());
     const int firstRound = nextRound;
-    progress->round.store(0);
-    progress->phase.store(0);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) SaveUntilKilled(folder.Path(), firstRound, progress);
-
-    // Once the child is saving, let it go on for a random while.
-    const auto start = std::chrono::steady_clock::now();
-    while (progress->round.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the saving child ended by itself, status " << status;
+    const int status = KillWhileSaving(progress, rng, [&] { SaveUntilKilled(folder.Path(), firstRound, progress.get()); });
+    ASSERT_TRUE(KilledBySigkill(status)) << "the saving child ended by itself, status " << status;
 
     const int round = progress->round.load();
     ASSERT_GE(round, firstRound) << "the child never started saving";
@@ -162,10 +190,87 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
     ASSERT_TRUE(host.events.empty()) << host.events.front().text;
     nextRound = round + 1;
   }
-  munmap(progress, sizeof(Progress));
-  std::cout << "save crash: " << kills << " kills survived (" << duringBest << " during SaveBest, " << duringMyData
-            << " during SaveMyData, " << halfRewritten << " between the two files of a pair), " << nextRound - 1
-            << " rounds saved\n";
+  std::cout << "save crash, records: " << kills << " kills survived (" << duringBest << " during SaveBest, "
+            << duringMyData << " during SaveMyData, " << halfRewritten << " between the two files of a pair), "
+            << nextRound - 1 << " rounds saved\n";
+}
+
+// The squares clicked for the stage of a slot, and what they make: each click cycles a square
+// through no square, empty square and belly-up piece.
+std::vector<int> ClicksFor(int slot) {
+  std::vector<int> clicks;
+  for (int j = 0; j < slot % 7 + 3; ++j) clicks.push_back((slot * 5 + j * 11) % kCellCount);
+  return clicks;
+}
+std::array<std::int32_t, kCellCount> StageFor(int slot) {
+  std::array<std::int32_t, kCellCount> cells{};
+  for (int k : ClicksFor(slot)) cells[static_cast<std::size_t>(k)] = (cells[static_cast<std::size_t>(k)] + 1) % 3;
+  return cells;
+}
+int LevelFor(int slot) { return 1 + slot % 5; }
+
+// The registering child: composes and registers normal stages until killed, or until the set is
+// full (exit status 3).
+[[noreturn]] void RegisterUntilKilled(const std::string& folder, Progress* progress) {
+  RecordingHost host;
+  auto game = std::make_unique<Game>(host, folder);
+  StageEditor editor(*game);
+  try {
+    game->Form1Load();
+    for (;;) {
+      const int slot = game->model.NormalStageCount + 1;
+      if (slot > kMaxNormalStages) _exit(3);
+      editor.OpenEditor();
+      for (int k : ClicksFor(slot)) game->Image1Click(k);
+      for (int i = 1; i < LevelFor(slot); ++i) editor.Label7Click();
+      progress->round.store(slot);
+      editor.Command1Click();
+    }
+  } catch (...) {
+  }
+  _exit(2);
+}
+
+TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
+  const int kills = KillCount();
+  DataFolder folder;
+  testing::WriteEmptySets(folder);
+  const SharedProgress progress;
+  std::mt19937 rng(11);
+  int registered = 0, started = 0, fullSets = 0, registeredInAll = 0;
+  for (int n = 0; n < kills; ++n) {
+    const int status = KillWhileSaving(progress, rng, [&] { RegisterUntilKilled(folder.Path(), progress.get()); });
+    const bool full = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    ASSERT_TRUE(KilledBySigkill(status) || full) << "the registering child ended by itself, status " << status;
+
+    RecordingHost host;
+    auto game = std::make_unique<Game>(host, folder.Path());
+    ASSERT_NO_THROW(game->Form1Load()) << "kill " << n << " while registering slot " << progress->round.load() << ": "
+                                       << (host.events.empty() ? "" : host.events.front().text);
+    ASSERT_TRUE(host.events.empty()) << host.events.front().text;
+    const GameModel& m = game->model;
+    ASSERT_GE(m.NormalStageCount, registered) << "a registered stage was lost";
+    registeredInAll += m.NormalStageCount - registered;
+    registered = m.NormalStageCount;
+    for (int slot = 1; slot <= registered; ++slot) {
+      const auto expected = StageFor(slot);
+      for (int k = 0; k < kCellCount; ++k) {
+        ASSERT_EQ(m.StageCells(slot, ColumnOf(k), RowOf(k)), expected[static_cast<std::size_t>(k)]) << "slot " << slot;
+      }
+      ASSERT_EQ(m.StageLevel(slot), LevelFor(slot)) << "slot " << slot;
+      ASSERT_TRUE(m.BestMoves(slot) == kNoRecord && m.BestJumps(slot) == kNoRecord && m.MyMoves(slot) == kNoRecord &&
+                  m.MyJumps(slot) == kNoRecord && m.StageCleared(slot) == 0)
+          << "slot " << slot;
+    }
+    started += 1;
+    if (full) {
+      fullSets += 1;
+      testing::WriteEmptySets(folder);
+      registered = 0;
+    }
+  }
+  std::cout << "save crash, registering: " << kills << " kills survived, the game started " << started << " times, "
+            << registeredInAll << " stages registered, " << fullSets << " sets filled to 200 stages\n";
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ void WriteOneJumpStage(const DataFolder& folder, const std::string& bestRecord) 
   folder.Write("MYDATA1.txt", "0\r\n" + testing::EmptyMyDataBlocks(1));
 }
 
-enum class Blocked { Folder, Files };
+// What the player cannot write: the folder, every data file, or the one file `failingFile`.
+enum class Blocked { Folder, Files, OneFile };
 
 struct UnwritableCase {
   const char* name;
@@ -50,6 +51,7 @@ struct UnwritableCase {
   const char* bestRecord;  // of the one stage, before play
   bool registerStage;      // register a stage in the editor instead of solving
   const char* failingFile;
+  const char* savedBefore = "";  // the files that the save writes before the failing one start so
 };
 
 void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
@@ -143,8 +145,9 @@ ChildReport PlayAsUnprivilegedUser(const std::string& folder, const UnwritableCa
 class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
 
 // The save shows one message that names the file it could not write, the program ends with
-// status 1, and every file keeps its old content, with nothing left beside them.
-TEST_P(Unwritable, TheSaveShowsTheFileEndsTheProgramAndKeepsTheOldFiles) {
+// status 1, the files it had not reached keep their old content, with nothing left beside them,
+// and the game starts again on the folder.
+TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
   const UnwritableCase& c = GetParam();
   DataFolder folder;
   WriteOneJumpStage(folder, c.bestRecord);
@@ -155,8 +158,11 @@ TEST_P(Unwritable, TheSaveShowsTheFileEndsTheProgramAndKeepsTheOldFiles) {
                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   } else {
     fs::permissions(dir, fs::perms::all);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms readWrite = readOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     for (const char* name : testing::kDataFileNames) {
-      fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      const bool blocked = c.blocked == Blocked::Files || std::string(name) == c.failingFile;
+      fs::permissions(dir / name, blocked ? readOnly : readWrite);
     }
   }
 
@@ -176,10 +182,21 @@ TEST_P(Unwritable, TheSaveShowsTheFileEndsTheProgramAndKeepsTheOldFiles) {
   EXPECT_EQ(report.events[1].kind, HostEvent::Quit);
   EXPECT_EQ(report.events[1].exitStatus, 1);
 
-  EXPECT_EQ(folder.ReadAll(), before);
+  const auto after = folder.ReadAll();
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const std::string name = testing::kDataFileNames[i];
+    if (*c.savedBefore == '\0' || name.rfind(c.savedBefore, 0) != 0) {
+      EXPECT_EQ(after[i], before[i]) << name;
+    }
+  }
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 6);
+
+  RecordingHost host;
+  auto game = std::make_unique<Game>(host, folder.Path());
+  EXPECT_NO_THROW(game->Form1Load());
+  EXPECT_TRUE(host.events.empty()) << host.events.front().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{"NewPlayerRecordInAReadOnlyFolder", Blocked::Folder, "1,1", false, "MYDATA1.txt"},
                       UnwritableCase{"NewPlayerRecordWithReadOnlyFiles", Blocked::Files, "1,1", false, "MYDATA1.txt"},
                       UnwritableCase{"NewStageInAReadOnlyFolder", Blocked::Folder, "99,99", true, "MENDATA1.txt"},
-                      UnwritableCase{"NewStageWithReadOnlyFiles", Blocked::Files, "99,99", true, "MENDATA1.txt"}),
+                      UnwritableCase{"NewStageWithReadOnlyFiles", Blocked::Files, "99,99", true, "MENDATA1.txt"},
+                      // The stage files take the new stage; the set still counts it out, as the
+                      // BEST files, which count the stages in force, are saved after the MYDATA
+                      // files.
+                      UnwritableCase{"NewStageWithMyDataReadOnly", Blocked::OneFile, "99,99", true, "MYDATA1.txt",
+                                     "MENDATA"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
