@@ -64,8 +64,8 @@ std::string MyPath(const std::string& folder);
 std::string ProgramFolder();
 
 // The largest data file that is read: far above any file the game writes (a MYDATA file of 200
-// stages with 99-jump solutions is some 2 MB), and small enough that reading one never strains
-// memory.
+// stages, each solved in 99 moves, is some 200 KB), and small enough that reading one never
+// strains memory.
 inline constexpr std::int64_t kMaxDataFileBytes = 16 * 1024 * 1024;
 
 // Reads a whole regular file of at most kMaxDataFileBytes; nothing when it is missing, is no

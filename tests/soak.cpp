@@ -21,8 +21,8 @@
 //
 //   rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|odd|mixed]
 //
-// --events is the typical length of a run; one run in five is up to five times longer. The same
-// options give the same play.
+// --events is the typical length of a run; one run in five is up to five times longer, and one in
+// ten a player who keeps on jumping for 200 to 500 events. The same options give the same play.
 
 #include <algorithm>
 #include <array>
@@ -389,7 +389,8 @@ class Soak {
     const bool wasSelected = m.PieceSelected == 1;
     const std::int32_t jumpsBefore = m.JumpCount;
     const std::int32_t normalBefore = m.NormalStageCount, variantBefore = m.VariantStageCount;
-    std::string what = kKindNames[static_cast<std::size_t>(kind)];
+    std::string& what = current_;
+    what = kKindNames[static_cast<std::size_t>(kind)];
     bool ended = false;
     try {
       switch (kind) {
@@ -433,7 +434,7 @@ class Soak {
         case Kind::Rules: commands.MenuRules(); break;
         case Kind::Version: commands.MenuVersion(); break;
         case Kind::Editor: commands.MenuEditor(); break;
-        case Kind::Quit: commands.MenuQuit();
+        case Kind::Quit: commands.MenuQuit(); break;
         case Kind::Register: editor.Command1Click(); break;
         case Kind::Cancel: editor.Command2Click(); break;
         case Kind::kCount: break;
@@ -441,12 +442,11 @@ class Soak {
     } catch (const ProgramEnded&) {
       ended = true;
     }
-    log_.push_back(what);
-    if (log_.size() > 40) log_.pop_front();
     CheckHostEvents(ended && kind == Kind::Quit);
     SOAK_REQUIRE(!ended || kind == Kind::Quit, "the program ended on " + what);
     if (ended) {
       stats_.quits += 1;
+      Done();
       return true;
     }
 
@@ -467,7 +467,15 @@ class Soak {
     CheckSavedData(registered, normalBefore, variantBefore);
     CheckInvariants();
     CheckFiles();
+    Done();
     return false;
+  }
+
+  // The event just checked goes to the log of the last ones.
+  void Done() {
+    log_.push_back(current_);
+    if (log_.size() > 40) log_.pop_front();
+    current_.clear();
   }
 
   Kind ChooseKind() {
@@ -745,6 +753,7 @@ class Soak {
   void Report(int run, const std::string& what) {
     std::cerr << "soak: FAULT in run " << run << " (seed " << options_.seed << "): " << what << "\nlast events:\n";
     for (const std::string& line : log_) std::cerr << "  " << line << "\n";
+    if (!current_.empty()) std::cerr << "  " << current_ << "   <- this one\n";
   }
 
   void PrintStats() const {
@@ -774,6 +783,7 @@ class Soak {
   int option_ = 0;
   std::optional<Saved> saved_;
   std::deque<std::string> log_;
+  std::string current_;  // the event under way
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
