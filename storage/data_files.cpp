@@ -217,8 +217,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Opening a pipe waits for a writer, and a device such as /dev/zero reads without end.
   if (!QFileInfo(name).isFile()) return std::nullopt;
   QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.read(kMaxDataFileBytes + 1);
+  // The size first: read() with the limit would take a buffer of the limit's size for every file.
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) return std::nullopt;
+  const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDataFileBytes) return std::nullopt;
   return bytes.toStdString();
 }
