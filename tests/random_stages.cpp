@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
+#include <unordered_set>
 
 #include "core/jump_rules.h"
 #include "storage/data_files.h"
@@ -15,8 +15,8 @@ int Uniform(std::mt19937& rng, int low, int high) { return std::uniform_int_dist
 
 }  // namespace
 
-std::vector<int> LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k) {
-  std::vector<int> squares;
+Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k) {
+  Landings squares;
   const auto codeAt = [&board](int x, int y) { return board[static_cast<std::size_t>(CellIndexOf(x, y))]; };
   const int x = ColumnOf(k);
   const int y = RowOf(k);
@@ -24,7 +24,7 @@ std::vector<int> LandingSquares(const std::array<std::int32_t, kCellCount>& boar
   for (const Direction& d : kSearchOrder) {
     if (!IsDirectionOfMode(mode, d.dx, d.dy)) continue;
     if (const int step = LandingStep(codeAt, x, y, d.dx, d.dy)) {
-      squares.push_back(CellIndexOf(x + step * d.dx, y + step * d.dy));
+      squares.squares[static_cast<std::size_t>(squares.count++)] = CellIndexOf(x + step * d.dx, y + step * d.dy);
     }
   }
   return squares;
@@ -41,6 +41,28 @@ void ApplyJump(std::array<std::int32_t, kCellCount>& board, Jump jump) {
   board[static_cast<std::size_t>(jump.from)] = CellEmpty;
 }
 
+namespace {
+
+// A board packed two bits a square (codes 0..3: no selection on a stage's boards), for the set
+// of boards already seen.
+struct PackedBoard {
+  std::uint64_t low = 0, high = 0;
+  bool operator==(const PackedBoard&) const = default;
+};
+struct PackedBoardHash {
+  std::size_t operator()(const PackedBoard& b) const { return std::hash<std::uint64_t>()(b.low * 31 + b.high); }
+};
+PackedBoard Pack(const std::array<std::int32_t, kCellCount>& board) {
+  PackedBoard packed;
+  for (int k = 0; k < kCellCount; ++k) {
+    const auto code = static_cast<std::uint64_t>(board[static_cast<std::size_t>(k)] & 3);
+    (k < 32 ? packed.low : packed.high) |= code << (2 * (k % 32));
+  }
+  return packed;
+}
+
+}  // namespace
+
 std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& start, std::int32_t mode,
                                              int maxBoards) {
   using Board = std::array<std::int32_t, kCellCount>;
@@ -50,7 +72,7 @@ std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCel
   };
   std::vector<Board> boards{start};
   std::vector<Seen> seen{{0, {-1, -1}}};
-  std::set<Board> known{start};
+  std::unordered_set<PackedBoard, PackedBoardHash> known{Pack(start)};
   for (std::size_t i = 0; i < boards.size(); ++i) {
     for (int k = 0; k < kCellCount; ++k) {
       for (int to : LandingSquares(boards[i], mode, k)) {
@@ -61,7 +83,7 @@ std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCel
           for (std::size_t at = i; at != 0; at = seen[at].parent) jumps.insert(jumps.begin(), seen[at].jump);
           return jumps;
         }
-        if (static_cast<int>(boards.size()) >= maxBoards || !known.insert(next).second) continue;
+        if (static_cast<int>(boards.size()) >= maxBoards || !known.insert(Pack(next)).second) continue;
         boards.push_back(next);
         seen.push_back({i, {k, to}});
       }

@@ -31,8 +31,16 @@ struct RandomStage {
 // scramble's jumps reversed, in reverse order, solve the stage.
 RandomStage MakeRandomStage(std::mt19937& rng, std::int32_t mode, int scramble);
 
-// The landing squares (cell indexes) of the piece on square k of `board`, in the given mode.
-std::vector<int> LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k);
+// The landing squares (cell indexes) of the piece on square k of `board`, in the given mode: at
+// most one a direction. Kept off the heap, as the solver asks for them by the million.
+struct Landings {
+  std::array<int, 8> squares{};
+  int count = 0;
+  const int* begin() const { return squares.data(); }
+  const int* end() const { return squares.data() + count; }
+  bool empty() const { return count == 0; }
+};
+Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k);
 
 // Makes a jump on `board`: the piece moves, the pieces between are turned. The jump must be one
 // of LandingSquares.

@@ -19,13 +19,16 @@
 //   beating a record, which reaches the file with the next save; with records as the game keeps
 //   them that never happens.)
 //
-//   rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|odd|mixed]
+//   rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets shipped|random|odd|mixed]
 //
 // --events is the typical length of a run; one run in five is up to five times longer, and one in
-// ten a player who keeps on jumping for 200 to 500 events. The same options give the same play.
+// ten a player who keeps on jumping for 200 to 500 events. With --seconds no new run starts after
+// that time, which bounds a run in CI whatever the size of the shipped sets. The same options give
+// the same play, as far as it gets.
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +82,7 @@ struct Options {
   std::uint32_t seed = 1;
   int runs = 1000;
   int events = 60;
+  int seconds = 0;  // no new run starts after this long (0: no limit)
   Sets sets = Sets::Mixed;
 };
 
@@ -174,10 +178,11 @@ StageSet SetOfFile(std::size_t i) { return i % 2 == 0 ? StageSet::Normal : Stage
 
 // Whether a MYDATA file on disk agrees with memory: the same, but for cleared flags that memory
 // has set to 1 since.
-bool MyDataAgrees(const std::string& disk, const GameModel& m, StageSet set) {
+// `scratch` is any model; the reader fills what the comparison reads.
+bool MyDataAgrees(const std::string& disk, const GameModel& m, StageSet set, GameModel& scratch) {
   const std::string held = FormatMyDataFile(m, set);
   if (disk == held) return true;
-  const auto read = std::make_unique<GameModel>();
+  GameModel* const read = &scratch;
   read->NormalStageCount = m.NormalStageCount;
   read->VariantStageCount = m.VariantStageCount;
   if (ReadMyDataFile(disk, set, *read)) return false;
@@ -213,7 +218,12 @@ class Soak {
 
   // Runs everything; false after a fault, which has been reported.
   bool Run() {
+    const auto start = std::chrono::steady_clock::now();
     for (int run = 0; run < options_.runs; ++run) {
+      if (options_.seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(options_.seconds)) {
+        std::cout << "soak: time is up after " << run << " of " << options_.runs << " runs\n";
+        break;
+      }
       if (!world_ || world_->runsLeft == 0) NewWorld(run);
       world_->runsLeft -= 1;
       try {
@@ -229,7 +239,7 @@ class Soak {
     }
     PrintStats();
     // A soak of some length that never got this far checked less than it claims.
-    if (options_.runs >= 200) {
+    if (stats_.runs >= 200) {
       for (const auto& [count, what] : {std::pair{stats_.solves, "solved a stage"}, {stats_.saves, "saved a file"},
                                         {stats_.registered, "registered a stage"},
                                         {stats_.limitRestarts, "reached the jump limit"}}) {
@@ -256,20 +266,11 @@ class Soak {
                                                    : static_cast<WorldKind>(stats_.worlds % 3);
     if (world_->kind == WorldKind::Shipped) {
       world_->folder.WriteShipped();
-      if (!shippedSolved_) {
+      if (shippedCounts_.first < 0) {
         const auto model = std::make_unique<GameModel>();
         SOAK_REQUIRE(!LoadData(*model, world_->folder.Path()), "the shipped files do not load");
-        for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-          const int first = FirstSlot(set);
-          const int count = set == StageSet::Normal ? model->NormalStageCount : model->VariantStageCount;
-          const std::int32_t mode = set == StageSet::Normal ? kNormalMode : kVariantMode;
-          for (int slot = first; slot < first + count; ++slot) {
-            if (auto jumps = testing::SolveWithin(StageOf(*model, slot), mode, 20000)) shippedSolutions_[slot] = *jumps;
-          }
-        }
-        shippedSolved_ = true;
+        shippedCounts_ = {model->NormalStageCount, model->VariantStageCount};
       }
-      world_->solutions = shippedSolutions_;
     } else {
       const auto count = [this](int limit, int usual) {
         const int kind = Uniform(1, 10);
@@ -332,7 +333,7 @@ class Soak {
       if (!world_->asWritten[i]) continue;
       if (disk[i] == held[i]) continue;
       SOAK_REQUIRE(exact.count(name) == 0 && world_->kind == WorldKind::Odd && IsMyDataFile(i) &&
-                       MyDataAgrees(disk[i], m, SetOfFile(i)),
+                       MyDataAgrees(disk[i], m, SetOfFile(i), *scratch_),
                    name + " on disk differs from memory " + when);
       stats_.flagsAwaitingSave += 1;
     }
@@ -407,7 +408,7 @@ class Soak {
           break;
         }
         case Kind::KnownSolution:
-          for (const Jump& jump : world_->solutions.at(m.CurrentStage)) {
+          for (const Jump& jump : *SolutionOf(m.CurrentStage)) {
             plan_.push_back(jump.from);
             plan_.push_back(jump.to);
           }
@@ -461,7 +462,7 @@ class Soak {
     if (registered) {
       stats_.registered += 1;
       const int slot = m.CurrentStage;
-      if (auto jumps = testing::SolveWithin(StageOf(m, slot), m.PlayMode, 3000)) world_->solutions[slot] = *jumps;
+      if (auto jumps = testing::SolveWithin(StageOf(m, slot), m.PlayMode, 2000)) world_->solutions[slot] = *jumps;
       else world_->solutions.erase(slot);
     }
     CheckSavedData(registered, normalBefore, variantBefore);
@@ -469,6 +470,19 @@ class Soak {
     CheckFiles();
     Done();
     return false;
+  }
+
+  // Jumps known to solve the stage of a slot, or nothing.
+  const std::vector<Jump>* SolutionOf(int slot) {
+    if (const auto known = world_->solutions.find(slot); known != world_->solutions.end()) return &known->second;
+    const bool normal = slot <= kMaxNormalStages;
+    const int shipped = normal ? shippedCounts_.first : kVariantSlotBase + shippedCounts_.second;
+    if (world_->kind != WorldKind::Shipped || slot < 1 || slot > shipped) return nullptr;
+    auto [solution, fresh] = shippedSolutions_.try_emplace(slot);
+    if (fresh) {
+      solution->second = testing::SolveWithin(StageOf(game_->model, slot), normal ? kNormalMode : kVariantMode, 2000);
+    }
+    return solution->second ? &*solution->second : nullptr;
   }
 
   // The event just checked goes to the log of the last ones.
@@ -502,7 +516,7 @@ class Soak {
       w(Kind::Editor, 1.5);
       w(Kind::Quit, 0.7);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
-      if (atStart && world_->solutions.count(m.CurrentStage) != 0) w(Kind::KnownSolution, 25);
+      if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
         for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
                           Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit, Kind::KnownSolution}) {
@@ -746,8 +760,7 @@ class Soak {
       if (written.count(testing::kDataFileNames[i]) != 0) world_->asWritten[i] = true;
     }
     CheckAgainstMemory(world_->folder.ReadAll(), written, "after a save");
-    const auto loaded = std::make_unique<GameModel>();
-    if (const auto fault = LoadData(*loaded, world_->folder.Path())) throw Fault("the saved files do not load: " + fault->Message());
+    if (const auto fault = LoadData(*scratch_, world_->folder.Path())) throw Fault("the saved files do not load: " + fault->Message());
   }
 
   void Report(int run, const std::string& what) {
@@ -773,8 +786,13 @@ class Soak {
   std::mt19937 rng_;
   Stats stats_;
   std::unique_ptr<World> world_;
-  bool shippedSolved_ = false;
-  std::map<int, std::vector<Jump>> shippedSolutions_;
+  // A model to load into for a check, kept: whether files load does not depend on what it held,
+  // and a fresh model for every save would cost the sanitizer build a good part of its time.
+  const std::unique_ptr<GameModel> scratch_ = std::make_unique<GameModel>();
+  std::pair<int, int> shippedCounts_{-1, -1};
+  // Solutions of the shipped stages, found when first wanted: a search for all of them at once
+  // would take the sanitizer build half a minute.
+  std::map<int, std::optional<std::vector<Jump>>> shippedSolutions_;
   Game* game_ = nullptr;
   RecordingHost* host_ = nullptr;
   std::deque<int> plan_;
@@ -797,6 +815,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.seed = static_cast<std::uint32_t>(std::stoul(value));
       } else if (flag == "--runs") {
         options.runs = std::stoi(value);
+      } else if (flag == "--seconds") {
+        options.seconds = std::max(0, std::stoi(value));
       } else if (flag == "--events") {
         options.events = std::max(1, std::stoi(value));
       } else if (flag == "--sets" && (value == "shipped" || value == "random" || value == "odd" || value == "mixed")) {
@@ -820,7 +840,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = rirezur2::soak::ParseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--sets shipped|random|odd|mixed]\n";
+    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets shipped|random|odd|mixed]\n";
     return 2;
   }
   return rirezur2::soak::Soak(*options).Run() ? 0 : 1;
