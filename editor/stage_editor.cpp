@@ -83,12 +83,15 @@ void StageEditor::Command1Click() {
   game_.SaveStageSets();
   m.BestMoves(s) = kNoRecord;
   m.BestJumps(s) = kNoRecord;
-  game_.SaveBest();
   m.MyMoves(s) = kNoRecord;
   m.MyJumps(s) = kNoRecord;
   m.StageCleared(s) = 0;
   for (int i = 1; i <= 99; ++i) m.MySolution(s, i).clear();
+  // The BEST files go last: their count is the one in force at start-up, and a MYDATA file must
+  // hold a block for each stage it counts. Stopped after any one file (the machine going down,
+  // a failed write), the folder then still loads: without the new stage, or with it whole.
   game_.SaveMyData();
+  game_.SaveBest();
   CloseEditorPanel();
   m.EditorActive = 0;
   game_.ShowStage();

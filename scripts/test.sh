@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds RIREZUR2 and runs every test, then builds it again with AddressSanitizer and
+# Builds RIREZUR2 and runs every test, fuzzes the data file readers and the stage-number entry
+# for a short while with clang's libFuzzer, then builds the game again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-packages.sh
+RIREZUR2_FUZZ=1 scripts/install-packages.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+scripts/fuzz.sh 20
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRIREZUR2_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

@@ -39,6 +39,8 @@ std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
       return AtLine(reader.Line()) + "に数値でない値があります。";
     case ReadStatus::BadString:
       return AtLine(reader.Line()) + "の文字列の後に余分な文字があります。";
+    case ReadStatus::StrayQuote:
+      return AtLine(reader.Line()) + "の文字列の途中に引用符（\"）があります。";
     case ReadStatus::Ok:
       break;
   }
@@ -211,10 +213,14 @@ std::string ProgramFolder() {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QString name = QString::fromStdString(path);
+  // Opening a pipe waits for a writer, and a device such as /dev/zero reads without end.
+  if (!QFileInfo(name).isFile()) return std::nullopt;
+  QFile file(name);
+  // The size first: read() with the limit would take a buffer of the limit's size for every file.
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) return std::nullopt;
   const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDataFileBytes) return std::nullopt;
   return bytes.toStdString();
 }
 
@@ -237,11 +243,22 @@ namespace {
 using Reader = ReadFault (*)(std::string_view, StageSet, GameModel&);
 using Formatter = std::string (*)(const GameModel&, StageSet);
 
+// Why ReadWholeFile gave nothing, for the message.
+std::string WhyUnreadable(const std::string& path) {
+  const QFileInfo info(QString::fromStdString(path));
+  if (info.exists() && !info.isFile()) return "通常のファイルではありません（フォルダ、パイプ、装置など）。";
+  if (info.isFile() && info.size() > kMaxDataFileBytes) {
+    return "ファイルが大きすぎます（" + std::to_string(info.size()) + " バイト、上限 " +
+           std::to_string(kMaxDataFileBytes) + " バイト）。";
+  }
+  return "ファイルが見つからないか、開けません。";
+}
+
 std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
                                  StageSet set, Reader read) {
   const std::string path = myPath + DataFileName(file, set);
   const std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) return FileFault{path, "ファイルが見つからないか、開けません。"};
+  if (!bytes) return FileFault{path, WhyUnreadable(path)};
   if (ReadFault fault = read(*bytes, set, model)) return FileFault{path, *fault};
   return std::nullopt;
 }

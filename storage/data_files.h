@@ -15,9 +15,10 @@
 //   a block a stage   MyMoves,MyJumps,StageCleared; then MyMoves lines, each one move text
 //                     between double quotes (an uncleared stage: 99,99,0 and 99 lines of "")
 //
-// The readers follow the sequence of values, not the lines. A file fault (missing, too short, a
-// value that is not a number, a count outside its range, a cell code outside 0..3, more than 100
-// moves) is reported, never half-applied beyond the slots already read.
+// The readers follow the sequence of values, not the lines. A file fault (missing, no regular
+// file, larger than any data file, too short, a value that is not a number, a count outside its
+// range, a cell code outside 0..3, more than 100 moves, a string that could not be written back)
+// is reported, never half-applied beyond the slots already read.
 
 #include <optional>
 #include <string>
@@ -62,7 +63,13 @@ std::string MyPath(const std::string& folder);
 // The folder of the running program file.
 std::string ProgramFolder();
 
-// Reads a whole file; nothing when it is missing or cannot be read.
+// The largest data file that is read: far above any file the game writes (a MYDATA file of 200
+// stages, each solved in 99 moves, is some 200 KB), and small enough that reading one never
+// strains memory.
+inline constexpr std::int64_t kMaxDataFileBytes = 16 * 1024 * 1024;
+
+// Reads a whole regular file of at most kMaxDataFileBytes; nothing when it is missing, is no
+// regular file (a folder, a pipe, a device), is larger, or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces a file atomically: the complete new content is written beside it and then swapped in,

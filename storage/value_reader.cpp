@@ -99,6 +99,7 @@ ReadStatus ValueReader::ReadString(std::string& value) {
   while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek())) ++pos_;
   std::size_t end = pos_;
   while (end > start && IsBlank(bytes_[end - 1])) --end;
+  if (bytes_.substr(start, end - start).find('"') != std::string_view::npos) return ReadStatus::StrayQuote;
   value.assign(bytes_.substr(start, end - start));
   EndValue();
   return ReadStatus::Ok;

@@ -4,7 +4,9 @@
 // blanks (spaces and tabs) and empty lines before a value are skipped, and blanks after it too.
 // A number is an optional sign and decimal digits that fit a 32-bit signed integer. A string is
 // the text between two double quotes, taken as it stands; a string without quotes, which the game
-// never writes, runs up to the next comma or line end. A line end is CR LF, or a lone CR or LF.
+// never writes, runs up to the next comma or line end and may not hold a double quote: written
+// back between quotes it would read as a shorter string and a stray quote. A line end is CR LF,
+// or a lone CR or LF.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@ enum class ReadStatus {
   EndOfFile,    // the file ended before the value
   NotANumber,   // a number was expected and something else stands there
   BadString,    // a quoted string is followed by something other than a separator
+  StrayQuote,   // a string without quotes holds a double quote
 };
 
 class ValueReader {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "core/game.h"
 #include "storage/data_files.h"
@@ -168,6 +170,14 @@ TEST(ValueReader, NumbersStringsAndSeparators) {
   EXPECT_EQ(reader.ReadString(s), ReadStatus::EndOfFile);
 }
 
+TEST(ValueReader, AStringWithoutQuotesMayNotHoldOne) {
+  for (const char* text : {"A-\"B", "A\"", " x\" ,"}) {
+    ValueReader reader(text);
+    std::string s;
+    EXPECT_EQ(reader.ReadString(s), ReadStatus::StrayQuote) << text;
+  }
+}
+
 TEST(ValueReader, RejectsWhatIsNotA32BitNumber) {
   for (const char* text : {"abc", "12abc", "1.5", "2147483648", "-2147483649", "99999999999", ",", "-", "\"5\""}) {
     ValueReader reader(text);
@@ -206,18 +216,45 @@ struct FaultCase {
   const char* reason;  // a part of the message
 };
 
+// Puts `bytes` in the file, or, for a name in angle brackets, something else in its place.
+void MakeFile(const DataFolder& folder, const std::string& file, const std::string& bytes) {
+  const std::filesystem::path path = folder.Path() + file;
+  if (bytes.empty() || bytes.front() != '<') {
+    folder.Write(file, bytes);
+    return;
+  }
+  std::filesystem::remove(path);
+  if (bytes == "<fifo>") {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  } else if (bytes == "<folder>") {
+    std::filesystem::create_directory(path);
+  } else if (bytes == "<link to /dev/zero>") {
+    std::filesystem::create_symlink("/dev/zero", path);
+  } else if (bytes == "<larger than any data file>") {
+    folder.Write(file, "5\r\n");
+    std::filesystem::resize_file(path, kMaxDataFileBytes + 1);  // sparse: takes no room on disk
+  } else {
+    ASSERT_EQ(bytes, "<missing>");
+  }
+}
+
+// The regular files among the six, with their bytes.
+std::map<std::string, std::string> RegularFiles(const DataFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const char* name : testing::kDataFileNames) {
+    if (std::filesystem::is_regular_file(folder.Path() + name)) files[name] = folder.Read(name);
+  }
+  return files;
+}
+
 class LoadFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
   const FaultCase& c = GetParam();
   DataFolder folder;
   WriteFiveStageFolder(folder);
-  if (c.bytes == "<missing>") {
-    std::filesystem::remove(folder.Path() + c.file);
-  } else {
-    folder.Write(c.file, c.bytes);
-  }
-  const auto before = folder.Exists(c.file) ? folder.ReadAll() : std::array<std::string, 6>{};
+  MakeFile(folder, c.file, c.bytes);
+  const auto before = RegularFiles(folder);
 
   RecordingHost host;
   Game game(host, folder.Path());
@@ -229,15 +266,19 @@ TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
   EXPECT_NE(host.events[0].text.find(c.reason), std::string::npos) << host.events[0].text;
   EXPECT_EQ(host.events[1].kind, testing::HostEvent::Quit);
   EXPECT_EQ(host.events[1].exitStatus, 1);
-  if (folder.Exists(c.file)) {
-    EXPECT_EQ(folder.ReadAll(), before);
-  }
+  EXPECT_EQ(RegularFiles(folder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DataFiles, LoadFault,
     ::testing::Values(
         FaultCase{"Missing", "BEST2.txt", "<missing>", "開けません"},
+        // Opening a pipe would wait for a writer for ever, reading /dev/zero would fill the
+        // memory, and so would a file of gigabytes.
+        FaultCase{"Pipe", "MYDATA2.txt", "<fifo>", "通常のファイルではありません"},
+        FaultCase{"Folder", "MENDATA1.txt", "<folder>", "通常のファイルではありません"},
+        FaultCase{"Device", "BEST1.txt", "<link to /dev/zero>", "通常のファイルではありません"},
+        FaultCase{"LargerThanAnyDataFile", "MYDATA1.txt", "<larger than any data file>", "大きすぎます"},
         FaultCase{"EndsEarly", "MENDATA1.txt", "2\r\n1\r\n0,0,0,0,0,0\r\n", "途中で終わって"},
         FaultCase{"EndsInsideAString", "MYDATA1.txt", "0\r\n99,99,0\r\n\"\"\r\n\"", "途中で終わって"},
         FaultCase{"NotANumber", "BEST1.txt", "5\r\n99,99\r\nx,99\r\n", "3 行目に数値でない値"},
@@ -251,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\r\n1\r\n-1,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
                   "マスの値 -1"},
         FaultCase{"MyMovesAbove100", "MYDATA1.txt", WithMyMoves(101, 5), "手数 101"},
-        FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"}),
+        FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"},
+        // Saved again, such a string would come out as "A-"B", which no longer reads.
+        FaultCase{"QuoteInsideABareString", "MYDATA1.txt", "0\r\n1,1,1\r\nA-\"B\r\n", "3 行目の文字列の途中に引用符"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {

@@ -1,0 +1,327 @@
+#include "fuzz/input_checks.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "core/host.h"
+#include "core/model.h"
+#include "storage/data_files.h"
+#include "ui/dialog_logic.h"
+
+namespace rirezur2::fuzz {
+
+namespace {
+
+using Reader = ReadFault (*)(std::string_view, StageSet, GameModel&);
+using Formatter = std::string (*)(const GameModel&, StageSet);
+using Scalar = std::int32_t GameModel::*;
+
+constexpr StageSet kSets[] = {StageSet::Normal, StageSet::Variant};
+
+const char* SetName(StageSet set) { return set == StageSet::Normal ? "normal set" : "variant set"; }
+
+Scalar StageCountOf(StageSet set) {
+  return set == StageSet::Normal ? &GameModel::NormalStageCount : &GameModel::VariantStageCount;
+}
+Scalar ClearedCountOf(StageSet set) {
+  return set == StageSet::Normal ? &GameModel::NormalClearedCount : &GameModel::VariantClearedCount;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The comparisons below run over the whole model for every input; they are not what the fuzzer
+// should learn from, so they are left out of its coverage (which would also slow them down a
+// hundredfold).
+#if defined(__clang__)
+#define RIREZUR2_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define RIREZUR2_NO_COVERAGE
+#endif
+
+RIREZUR2_NO_COVERAGE bool AllZero(const std::int32_t* values, std::size_t count) {
+  static const std::int32_t zeros[kSlotCount * 7 * 7] = {};
+  return count == 0 || std::memcmp(values, zeros, count * sizeof(std::int32_t)) == 0;
+}
+
+// The slots outside first..end-1 of an array of `width` numbers a slot hold 0.
+RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t width, int first, int end) {
+  return AllZero(slot0, static_cast<std::size_t>(first) * width) &&
+         AllZero(slot0 + static_cast<std::size_t>(end) * width, static_cast<std::size_t>(kSlotCount - end) * width);
+}
+
+RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const GameModel& model, int first, int end) {
+  const std::string* entries = &model.MySolution(0, 0);
+  constexpr std::size_t kWidth = kMaxSolutionEntries + 1;
+  for (std::size_t i = 0; i < kSlotCount * kWidth; ++i) {
+    const auto slot = static_cast<int>(i / kWidth);
+    if ((slot < first || slot >= end) && !entries[i].empty()) return false;
+  }
+  return true;
+}
+
+// A model with every value at its start.
+const GameModel& StartModel() {
+  static const auto model = std::make_unique<GameModel>();
+  return *model;
+}
+
+// The two models a check reads into, kept from input to input: a model is over a megabyte, and
+// making and dropping fresh ones for every input would spend the fuzzer's time in the allocator.
+GameModel& ReusedModel(int which) {
+  static const auto models = std::make_unique<GameModel[]>(2);
+  return models[which];
+}
+
+// Puts back the start of everything a reader may write, in both sets, and gives the model the
+// set's stage count in force. Everything else is checked to be at its start after every read, and
+// a model that fails that check is replaced whole.
+RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, StageSet set, std::int32_t count) {
+  GameModel& model = ReusedModel(which);
+  std::memset(&model.StageCells(0, 0, 0), 0, kSlotCount * 7 * 7 * sizeof(std::int32_t));
+  for (FixedArray<std::int32_t, kSlotCount>* values : {&model.StageLevel, &model.StageCleared, &model.BestMoves,
+                                                        &model.BestJumps, &model.MyMoves, &model.MyJumps}) {
+    std::memset(&(*values)(0), 0, kSlotCount * sizeof(std::int32_t));
+  }
+  std::string* solutions = &model.MySolution(0, 0);
+  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) solutions[i].clear();
+  model.NormalStageCount = model.VariantStageCount = 0;
+  model.NormalClearedCount = model.VariantClearedCount = 0;
+  model.*StageCountOf(set) = count;
+  return model;
+}
+
+Problem Discard(GameModel& model, Problem problem) {
+  model = StartModel();
+  return problem;
+}
+
+// A reader of `set` was given a model with every value at its start but the set's stage count,
+// `givenCount`. Afterwards only the set's slots first..first+count-1 (count as it stands then)
+// and the one value `mayChange` may differ from that.
+RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet set,
+                                               std::int32_t givenCount, Scalar mayChange) {
+  const GameModel& kStart = StartModel();
+  static constexpr Scalar kScalars[] = {
+      &GameModel::NormalStageCount, &GameModel::VariantStageCount, &GameModel::CurrentStage,
+      &GameModel::PieceSet, &GameModel::PlayMode, &GameModel::NormalClearedCount,
+      &GameModel::VariantClearedCount, &GameModel::MoveCount, &GameModel::JumpCount,
+      &GameModel::PieceSelected, &GameModel::Solved, &GameModel::EditorActive,
+      &GameModel::CellIndex, &GameModel::CellX, &GameModel::CellY, &GameModel::FromCell,
+      &GameModel::FromX, &GameModel::FromY, &GameModel::ToCell, &GameModel::ToX, &GameModel::ToY,
+      &GameModel::DirX, &GameModel::DirY, &GameModel::TargetCount, &GameModel::JumpOK,
+      &GameModel::ScanX, &GameModel::ScanY, &GameModel::ScanStep,
+  };
+  for (Scalar scalar : kScalars) {
+    const std::int32_t given = scalar == StageCountOf(set) ? givenCount : kStart.*scalar;
+    if (scalar != mayChange && after.*scalar != given) {
+      return std::string("a value of the model outside the ") + SetName(set) + " changed";
+    }
+  }
+  if (!(after.CellNames == kStart.CellNames && after.BoardHistory == kStart.BoardHistory &&
+        after.JumpLog == kStart.JumpLog && after.MoveText == kStart.MoveText &&
+        after.TargetCells == kStart.TargetCells && after.TargetDX == kStart.TargetDX &&
+        after.TargetDY == kStart.TargetDY)) {
+    return "the play state changed";
+  }
+  const int count = after.*StageCountOf(set);
+  const int first = FirstSlot(set);
+  // A count outside 0..limit is caught by the range checks; here it must not reach outside.
+  const int end = std::clamp(first + count, first, kSlotCount);
+  const bool untouched =
+      ZeroOutside(&after.StageCells(0, 0, 0), 7 * 7, first, end) &&
+      ZeroOutside(&after.StageLevel(0), 1, first, end) && ZeroOutside(&after.StageCleared(0), 1, first, end) &&
+      ZeroOutside(&after.BestMoves(0), 1, first, end) && ZeroOutside(&after.BestJumps(0), 1, first, end) &&
+      ZeroOutside(&after.MyMoves(0), 1, first, end) && ZeroOutside(&after.MyJumps(0), 1, first, end) &&
+      SolutionsEmptyOutside(after, first, end);
+  if (!untouched) {
+    return std::string("a slot outside the ") + SetName(set) + " of " + std::to_string(count) +
+           " stages changed";
+  }
+  return std::nullopt;
+}
+
+// The checks common to the three readers. `inRange` checks what a clean read filled.
+template <class InRange>
+Problem CheckReader(std::string_view bytes, StageSet set, std::int32_t countInForce, Reader read,
+                    Formatter format, Scalar mayChange, InRange inRange) {
+  GameModel& model = ModelWithCount(0, set, countInForce);
+  const ReadFault fault = read(bytes, set, model);
+  if (Problem p = OnlyTheSetChanged(model, set, countInForce, mayChange)) return Discard(model, p);
+  if (fault) {
+    if (fault->empty()) return std::string("a fault without a reason in the ") + SetName(set);
+    if (!IsValidUtf8(*fault)) return "the reason of a fault is not valid UTF-8: " + *fault;
+    return std::nullopt;
+  }
+  if (Problem p = inRange(model)) return std::string(SetName(set)) + ": " + *p;
+
+  // The file the game writes from what it read must read back, to the same file.
+  const std::string written = format(model, set);
+  GameModel& again = ModelWithCount(1, set, countInForce);
+  if (const ReadFault back = read(written, set, again)) {
+    return std::string("the file written from the ") + SetName(set) + " does not read back: " + *back;
+  }
+  if (Problem p = OnlyTheSetChanged(again, set, countInForce, mayChange)) return Discard(again, p);
+  if (format(again, set) != written) {
+    return std::string("the file written from the ") + SetName(set) + " reads back differently";
+  }
+  return std::nullopt;
+}
+
+Problem CountInRange(const GameModel& model, StageSet set) {
+  const std::int32_t count = model.*StageCountOf(set);
+  if (count < 0 || count > MaxStages(set)) return "stage count " + std::to_string(count) + " accepted";
+  return std::nullopt;
+}
+
+// The count in force for a MYDATA file: the input's first byte, within the set's limit.
+std::int32_t CountFromByte(std::string_view input, StageSet set) {
+  if (input.empty()) return 0;
+  return static_cast<unsigned char>(input[0]) % (MaxStages(set) + 1);
+}
+
+class CountingHost : public Host {
+ public:
+  int beeps = 0;
+  int others = 0;
+  void MessageBox(const std::string&, const std::string&) override { ++others; }
+  void Beep() override { ++beeps; }
+  void ShowDialog(Dialog) override { ++others; }
+  void Quit(int) override { ++others; }
+};
+
+}  // namespace
+
+Problem CheckStageSetFileInput(std::string_view input) {
+  for (StageSet set : kSets) {
+    const auto inRange = [set](const GameModel& model) -> Problem {
+      if (Problem p = CountInRange(model, set)) return p;
+      const int first = FirstSlot(set);
+      for (int slot = first; slot < first + (model.*StageCountOf(set)); ++slot) {
+        for (int y = 1; y <= kBoardSize; ++y) {
+          for (int x = 1; x <= kBoardSize; ++x) {
+            const std::int32_t code = model.StageCells(slot, x, y);
+            if (code < CellNone || code > CellShellUp) return "cell code " + std::to_string(code) + " accepted";
+          }
+        }
+      }
+      return std::nullopt;
+    };
+    if (Problem p = CheckReader(input, set, 0, &ReadStageSetFile, &FormatStageSetFile,
+                                StageCountOf(set), inRange)) {
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+Problem CheckBestFileInput(std::string_view input) {
+  for (StageSet set : kSets) {
+    const auto inRange = [set](const GameModel& model) { return CountInRange(model, set); };
+    if (Problem p = CheckReader(input, set, 0, &ReadBestFile, &FormatBestFile, StageCountOf(set), inRange)) {
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+Problem CheckMyDataFileInput(std::string_view input) {
+  const std::string_view bytes = input.empty() ? input : input.substr(1);
+  for (StageSet set : kSets) {
+    const std::int32_t count = CountFromByte(input, set);
+    const auto inRange = [set, count](const GameModel& model) -> Problem {
+      const int first = FirstSlot(set);
+      for (int slot = first; slot < first + count; ++slot) {
+        if (model.MyMoves(slot) > kMaxSolutionEntries) {
+          return "a record of " + std::to_string(model.MyMoves(slot)) + " moves accepted";
+        }
+      }
+      return std::nullopt;
+    };
+    if (Problem p = CheckReader(bytes, set, count, &ReadMyDataFile, &FormatMyDataFile,
+                                ClearedCountOf(set), inRange)) {
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+Problem CheckStageNumberInput(std::string_view input) {
+  if (input.empty()) return std::nullopt;
+  const std::string_view raw = input.substr(1);
+  // Any bytes at all are read without harm.
+  if (std::isnan(ReadLeadingNumber(raw))) return "a number read as NaN";
+
+  // What the dialog hands over: the text box's text, always valid UTF-8.
+  const std::string text = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString();
+  const double number = ReadLeadingNumber(text);
+  if (std::isnan(number)) return "a number read as NaN";
+  for (const char* suffix : {"x", "あ", "-x"}) {
+    const double longer = ReadLeadingNumber(text + suffix);
+    if (!(longer == number)) {
+      return "appending \"" + std::string(suffix) + "\" changed the number from " +
+             std::to_string(number) + " to " + std::to_string(longer);
+    }
+  }
+
+  static const auto model = std::make_unique<GameModel>();
+  const double entered = RoundHalfEven(number);
+  for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
+    const StageSet set = mode == kNormalMode ? StageSet::Normal : StageSet::Variant;
+    const std::int32_t stages = CountFromByte(input, set);
+    constexpr std::int32_t kUnchanged = -12345;
+    model->PlayMode = mode;
+    model->NormalStageCount = mode == kNormalMode ? stages : 7;
+    model->VariantStageCount = mode == kVariantMode ? stages : 7;
+    model->CurrentStage = kUnchanged;
+
+    CountingHost host;
+    Form2Logic form(*model);
+    form.OkClick(text, host);
+    if (host.others != 0) return "the dialog did more than beep";
+    const bool valid = entered >= 1 && entered <= stages;
+    if (!valid) {
+      if (host.beeps != 1 || model->CurrentStage != kUnchanged) {
+        return "the entry " + std::to_string(entered) + " of " + std::to_string(stages) +
+               " stages did not beep and keep the stage";
+      }
+      continue;
+    }
+    const std::int32_t slot = (mode == kNormalMode ? 0 : 200) + static_cast<std::int32_t>(entered);
+    if (host.beeps != 0 || model->CurrentStage != slot) {
+      return "the entry " + std::to_string(entered) + " of " + std::to_string(stages) +
+             " stages chose slot " + std::to_string(model->CurrentStage) + " instead of " +
+             std::to_string(slot);
+    }
+  }
+  return std::nullopt;
+}
+
+Problem RunCheck(const InputCheck& check, std::string_view input) {
+  try {
+    return check.check(input);
+  } catch (const std::exception& e) {
+    return std::string("threw: ") + e.what();
+  } catch (...) {
+    return "threw something that is not a std::exception";
+  }
+}
+
+}  // namespace rirezur2::fuzz

@@ -1,0 +1,51 @@
+#pragma once
+
+// What must hold for any bytes given to the game's readers, checked input by input. The libFuzzer
+// targets call these on the inputs they make up; the replay test calls them, built with the
+// normal compiler, on the committed corpus and on every input that once broke a check.
+//
+// Inputs:
+//   stage_set_file  the bytes of a MENDATA file, read as the normal and as the variant set
+//   best_file       the bytes of a BEST file, read as either set
+//   mydata_file     one byte, the stage count in force (modulo the set's limit + 1), then the
+//                   bytes of a MYDATA file, read as either set
+//   stage_number    one byte, the number of stages of the current set (the same way), then the
+//                   text typed into the stage-choice dialog, read in both modes
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rirezur2::fuzz {
+
+// What went wrong for one input, or nothing when every check held.
+using Problem = std::optional<std::string>;
+
+// A reader either fills the model or returns a fault that says what is wrong (valid UTF-8, for
+// the message box). It never throws (the model's arrays throw on an index outside them) and
+// never touches a slot outside the set it reads. What it filled is within the ranges the game
+// relies on, and the file the game would write from it reads back to the same file.
+Problem CheckStageSetFileInput(std::string_view input);
+Problem CheckBestFileInput(std::string_view input);
+Problem CheckMyDataFileInput(std::string_view input);
+
+// The stage-choice dialog's OK either beeps and leaves the stage alone, or picks a stage of the
+// current set: the typed number rounded half to even. Text after the number never changes it.
+Problem CheckStageNumberInput(std::string_view input);
+
+struct InputCheck {
+  const char* name;  // the folder of its corpus, and the name of its fuzz target
+  Problem (*check)(std::string_view input);
+};
+
+inline constexpr InputCheck kInputChecks[] = {
+    {"stage_set_file", &CheckStageSetFileInput},
+    {"best_file", &CheckBestFileInput},
+    {"mydata_file", &CheckMyDataFileInput},
+    {"stage_number", &CheckStageNumberInput},
+};
+
+// Runs a check and turns anything it throws into a problem.
+Problem RunCheck(const InputCheck& check, std::string_view input);
+
+}  // namespace rirezur2::fuzz

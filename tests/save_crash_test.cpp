@@ -1,0 +1,277 @@
+// The machine stops in the middle of a save: a child process saves over and over and is killed
+// with SIGKILL at a random moment; the next child goes on from what is left.
+// - Record files, saved round after round: after every kill each file holds either its content
+//   before the round or after it, byte for byte, the files of a round were replaced in the order
+//   they are saved, and the game starts on what is left.
+// - Stages registered in the editor, one after another: after every kill the game starts, and
+//   every stage it counts is there, whole, with empty records.
+//
+// RIREZUR2_SAVE_KILLS sets the number of kills of each test (default 400).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+#include <thread>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+#include "storage/data_files.h"
+#include "tests/random_stages.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+
+namespace rirezur2 {
+namespace {
+
+using testing::DataFolder;
+using testing::RecordingHost;
+
+// The four record files, in the order a round saves them.
+struct RecordFile {
+  DataFile file;
+  StageSet set;
+  std::string Name() const { return DataFileName(file, set); }
+};
+constexpr RecordFile kRecordFiles[] = {{DataFile::BestFile, StageSet::Normal},
+                                       {DataFile::BestFile, StageSet::Variant},
+                                       {DataFile::MyDataFile, StageSet::Normal},
+                                       {DataFile::MyDataFile, StageSet::Variant}};
+
+// Where the child is, in memory shared with the parent.
+struct Progress {
+  std::atomic<int> round;  // the round being saved (or last saved)
+  std::atomic<int> phase;  // 1 while in SaveBest, 2 while in SaveMyData, 0 between
+};
+
+int KillCount() {
+  const char* text = std::getenv("RIREZUR2_SAVE_KILLS");
+  return text != nullptr ? std::atoi(text) : 400;
+}
+
+// Progress in memory shared with the children, for the life of a test.
+class SharedProgress {
+ public:
+  SharedProgress()
+      : progress_(static_cast<Progress*>(
+            mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    if (progress_ == MAP_FAILED) throw std::runtime_error("no shared memory");
+    new (progress_) Progress{};
+  }
+  ~SharedProgress() { munmap(progress_, sizeof(Progress)); }
+  SharedProgress(const SharedProgress&) = delete;
+  SharedProgress& operator=(const SharedProgress&) = delete;
+  Progress* operator->() const { return progress_; }
+  Progress* get() const { return progress_; }
+
+ private:
+  Progress* progress_;
+};
+
+// Runs `child` in a child process (it never returns), waits until it has begun to save (its round
+// above 0), lets it go on for a random while and kills it. Returns the child's wait status.
+template <class Child>
+int KillWhileSaving(const SharedProgress& progress, std::mt19937& rng, Child child) {
+  progress->round.store(0);
+  progress->phase.store(0);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) child();
+  const auto start = std::chrono::steady_clock::now();
+  while (progress->round.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+bool KilledBySigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+// The records of round r: the first stage of each set gets a best record, a player record and a
+// solution that change with r in content and in length, so every file differs between rounds.
+void SetRound(GameModel& m, int round) {
+  for (int slot : {1, 201}) {
+    m.BestMoves(slot) = round % 40 + 1;
+    m.BestJumps(slot) = round % 90 + 1;
+    const int moves = round % 7 + 1;
+    m.MyMoves(slot) = moves;
+    m.MyJumps(slot) = round % 90 + 1;
+    m.StageCleared(slot) = 1;
+    for (int i = 1; i <= moves; ++i) m.MySolution(slot, i) = "A-" + std::string(static_cast<std::size_t>(1 + (round + i) % 20), 'C');
+  }
+}
+
+// The saving child: starts the game on the folder, then saves round after round until killed.
+[[noreturn]] void SaveUntilKilled(const std::string& folder, int firstRound, Progress* progress) {
+  RecordingHost host;
+  auto game = std::make_unique<Game>(host, folder);
+  try {
+    game->Form1Load();
+    for (int round = firstRound;; ++round) {
+      SetRound(game->model, round);
+      progress->round.store(round);
+      progress->phase.store(1);
+      game->SaveBest();
+      progress->phase.store(2);
+      game->SaveMyData();
+      progress->phase.store(0);
+    }
+  } catch (...) {
+  }
+  _exit(2);  // only a fault ends the loop
+}
+
+// The four files as round r writes them.
+std::array<std::string, 4> Contents(const GameModel& base, int round) {
+  const auto model = std::make_unique<GameModel>(base);
+  SetRound(*model, round);
+  std::array<std::string, 4> files;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const RecordFile& file = kRecordFiles[f];
+    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.set) : FormatMyDataFile(*model, file.set);
+  }
+  return files;
+}
+
+TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
+  const int kills = KillCount();
+  DataFolder folder;
+  std::mt19937 rng(7);
+  // Sets of some size, so that the files take a while to write.
+  testing::WriteRandomSets(folder, rng, 60, 30);
+  const auto base = std::make_unique<GameModel>();
+  ASSERT_FALSE(LoadData(*base, folder.Path()));
+  const SharedProgress progress;
+
+  int duringBest = 0, duringMyData = 0, halfRewritten = 0, nextRound = 1;
+  for (int n = 0; n < kills; ++n) {
+    std::array<std::string, 4> before;
+    for (std::size_t f = 0; f < before.size(); ++f) before[f] = folder.Read(kRecordFiles[f].Name());
+    const int firstRound = nextRound;
+    const int status = KillWhileSaving(progress, rng, [&] { SaveUntilKilled(folder.Path(), firstRound, progress.get()); });
+    ASSERT_TRUE(KilledBySigkill(status)) << "the saving child ended by itself, status " << status;
+
+    const int round = progress->round.load();
+    ASSERT_GE(round, firstRound) << "the child never started saving";
+    duringBest += progress->phase.load() == 1;
+    duringMyData += progress->phase.load() == 2;
+    const std::array<std::string, 4> after = Contents(*base, round);
+    const std::array<std::string, 4> old = round == firstRound ? before : Contents(*base, round - 1);
+    std::array<bool, 4> replaced{};
+    for (std::size_t f = 0; f < replaced.size(); ++f) {
+      const std::string now = folder.Read(kRecordFiles[f].Name());
+      replaced[f] = now == after[f];
+      ASSERT_TRUE(replaced[f] || now == old[f])
+          << kRecordFiles[f].Name() << " is neither its content before round " << round << " nor after it (kill "
+          << n << ", " << now.size() << " bytes)";
+    }
+    for (std::size_t f = 1; f < replaced.size(); ++f) {
+      ASSERT_FALSE(replaced[f] && !replaced[f - 1]) << kRecordFiles[f].Name() << " was replaced before " << kRecordFiles[f - 1].Name();
+    }
+    halfRewritten += replaced[0] != replaced[1] || replaced[2] != replaced[3];
+
+    RecordingHost host;
+    auto game = std::make_unique<Game>(host, folder.Path());
+    ASSERT_NO_THROW(game->Form1Load()) << "kill " << n;
+    ASSERT_TRUE(host.events.empty()) << host.events.front().text;
+    nextRound = round + 1;
+  }
+  std::cout << "save crash, records: " << kills << " kills survived (" << duringBest << " during SaveBest, "
+            << duringMyData << " during SaveMyData, " << halfRewritten << " between the two files of a pair), "
+            << nextRound - 1 << " rounds saved\n";
+}
+
+// The squares clicked for the stage of a slot, and what they make: each click cycles a square
+// through no square, empty square and belly-up piece.
+std::vector<int> ClicksFor(int slot) {
+  std::vector<int> clicks;
+  for (int j = 0; j < slot % 7 + 3; ++j) clicks.push_back((slot * 5 + j * 11) % kCellCount);
+  return clicks;
+}
+std::array<std::int32_t, kCellCount> StageFor(int slot) {
+  std::array<std::int32_t, kCellCount> cells{};
+  for (int k : ClicksFor(slot)) cells[static_cast<std::size_t>(k)] = (cells[static_cast<std::size_t>(k)] + 1) % 3;
+  return cells;
+}
+int LevelFor(int slot) { return 1 + slot % 5; }
+
+// The registering child: composes and registers normal stages until killed, or until the set is
+// full (exit status 3).
+[[noreturn]] void RegisterUntilKilled(const std::string& folder, Progress* progress) {
+  RecordingHost host;
+  auto game = std::make_unique<Game>(host, folder);
+  StageEditor editor(*game);
+  try {
+    game->Form1Load();
+    for (;;) {
+      const int slot = game->model.NormalStageCount + 1;
+      if (slot > kMaxNormalStages) _exit(3);
+      editor.OpenEditor();
+      for (int k : ClicksFor(slot)) game->Image1Click(k);
+      for (int i = 1; i < LevelFor(slot); ++i) editor.Label7Click();
+      progress->round.store(slot);
+      editor.Command1Click();
+    }
+  } catch (...) {
+  }
+  _exit(2);
+}
+
+TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
+  const int kills = KillCount();
+  DataFolder folder;
+  testing::WriteEmptySets(folder);
+  const SharedProgress progress;
+  std::mt19937 rng(11);
+  int registered = 0, started = 0, fullSets = 0, registeredInAll = 0;
+  for (int n = 0; n < kills; ++n) {
+    const int status = KillWhileSaving(progress, rng, [&] { RegisterUntilKilled(folder.Path(), progress.get()); });
+    const bool full = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    ASSERT_TRUE(KilledBySigkill(status) || full) << "the registering child ended by itself, status " << status;
+
+    RecordingHost host;
+    auto game = std::make_unique<Game>(host, folder.Path());
+    ASSERT_NO_THROW(game->Form1Load()) << "kill " << n << " while registering slot " << progress->round.load() << ": "
+                                       << (host.events.empty() ? "" : host.events.front().text);
+    ASSERT_TRUE(host.events.empty()) << host.events.front().text;
+    const GameModel& m = game->model;
+    ASSERT_GE(m.NormalStageCount, registered) << "a registered stage was lost";
+    registeredInAll += m.NormalStageCount - registered;
+    registered = m.NormalStageCount;
+    for (int slot = 1; slot <= registered; ++slot) {
+      const auto expected = StageFor(slot);
+      for (int k = 0; k < kCellCount; ++k) {
+        ASSERT_EQ(m.StageCells(slot, ColumnOf(k), RowOf(k)), expected[static_cast<std::size_t>(k)]) << "slot " << slot;
+      }
+      ASSERT_EQ(m.StageLevel(slot), LevelFor(slot)) << "slot " << slot;
+      ASSERT_TRUE(m.BestMoves(slot) == kNoRecord && m.BestJumps(slot) == kNoRecord && m.MyMoves(slot) == kNoRecord &&
+                  m.MyJumps(slot) == kNoRecord && m.StageCleared(slot) == 0)
+          << "slot " << slot;
+    }
+    started += 1;
+    if (full) {
+      fullSets += 1;
+      testing::WriteEmptySets(folder);
+      registered = 0;
+    }
+  }
+  std::cout << "save crash, registering: " << kills << " kills survived, the game started " << started << " times, "
+            << registeredInAll << " stages registered, " << fullSets << " sets filled to 200 stages\n";
+}
+
+}  // namespace
+}  // namespace rirezur2

@@ -1,0 +1,847 @@
+// Random play of the whole game, without a display: thousands of runs of the game, each from its
+// start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
+// with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in the
+// dialogs and the stage editor. The folders hold the shipped sets, random stages of the soak's
+// own with records as the game keeps them, or random stages with odd records that the readers
+// accept all the same (extreme and negative numbers, flags other than 0 and 1, odd texts, a stage
+// set file whose count differs from its BEST file's); they live on from run to run. After every
+// event it checks what the game promises:
+//
+// - the pieces on every board of the history are those of the stage, on the same squares;
+//   JumpCount is 0..99 (at most 98 with no piece selected), and a selected code (4, 5) is on the
+//   board exactly while a piece is selected;
+// - the window shows the current board, the editor's board or the jump count as they stand;
+// - no stage of a set changes, no record gets worse, and a set grows only by a registered stage;
+// - no message speaks of a data file, and the program ends only by the quit command;
+// - whenever a file on disk changed, it is what memory holds, the others agree with memory, and
+//   all load again; at the end of each run memory and disk agree, and the next start-up loads
+//   exactly what is on disk. (Agree: the same, but for the cleared flag that a solve sets without
+//   beating a record, which reaches the file with the next save; with records as the game keeps
+//   them that never happens.)
+//
+//   rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets shipped|random|odd|mixed]
+//
+// --events is the typical length of a run; one run in five is up to five times longer, and one in
+// ten a player who keeps on jumping for 200 to 500 events. With --seconds no new run starts after
+// that time, which bounds a run in CI whatever the size of the shipped sets. The same options give
+// the same play, as far as it gets.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+#include "storage/data_files.h"
+#include "tests/random_stages.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+#include "ui/dialog_logic.h"
+#include "ui/form1_commands.h"
+
+namespace rirezur2::soak {
+namespace {
+
+using testing::DataFolder;
+using testing::HostEvent;
+using testing::Jump;
+using testing::RecordingHost;
+using Board = std::array<std::int32_t, kCellCount>;
+
+// A broken promise, with what was seen.
+struct Fault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The text of a fault is only made when the check fails: the checks run after every event.
+#define SOAK_REQUIRE(holds, what)        \
+  do {                                   \
+    if (!(holds)) throw Fault(what);     \
+  } while (false)
+
+enum class Sets { Shipped, Random, Odd, Mixed };
+
+struct Options {
+  std::uint32_t seed = 1;
+  int runs = 1000;
+  int events = 60;
+  int seconds = 0;  // no new run starts after this long (0: no limit)
+  Sets sets = Sets::Mixed;
+};
+
+enum class Kind {
+  PlayClick, AnySquare, Undo, Restart, Back, Next, Level, First, Continue, ChooseStage, Mode, Pieces,
+  Rules, Version, Editor, Quit, Register, Cancel, KnownSolution, kCount
+};
+
+constexpr const char* kKindNames[] = {
+    "play click", "square", "１手戻し", "やり直し", "ＢＡＣＫ", "ＮＥＸＴ", "難易度", "最初の面", "続きの面", "面を選択",
+    "モード変更", "駒の変更", "ルール", "バージョン", "面エディタ", "終了", "登録", "取消", "known solution"};
+
+struct Stats {
+  long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0, registered = 0;
+  long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0, flagsAwaitingSave = 0;
+  std::array<long, static_cast<int>(Kind::kCount)> byKind{};
+};
+
+// Tells which files of a folder were written or swapped in since it last asked: one read when
+// nothing happened.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE) < 0) {
+      throw Fault("cannot watch " + folder);
+    }
+  }
+  ~FolderWatch() { close(fd_); }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  std::set<std::string> Changed() {
+    std::set<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) names.insert(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A data folder and what the soak knows of it.
+enum class WorldKind { Shipped, Random, Odd };
+
+struct World {
+  DataFolder folder;
+  FolderWatch watch{folder.Path()};
+  WorldKind kind = WorldKind::Random;
+  std::map<int, std::vector<Jump>> solutions;  // by slot
+  // Files the game would write as they are: false for a stage set file whose count is not the
+  // one in force, until the game rewrites it.
+  std::array<bool, 6> asWritten{true, true, true, true, true, true};
+  int runsLeft = 0;
+};
+
+constexpr const char* kWorldNames[] = {"shipped", "random", "odd"};
+
+// A board of 7 x 7 codes indexed (x, y), as the model keeps it, by cell index. The checks run
+// after every event over up to a hundred boards; going through the array's checked accessor for
+// each square would make the sanitizer build's soak several times slower.
+Board ByCellIndex(const std::int32_t* board7x7) {
+  Board board{};
+  for (int k = 0; k < kCellCount; ++k) board[static_cast<std::size_t>(k)] = board7x7[ColumnOf(k) * 7 + RowOf(k)];
+  return board;
+}
+
+Board BoardOf(const GameModel& m, int j) { return ByCellIndex(&m.BoardHistory(j, 0, 0)); }
+Board StageOf(const GameModel& m, int slot) { return ByCellIndex(&m.StageCells(slot, 0, 0)); }
+
+// The six files as the game would write them from memory, in the order of kDataFileNames.
+std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
+  std::array<std::string, 6> files;
+  std::size_t i = 0;
+  for (DataFile file : {DataFile::StageSetFile, DataFile::BestFile, DataFile::MyDataFile}) {
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      files[i++] = file == DataFile::StageSetFile ? FormatStageSetFile(m, set)
+                   : file == DataFile::BestFile   ? FormatBestFile(m, set)
+                                                  : FormatMyDataFile(m, set);
+    }
+  }
+  return files;
+}
+
+bool IsMyDataFile(std::size_t i) { return i >= 4; }
+StageSet SetOfFile(std::size_t i) { return i % 2 == 0 ? StageSet::Normal : StageSet::Variant; }
+
+// Whether a MYDATA file on disk agrees with memory: the same, but for cleared flags that memory
+// has set to 1 since.
+// `scratch` is any model; the reader fills what the comparison reads.
+bool MyDataAgrees(const std::string& disk, const GameModel& m, StageSet set, GameModel& scratch) {
+  const std::string held = FormatMyDataFile(m, set);
+  if (disk == held) return true;
+  GameModel* const read = &scratch;
+  read->NormalStageCount = m.NormalStageCount;
+  read->VariantStageCount = m.VariantStageCount;
+  if (ReadMyDataFile(disk, set, *read)) return false;
+  const int first = FirstSlot(set);
+  const int count = set == StageSet::Normal ? m.NormalStageCount : m.VariantStageCount;
+  for (int slot = first; slot < first + count; ++slot) {
+    if (read->StageCleared(slot) == m.StageCleared(slot)) continue;
+    if (m.StageCleared(slot) != 1) return false;
+    read->StageCleared(slot) = 1;
+  }
+  return FormatMyDataFile(*read, set) == held;
+}
+
+// The saved part of the model, to compare one event's end with the next.
+struct Saved {
+  std::int32_t normal = 0, variant = 0;
+  FixedArray<std::int32_t, kSlotCount, 7, 7> cells;
+  FixedArray<std::int32_t, kSlotCount> level, cleared, bestMoves, bestJumps, myMoves, myJumps;
+
+  explicit Saved(const GameModel& m)
+      : normal(m.NormalStageCount), variant(m.VariantStageCount), cells(m.StageCells), level(m.StageLevel),
+        cleared(m.StageCleared), bestMoves(m.BestMoves), bestJumps(m.BestJumps), myMoves(m.MyMoves),
+        myJumps(m.MyJumps) {}
+};
+
+bool Better(std::int32_t moves, std::int32_t jumps, std::int32_t thanMoves, std::int32_t thanJumps) {
+  return moves < thanMoves || (moves == thanMoves && jumps < thanJumps);
+}
+
+class Soak {
+ public:
+  explicit Soak(const Options& options) : options_(options), rng_(options.seed) {}
+
+  // Runs everything; false after a fault, which has been reported.
+  bool Run() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < options_.runs; ++run) {
+      if (options_.seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(options_.seconds)) {
+        std::cout << "soak: time is up after " << run << " of " << options_.runs << " runs\n";
+        break;
+      }
+      if (!world_ || world_->runsLeft == 0) NewWorld(run);
+      world_->runsLeft -= 1;
+      try {
+        RunGame();
+      } catch (const Fault& fault) {
+        Report(run, fault.what());
+        return false;
+      } catch (const std::exception& e) {
+        Report(run, std::string("threw: ") + e.what());
+        return false;
+      }
+      stats_.runs += 1;
+    }
+    PrintStats();
+    // A soak of some length that never got this far checked less than it claims.
+    if (stats_.runs >= 200) {
+      for (const auto& [count, what] : {std::pair{stats_.solves, "solved a stage"}, {stats_.saves, "saved a file"},
+                                        {stats_.registered, "registered a stage"},
+                                        {stats_.limitRestarts, "reached the jump limit"}}) {
+        if (count == 0) {
+          std::cerr << "soak: no run " << what << "\n";
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  bool Chance(int percent) { return Uniform(1, 100) <= percent; }
+
+  void NewWorld(int run) {
+    world_ = std::make_unique<World>();
+    stats_.worlds += 1;
+    world_->runsLeft = Uniform(5, 30);
+    world_->kind = options_.sets == Sets::Shipped ? WorldKind::Shipped
+                   : options_.sets == Sets::Random ? WorldKind::Random
+                   : options_.sets == Sets::Odd    ? WorldKind::Odd
+                                                   : static_cast<WorldKind>(stats_.worlds % 3);
+    if (world_->kind == WorldKind::Shipped) {
+      world_->folder.WriteShipped();
+      if (shippedCounts_.first < 0) {
+        const auto model = std::make_unique<GameModel>();
+        SOAK_REQUIRE(!LoadData(*model, world_->folder.Path()), "the shipped files do not load");
+        shippedCounts_ = {model->NormalStageCount, model->VariantStageCount};
+      }
+    } else {
+      const auto count = [this](int limit, int usual) {
+        const int kind = Uniform(1, 10);
+        return kind == 1 ? 0 : kind == 2 ? Uniform(limit - 5, limit) : kind == 3 ? Uniform(usual, 40) : Uniform(1, usual);
+      };
+      const int normal = count(kMaxNormalStages, 12);
+      const int variant = count(kMaxVariantStages, 8);
+      world_->solutions = testing::WriteRandomSets(world_->folder, rng_, normal, variant);
+      if (world_->kind == WorldKind::Odd) MakeRecordsOdd();
+    }
+    log_.push_back("run " + std::to_string(run) + ": new " + kWorldNames[static_cast<int>(world_->kind)] + " world");
+  }
+
+  // Gives the random stages odd levels and records, such as a hand-edited or damaged folder may
+  // hold and the readers accept; one folder in three gets stage counts in its BEST files that
+  // differ from those of its stage set files.
+  void MakeRecordsOdd() {
+    static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0, 1, 2, 5, 50, 98, 99, 100, 101, INT32_MAX};
+    static const std::array<std::string, 8> kTexts = {"", "A-C", "A-CEG", "日本語", "a,b", "x\r\ny", " spaced ", "\xff\xfe"};
+    const auto odd = [this]() { return Chance(30) ? Uniform(-5, 120) : kOdd[Uniform(0, std::size(kOdd) - 1)]; };
+    const auto model = std::make_unique<GameModel>();
+    GameModel& m = *model;
+    SOAK_REQUIRE(!LoadData(m, world_->folder.Path()), "the random files do not load");
+    const auto slots = [&m](const auto& each) {
+      for (int slot = 1; slot <= m.NormalStageCount; ++slot) each(slot);
+      for (int slot = 201; slot <= 200 + m.VariantStageCount; ++slot) each(slot);
+    };
+    slots([&](int slot) { m.StageLevel(slot) = odd(); });
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      world_->folder.Write(DataFileName(DataFile::StageSetFile, set), FormatStageSetFile(m, set));
+    }
+    if (Chance(33)) {
+      m.NormalStageCount = Uniform(0, std::min(kMaxNormalStages, m.NormalStageCount + 5));
+      m.VariantStageCount = Uniform(0, std::min(kMaxVariantStages, m.VariantStageCount + 5));
+      world_->asWritten[0] = world_->asWritten[1] = false;
+    }
+    slots([&](int slot) {
+      m.BestMoves(slot) = odd();
+      m.BestJumps(slot) = odd();
+      m.MyMoves(slot) = std::min(odd(), kMaxSolutionEntries);
+      m.MyJumps(slot) = odd();
+      m.StageCleared(slot) = std::array<std::int32_t, 5>{-1, 0, 1, 2, INT32_MAX}[Uniform(0, 4)];
+      for (int i = 1; i <= m.MyMoves(slot); ++i) m.MySolution(slot, i) = kTexts[Uniform(0, kTexts.size() - 1)];
+    });
+    m.NormalClearedCount = odd();
+    m.VariantClearedCount = odd();
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      world_->folder.Write(DataFileName(DataFile::BestFile, set), FormatBestFile(m, set));
+      world_->folder.Write(DataFileName(DataFile::MyDataFile, set), FormatMyDataFile(m, set));
+    }
+  }
+
+  // Each file that is as the game writes it agrees with memory; `exact` files are the same.
+  void CheckAgainstMemory(const std::array<std::string, 6>& disk, const std::set<std::string>& exact,
+                          const std::string& when) {
+    const GameModel& m = game_->model;
+    const std::array<std::string, 6> held = FilesFromMemory(m);
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+      const std::string name = testing::kDataFileNames[i];
+      if (!world_->asWritten[i]) continue;
+      if (disk[i] == held[i]) continue;
+      SOAK_REQUIRE(exact.count(name) == 0 && world_->kind == WorldKind::Odd && IsMyDataFile(i) &&
+                       MyDataAgrees(disk[i], m, SetOfFile(i), *scratch_),
+                   name + " on disk differs from memory " + when);
+      stats_.flagsAwaitingSave += 1;
+    }
+  }
+
+  void RunGame() {
+    RecordingHost host;
+    auto game = std::make_unique<Game>(host, world_->folder.Path());
+    StageEditor editor(*game);
+    Form1Commands commands(*game, editor);
+    game_ = game.get();
+    host_ = &host;
+    host.onDialog = [this](Dialog dialog) { AnswerDialog(dialog); };
+    plan_.clear();
+
+    try {
+      game->Form1Load();
+    } catch (const ProgramEnded&) {
+      throw Fault("the game did not start: " + (host.events.empty() ? std::string() : host.events.front().text));
+    }
+    CheckHostEvents(false);
+    world_->watch.Changed();  // forget what the folder saw before this run
+    const std::array<std::string, 6> disk = world_->folder.ReadAll();
+    const std::array<std::string, 6> loaded = FilesFromMemory(game->model);
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+      SOAK_REQUIRE(!world_->asWritten[i] || loaded[i] == disk[i],
+                   std::string("what the game loaded differs from ") + testing::kDataFileNames[i]);
+    }
+    saved_.emplace(game->model);
+    CheckInvariants();
+
+    // One run in ten is a player who keeps on jumping, into the jump limit.
+    persistent_ = Chance(10);
+    const int events = persistent_ ? Uniform(200, 500)
+                       : Chance(20) ? Uniform(options_.events, 5 * options_.events)
+                                    : Uniform(1, options_.events);
+    for (int e = 0; e < events; ++e) {
+      const bool quit = Step(commands, editor);
+      stats_.events += 1;
+      if (quit) break;
+    }
+    // The run ends, by the quit command or because the machine stops: what memory holds is on disk.
+    CheckFiles();
+    CheckAgainstMemory(world_->folder.ReadAll(), {}, "at the end of the run");
+    game_ = nullptr;
+    host_ = nullptr;
+  }
+
+  // One event; true when it ended the program.
+  bool Step(Form1Commands& commands, StageEditor& editor) {
+    GameModel& m = game_->model;
+    const Kind kind = ChooseKind();
+    stats_.byKind[static_cast<std::size_t>(kind)] += 1;
+    const bool wasSelected = m.PieceSelected == 1;
+    const std::int32_t jumpsBefore = m.JumpCount;
+    const std::int32_t normalBefore = m.NormalStageCount, variantBefore = m.VariantStageCount;
+    std::string& what = current_;
+    what = kKindNames[static_cast<std::size_t>(kind)];
+    bool ended = false;
+    try {
+      switch (kind) {
+        case Kind::PlayClick: {
+          const int k = plan_.empty() ? PlayClickSquare() : NextPlannedSquare();
+          what += " " + std::to_string(k);
+          if (k >= 0) game_->Image1Click(k);
+          break;
+        }
+        case Kind::AnySquare: {
+          const int k = AnyVisibleSquare();
+          what += " " + std::to_string(k);
+          if (k >= 0) game_->Image1Click(k);
+          break;
+        }
+        case Kind::KnownSolution:
+          for (const Jump& jump : *SolutionOf(m.CurrentStage)) {
+            plan_.push_back(jump.from);
+            plan_.push_back(jump.to);
+          }
+          what += " of slot " + std::to_string(m.CurrentStage);
+          break;
+        case Kind::Undo: game_->Label18Click(); break;
+        case Kind::Restart: game_->Label19Click(); break;
+        case Kind::Back: commands.Label5Click(); break;
+        case Kind::Next: commands.Label6Click(); break;
+        case Kind::Level: editor.Label7Click(); break;
+        case Kind::First: commands.MenuFirst(); break;
+        case Kind::Continue: commands.MenuContinue(); break;
+        case Kind::ChooseStage:
+          answer_ = StageEntry();
+          what += answer_ ? " \"" + *answer_ + "\"" : " closed";
+          commands.MenuChooseStage();
+          break;
+        case Kind::Mode:
+        case Kind::Pieces:
+          option_ = Chance(15) ? 0 : Uniform(1, 2);
+          what += " option " + std::to_string(option_);
+          kind == Kind::Mode ? commands.MenuMode() : commands.MenuPieces();
+          break;
+        case Kind::Rules: commands.MenuRules(); break;
+        case Kind::Version: commands.MenuVersion(); break;
+        case Kind::Editor: commands.MenuEditor(); break;
+        case Kind::Quit: commands.MenuQuit(); break;
+        case Kind::Register: editor.Command1Click(); break;
+        case Kind::Cancel: editor.Command2Click(); break;
+        case Kind::kCount: break;
+      }
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    CheckHostEvents(ended && kind == Kind::Quit);
+    SOAK_REQUIRE(!ended || kind == Kind::Quit, "the program ended on " + what);
+    if (ended) {
+      stats_.quits += 1;
+      Done();
+      return true;
+    }
+
+    // A jump keeps JumpCount (a refused landing lowers it), unless it was the 99th.
+    if (wasSelected && m.PieceSelected == 0 && (kind == Kind::PlayClick || kind == Kind::AnySquare) &&
+        (m.JumpCount == jumpsBefore || (jumpsBefore == kJumpLimit && m.JumpCount == 0))) {
+      stats_.jumps += 1;
+      stats_.solves += m.Solved;
+      stats_.limitRestarts += jumpsBefore == kJumpLimit;
+    }
+    const bool registered = kind == Kind::Register;
+    if (registered) {
+      stats_.registered += 1;
+      const int slot = m.CurrentStage;
+      if (auto jumps = testing::SolveWithin(StageOf(m, slot), m.PlayMode, 2000)) world_->solutions[slot] = *jumps;
+      else world_->solutions.erase(slot);
+    }
+    CheckSavedData(registered, normalBefore, variantBefore);
+    CheckInvariants();
+    CheckFiles();
+    Done();
+    return false;
+  }
+
+  // Jumps known to solve the stage of a slot, or nothing.
+  const std::vector<Jump>* SolutionOf(int slot) {
+    if (const auto known = world_->solutions.find(slot); known != world_->solutions.end()) return &known->second;
+    const bool normal = slot <= kMaxNormalStages;
+    const int shipped = normal ? shippedCounts_.first : kVariantSlotBase + shippedCounts_.second;
+    if (world_->kind != WorldKind::Shipped || slot < 1 || slot > shipped) return nullptr;
+    auto [solution, fresh] = shippedSolutions_.try_emplace(slot);
+    if (fresh) {
+      solution->second = testing::SolveWithin(StageOf(game_->model, slot), normal ? kNormalMode : kVariantMode, 2000);
+    }
+    return solution->second ? &*solution->second : nullptr;
+  }
+
+  // The event just checked goes to the log of the last ones.
+  void Done() {
+    log_.push_back(current_);
+    if (log_.size() > 40) log_.pop_front();
+    current_.clear();
+  }
+
+  Kind ChooseKind() {
+    const GameModel& m = game_->model;
+    if (!plan_.empty() && Chance(92)) return Kind::PlayClick;
+    plan_.clear();
+    std::array<double, static_cast<int>(Kind::kCount)> weight{};
+    const auto w = [&weight](Kind kind, double value) { weight[static_cast<std::size_t>(kind)] = value; };
+    if (m.EditorActive == 0) {
+      w(Kind::PlayClick, 40);
+      w(Kind::AnySquare, 8);
+      w(Kind::Undo, 6);
+      w(Kind::Restart, 2);
+      w(Kind::Back, 3);
+      w(Kind::Next, 3);
+      w(Kind::Level, 0.5);
+      w(Kind::First, 1);
+      w(Kind::Continue, 2);
+      w(Kind::ChooseStage, 3);
+      w(Kind::Mode, 2);
+      w(Kind::Pieces, 1.5);
+      w(Kind::Rules, 0.5);
+      w(Kind::Version, 0.5);
+      w(Kind::Editor, 1.5);
+      w(Kind::Quit, 0.7);
+      const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
+      if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
+      if (persistent_) {
+        for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
+                          Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit, Kind::KnownSolution}) {
+          weight[static_cast<std::size_t>(kind)] *= 0.02;
+        }
+      }
+    } else {
+      w(Kind::AnySquare, 40);
+      w(Kind::Level, 8);
+      w(Kind::Register, 3);
+      w(Kind::Cancel, 2);
+      w(Kind::Editor, 0.5);
+      w(Kind::Rules, 0.3);
+      w(Kind::Version, 0.3);
+      // Greyed out while the editor is open; the commands refuse them too.
+      for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces}) w(kind, 0.3);
+      w(Kind::Quit, 0.3);
+    }
+    std::discrete_distribution<int> choose(weight.begin(), weight.end());
+    return static_cast<Kind>(choose(rng_));
+  }
+
+  int AnyVisibleSquare() {
+    std::vector<int> visible;
+    for (int k = 0; k < kCellCount; ++k) {
+      if (game_->form.Image1[static_cast<std::size_t>(k)].visible) visible.push_back(k);
+    }
+    if (visible.empty()) return -1;
+    return visible[static_cast<std::size_t>(Uniform(0, static_cast<int>(visible.size()) - 1))];
+  }
+
+  // Mostly a click that plays on: a landing square of the selected piece, or a piece that can jump.
+  int PlayClickSquare() {
+    const GameModel& m = game_->model;
+    if (m.PieceSelected == 1) {
+      if (m.TargetCount > 0 && Chance(85)) return m.TargetCells(Uniform(1, m.TargetCount));
+      return AnyVisibleSquare();
+    }
+    const Board board = BoardOf(m, m.JumpCount);
+    std::vector<int> movable;
+    for (int k = 0; k < kCellCount; ++k) {
+      if (!testing::LandingSquares(board, m.PlayMode, k).empty()) movable.push_back(k);
+    }
+    if (!movable.empty() && Chance(85)) return movable[static_cast<std::size_t>(Uniform(0, static_cast<int>(movable.size()) - 1))];
+    return AnyVisibleSquare();
+  }
+
+  // The next square of a known solution, while the play still follows it.
+  int NextPlannedSquare() {
+    const GameModel& m = game_->model;
+    const bool wantsPiece = plan_.size() % 2 == 0;
+    const int k = plan_.front();
+    plan_.pop_front();
+    if (wantsPiece != (m.PieceSelected == 0)) {
+      plan_.clear();
+      return AnyVisibleSquare();
+    }
+    return k;
+  }
+
+  // What the player types into the stage-choice dialog, or nothing when it is closed unanswered.
+  std::optional<std::string> StageEntry() {
+    if (Chance(8)) return std::nullopt;
+    const GameModel& m = game_->model;
+    const int highest = m.PlayMode == kNormalMode ? m.NormalStageCount : m.VariantStageCount;
+    const int valid = Uniform(1, std::max(1, highest));
+    switch (Uniform(0, 9)) {
+      case 0: case 1: case 2: case 3: return std::to_string(valid);
+      case 4: return std::to_string(std::array<int, 4>{0, highest + 1, -valid, 2147483647}[static_cast<std::size_t>(Uniform(0, 3))]);
+      case 5: return std::to_string(valid) + (Chance(50) ? ".5" : ".4");
+      case 6: {
+        std::string wide;
+        for (char c : std::to_string(valid)) wide += "\xEF\xBC" + std::string(1, static_cast<char>(0x90 + (c - '0')));
+        return wide;
+      }
+      case 7: return (Chance(50) ? "  " : "　") + std::to_string(valid) + (Chance(50) ? "abc" : " 9");
+      case 8: return std::array<const char*, 5>{"1e1", "2E0", "1e400", "-0", "+3"}[static_cast<std::size_t>(Uniform(0, 4))];
+      default: {
+        static const std::array<const char*, 10> pieces = {"", "-", "+", ".", "e", "あ", "x", "１", " ", "\xEF\xBC\x8E"};
+        std::string junk;
+        for (int i = Uniform(0, 4); i > 0; --i) junk += pieces[static_cast<std::size_t>(Uniform(0, 9))];
+        return junk;
+      }
+    }
+  }
+
+  void AnswerDialog(Dialog dialog) {
+    GameModel& m = game_->model;
+    switch (dialog) {
+      case Dialog::Form2:
+        if (answer_) {
+          const std::int32_t before = m.CurrentStage;
+          const int beeps = host_->Count(HostEvent::Beep);
+          Form2Logic form(m);
+          form.OkClick(*answer_, *host_);
+          const bool beeped = host_->Count(HostEvent::Beep) > beeps;
+          (beeped ? stats_.stagesRefused : stats_.stagesAccepted) += 1;
+          const int first = FirstSlotOfMode(m.PlayMode);
+          SOAK_REQUIRE(beeped ? m.CurrentStage == before : m.CurrentStage >= first && m.CurrentStage < first + form.HighestStage(),
+                  "the stage-choice dialog took \"" + *answer_ + "\" for slot " + std::to_string(m.CurrentStage));
+        }
+        break;
+      case Dialog::Form3:
+        if (option_ != 0) Form3OkClick(m, option_ == 1, option_ == 2);
+        break;
+      case Dialog::Form5:
+        if (option_ != 0) Form5OkClick(m, option_ == 1, option_ == 2);
+        break;
+      case Dialog::Form4:
+        break;
+    }
+  }
+
+  void CheckHostEvents(bool quitExpected) {
+    for (const HostEvent& e : host_->events) {
+      if (e.kind == HostEvent::Message) {
+        SOAK_REQUIRE(e.text.find("データファイル") == std::string::npos && e.text.find("終了します") == std::string::npos,
+                "a file fault was reported: " + e.text);
+      }
+      if (e.kind == HostEvent::Quit) {
+        SOAK_REQUIRE(quitExpected && e.exitStatus == 0, "the program was asked to end with status " + std::to_string(e.exitStatus));
+      }
+    }
+    host_->Clear();
+  }
+
+  // No stage of a set changes, no record gets worse, and a set grows only by the registered stage.
+  void CheckSavedData(bool registered, std::int32_t normalBefore, std::int32_t variantBefore) {
+    const GameModel& m = game_->model;
+    const Saved& before = *saved_;
+    const bool normalMode = m.PlayMode == kNormalMode;
+    SOAK_REQUIRE(m.NormalStageCount == normalBefore + (registered && normalMode ? 1 : 0) &&
+                m.VariantStageCount == variantBefore + (registered && !normalMode ? 1 : 0),
+            "a stage count changed without a registered stage");
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      const int first = FirstSlot(set);
+      const int count = set == StageSet::Normal ? before.normal : before.variant;
+      const auto same = [first, count](const auto& now, const auto& then) {
+        return std::equal(&now(first), &now(first) + count, &then(first));
+      };
+      SOAK_REQUIRE(std::equal(&m.StageCells(first, 0, 0), &m.StageCells(first, 0, 0) + count * 49, &before.cells(first, 0, 0)) &&
+                  same(m.StageLevel, before.level),
+              "a stage of the set changed");
+      if (same(m.BestMoves, before.bestMoves) && same(m.BestJumps, before.bestJumps) &&
+          same(m.MyMoves, before.myMoves) && same(m.MyJumps, before.myJumps) && same(m.StageCleared, before.cleared)) {
+        continue;
+      }
+      for (int slot = first; slot < first + count; ++slot) {
+        const std::string where = " of slot " + std::to_string(slot);
+        SOAK_REQUIRE(!Better(before.bestMoves(slot), before.bestJumps(slot), m.BestMoves(slot), m.BestJumps(slot)),
+                "the best record got worse" + where);
+        SOAK_REQUIRE(!Better(before.myMoves(slot), before.myJumps(slot), m.MyMoves(slot), m.MyJumps(slot)),
+                "the player's record got worse" + where);
+        SOAK_REQUIRE(before.cleared(slot) != 1 || m.StageCleared(slot) == 1, "a cleared stage was uncleared" + where);
+        stats_.newBest += Better(m.BestMoves(slot), m.BestJumps(slot), before.bestMoves(slot), before.bestJumps(slot));
+        stats_.newMine += Better(m.MyMoves(slot), m.MyJumps(slot), before.myMoves(slot), before.myJumps(slot));
+      }
+    }
+    saved_.emplace(m);
+  }
+
+  void CheckInvariants() {
+    const GameModel& m = game_->model;
+    const Form1State& f = game_->form;
+    const int jumps = m.JumpCount;
+    SOAK_REQUIRE(m.PlayMode == kNormalMode || m.PlayMode == kVariantMode, "PlayMode " + std::to_string(m.PlayMode));
+    SOAK_REQUIRE(m.PieceSet == kTurtles || m.PieceSet == kDiscs, "PieceSet " + std::to_string(m.PieceSet));
+    SOAK_REQUIRE(m.PieceSelected == 0 || m.PieceSelected == 1, "PieceSelected " + std::to_string(m.PieceSelected));
+    SOAK_REQUIRE(jumps >= 0 && jumps <= kJumpLimit, "JumpCount " + std::to_string(jumps));
+    SOAK_REQUIRE(m.PieceSelected == 1 || jumps < kJumpLimit, "99 jumps with no piece selected");
+    SOAK_REQUIRE(m.PieceSelected == 0 || (jumps >= 1 && m.TargetCount >= 1), "a selection without a board of its own or a target");
+
+    const Board start = BoardOf(m, 0);
+    const auto pieces = [](const Board& board) { return std::count_if(board.begin(), board.end(), HoldsPiece); };
+    for (int j = 0; j <= jumps; ++j) {
+      const Board board = BoardOf(m, j);
+      const std::string where = " on board " + std::to_string(j) + " of " + std::to_string(jumps);
+      SOAK_REQUIRE(pieces(board) == pieces(start), "the number of pieces changed" + where);
+      int selected = 0;
+      for (int k = 0; k < kCellCount; ++k) {
+        const std::int32_t code = board[static_cast<std::size_t>(k)];
+        SOAK_REQUIRE(code >= CellNone && code <= CellShellUpSelected, "code " + std::to_string(code) + where);
+        SOAK_REQUIRE((code == CellNone) == (start[static_cast<std::size_t>(k)] == CellNone), "a square came or went" + where);
+        selected += code == CellBellyUpSelected || code == CellShellUpSelected;
+      }
+      const bool current = j == jumps;
+      SOAK_REQUIRE(selected == (current ? m.PieceSelected : 0), std::to_string(selected) + " selected codes" + where);
+    }
+    if (m.PieceSelected == 1) {
+      const std::int32_t code = m.Board(m.FromX, m.FromY);
+      SOAK_REQUIRE(code == CellBellyUpSelected || code == CellShellUpSelected, "the selected piece is not marked");
+    }
+
+    const bool normal = m.PlayMode == kNormalMode;
+    const int count = normal ? m.NormalStageCount : m.VariantStageCount;
+    const int first = FirstSlotOfMode(m.PlayMode);
+    if (m.EditorActive == 0) {
+      SOAK_REQUIRE(start == StageOf(m, m.CurrentStage), "board 0 is not the stage shown");
+      if (count > 0) {
+        SOAK_REQUIRE(m.CurrentStage >= first && m.CurrentStage < first + count,
+                "slot " + std::to_string(m.CurrentStage) + " is not a stage of the current set");
+      }
+      const Board current = BoardOf(m, jumps);
+      for (int k = 0; k < kCellCount; ++k) {
+        const std::int32_t code = current[static_cast<std::size_t>(k)];
+        const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
+        SOAK_REQUIRE(image.visible == (code != CellNone), "square " + std::to_string(k) + " is shown wrongly");
+        SOAK_REQUIRE(code == CellNone || image.picture == PictureOf(m.PieceSet, code),
+                "square " + std::to_string(k) + " shows picture " + std::to_string(image.picture) + " for code " + std::to_string(code));
+      }
+      const std::string& counter = f.Label20.caption;
+      SOAK_REQUIRE(counter.empty() ? jumps == 0 && m.PieceSelected == 0
+                              : counter == std::to_string(jumps) || (m.PieceSelected == 1 && counter == std::to_string(jumps - 1)),
+              "the jump counter shows \"" + counter + "\" at " + std::to_string(jumps) + " jumps");
+      SOAK_REQUIRE(f.Label18.visible && f.Label19.visible && f.Label5.visible && f.Label6.visible && !f.Command1.visible &&
+                  !f.Command2.visible,
+              "the play controls are not as in play");
+    } else {
+      SOAK_REQUIRE(m.CurrentStage == (normal ? count + 1 : 201 + count), "the editor is not on the new slot");
+      for (int k = 0; k < kCellCount; ++k) {
+        const std::int32_t code = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));
+        const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
+        SOAK_REQUIRE(code >= CellNone && code <= CellBellyUp, "the editor made code " + std::to_string(code));
+        SOAK_REQUIRE(image.visible && image.picture == (code == CellNone ? kPictureNoSquare : code),
+                "the editor shows square " + std::to_string(k) + " wrongly");
+      }
+      const std::int32_t level = m.StageLevel(m.CurrentStage);
+      SOAK_REQUIRE(level >= 1 && level <= 5, "the editor's level is " + std::to_string(level));
+      SOAK_REQUIRE(!f.Label18.visible && !f.Label19.visible && !f.Label5.visible && !f.Label6.visible && f.Command1.visible &&
+                  f.Command2.visible,
+              "the play controls are not hidden in the editor");
+    }
+  }
+
+  // When files were written, they are what memory holds, the others agree with it, and all load.
+  void CheckFiles() {
+    const std::set<std::string> written = world_->watch.Changed();
+    if (written.empty()) return;
+    stats_.saves += 1;
+    for (std::size_t i = 0; i < world_->asWritten.size(); ++i) {
+      if (written.count(testing::kDataFileNames[i]) != 0) world_->asWritten[i] = true;
+    }
+    CheckAgainstMemory(world_->folder.ReadAll(), written, "after a save");
+    if (const auto fault = LoadData(*scratch_, world_->folder.Path())) throw Fault("the saved files do not load: " + fault->Message());
+  }
+
+  void Report(int run, const std::string& what) {
+    std::cerr << "soak: FAULT in run " << run << " (seed " << options_.seed << "): " << what << "\nlast events:\n";
+    for (const std::string& line : log_) std::cerr << "  " << line << "\n";
+    if (!current_.empty()) std::cerr << "  " << current_ << "   <- this one\n";
+  }
+
+  void PrintStats() const {
+    std::cout << "soak: seed " << options_.seed << ", " << stats_.worlds << " data folders, " << stats_.runs << " runs, "
+              << stats_.events << " events, " << stats_.jumps << " jumps, " << stats_.solves << " solves, "
+              << stats_.newBest << " new best records, " << stats_.newMine << " new player records, " << stats_.saves
+              << " saves checked, " << stats_.registered << " stages registered, " << stats_.limitRestarts
+              << " restarts at the jump limit, " << stats_.stagesAccepted << " stage numbers accepted and "
+              << stats_.stagesRefused << " refused, " << stats_.quits << " quits, " << stats_.flagsAwaitingSave
+              << " cleared flags met awaiting their save: every check held\n";
+    std::cout << "soak events:";
+    for (std::size_t i = 0; i < stats_.byKind.size(); ++i) std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
+    std::cout << "\n";
+  }
+
+  const Options options_;
+  std::mt19937 rng_;
+  Stats stats_;
+  std::unique_ptr<World> world_;
+  // A model to load into for a check, kept: whether files load does not depend on what it held,
+  // and a fresh model for every save would cost the sanitizer build a good part of its time.
+  const std::unique_ptr<GameModel> scratch_ = std::make_unique<GameModel>();
+  std::pair<int, int> shippedCounts_{-1, -1};
+  // Solutions of the shipped stages, found when first wanted: a search for all of them at once
+  // would take the sanitizer build half a minute.
+  std::map<int, std::optional<std::vector<Jump>>> shippedSolutions_;
+  Game* game_ = nullptr;
+  RecordingHost* host_ = nullptr;
+  std::deque<int> plan_;
+  bool persistent_ = false;
+  std::optional<std::string> answer_;
+  int option_ = 0;
+  std::optional<Saved> saved_;
+  std::deque<std::string> log_;
+  std::string current_;  // the event under way
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string value = argv[++i];
+    try {
+      if (flag == "--seed") {
+        options.seed = static_cast<std::uint32_t>(std::stoul(value));
+      } else if (flag == "--runs") {
+        options.runs = std::stoi(value);
+      } else if (flag == "--seconds") {
+        options.seconds = std::max(0, std::stoi(value));
+      } else if (flag == "--events") {
+        options.events = std::max(1, std::stoi(value));
+      } else if (flag == "--sets" && (value == "shipped" || value == "random" || value == "odd" || value == "mixed")) {
+        options.sets = value == "shipped" ? Sets::Shipped
+                       : value == "random" ? Sets::Random
+                       : value == "odd"    ? Sets::Odd
+                                           : Sets::Mixed;
+      } else {
+        return std::nullopt;
+      }
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+}  // namespace rirezur2::soak
+
+int main(int argc, char** argv) {
+  const auto options = rirezur2::soak::ParseOptions(argc, argv);
+  if (!options) {
+    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets shipped|random|odd|mixed]\n";
+    return 2;
+  }
+  return rirezur2::soak::Soak(*options).Run() ? 0 : 1;
+}
