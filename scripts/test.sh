@@ -13,7 +13,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 scripts/fuzz.sh 20
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRIREZUR2_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRIREZUR2_SANITIZE=ON -DRIREZUR2_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
