@@ -29,6 +29,15 @@
 // Inside a chain the moving piece's square follows from the board (it is the one piece not where
 // it stood at the chain's start, or its own square when it came back), so the chain's breadth
 // first search keeps boards alone.
+//
+// The piece that moved last is not moved again. A board N of layer d >= 1 is kept with the chain
+// that reached it from its parent P in layer d - 1, and that chain's piece now stands on N's
+// landing square. A chain of that piece from N continues the chain from P: the two together are
+// one chain of one piece from P, all of whose boards before the last are unsolved (N itself is,
+// or the search would have ended at layer d, and the chain search passes through unsolved boards
+// only). So the chain search of P reached every board that it reaches, and each of them is in
+// layer d or an earlier one: none can be new in layer d + 1, and leaving those chains out
+// changes nothing that the search keeps.
 
 #include "solver/solver.h"
 
@@ -200,7 +209,7 @@ struct Node {
   Board board;
   std::uint32_t parent = 0;  // the node of the layer before, whose chain reached this board
   std::uint16_t jumps = 0;   // the fewest jumps of a path with this layer's number of moves
-  std::uint8_t from = 0;     // the cell where that chain started
+  std::uint8_t landed = 0;   // the cell where that chain's piece landed (kNoBit for the start)
 };
 
 class NodeStore {
@@ -211,7 +220,7 @@ class NodeStore {
     Node node;
     node.board = {p.a & 0xFFFFFFFFFull, (p.a >> 36) | ((p.b & 0xFF) << 28)};
     node.jumps = static_cast<std::uint16_t>(p.b >> 8);
-    node.from = static_cast<std::uint8_t>(p.b >> 24);
+    node.landed = static_cast<std::uint8_t>(p.b >> 24);
     node.parent = static_cast<std::uint32_t>(p.b >> 32);
     return node;
   }
@@ -228,12 +237,12 @@ class NodeStore {
   static constexpr std::size_t kChunkMask = kChunkSize - 1;
   struct Packed {
     std::uint64_t a;  // pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
-    std::uint64_t b;  // bellyUp bits 28..35 | jumps << 8 | from << 24 | parent << 32
+    std::uint64_t b;  // bellyUp bits 28..35 | jumps << 8 | landed << 24 | parent << 32
   };
   static Packed Pack(const Node& n) {
     return {n.board.pieces | (n.board.bellyUp << 36),
             (n.board.bellyUp >> 28) | static_cast<std::uint64_t>(n.jumps) << 8 |
-                static_cast<std::uint64_t>(n.from) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
+                static_cast<std::uint64_t>(n.landed) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
   }
   std::vector<std::unique_ptr<Packed[]>> chunks_;
   std::size_t size_ = 0;
@@ -325,7 +334,7 @@ class Search {
     std::uint64_t hash = 0;
     std::uint32_t parent = 0;
     std::uint16_t jumps = 0;
-    std::uint8_t from = 0;
+    std::uint8_t landed = 0;
     bool merged = false;  // the same board came earlier in its batch
   };
   // Adds a board reached with `jumps` jumps to the layer under construction. False when the
@@ -435,14 +444,14 @@ bool Search::Record(const Reached& reached) {
     const auto kept = static_cast<std::uint16_t>(slot.rest >> 8);
     if (index >= layerStart_ && reached.jumps < kept) {
       slot.rest = (slot.rest & ~0xFFFF00ull) | static_cast<std::uint64_t>(reached.jumps) << 8;
-      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.from});
+      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.landed});
     }
     return true;
   }
   // Node indexes are 32 bits: no budget reaches past them.
   if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, 0xFFFFFFF0u)) return false;
   const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.from});
+  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.landed});
   slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
                                (static_cast<std::uint64_t>(index) + 1) << 24};
   if (2 * nodes_.size() > slots_.size()) Grow();
@@ -454,8 +463,12 @@ std::vector<Jump> Search::Reconstruct(std::uint32_t node) {
   while (node != 0) {
     const Node child = nodes_[node];
     const Node parent = nodes_[child.parent];
+    // The chain's piece left the one square that the parent has a piece on and the child has
+    // not; where there is none, it came back to where it started.
+    const std::uint64_t left = parent.board.pieces & ~child.board.pieces;
+    const int from = left != 0 ? std::countr_zero(left) : child.landed;
     std::int32_t found = -1;
-    Chains(parent.board, child.from, [&](const ChainState& s) {
+    Chains(parent.board, from, [&](const ChainState& s) {
       if (s.board != child.board) return true;
       found = static_cast<std::int32_t>(queue_.size() - 1);
       return false;
@@ -479,7 +492,7 @@ Result Search::Run() {
     return result;
   }
   layerStart_ = 0;
-  Record({stage_.start, HashOf(stage_.start), 0, 0, 0});
+  Record({stage_.start, HashOf(stage_.start), 0, 0, kNoBit});
   std::uint32_t begin = 0;
   for (int depth = 1;; ++depth) {
     const auto end = static_cast<std::uint32_t>(nodes_.size());
@@ -510,7 +523,7 @@ Result Search::Run() {
           if (r.jumps < kept.jumps) {
             kept.jumps = r.jumps;
             kept.parent = r.parent;
-            kept.from = r.from;
+            kept.landed = r.landed;
           }
           r.merged = true;
           break;
@@ -530,11 +543,12 @@ Result Search::Run() {
       const Node node = nodes_[n];
       for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
         const int cell = std::countr_zero(rest);
-        if ((table_.neighbours[cell] & node.board.pieces) == 0) continue;
+        // The piece that moved last reaches only boards of this layer or before (see the top).
+        if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
         Chains(node.board, cell, [&](const ChainState& s) {
           const unsigned jumps = node.jumps + s.length;
           reached_.push_back({s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
-                              static_cast<std::uint8_t>(cell)});
+                              s.cell});
           return true;
         });
       }
