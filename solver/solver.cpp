@@ -61,6 +61,8 @@ namespace rirezur2::solver {
 namespace {
 
 constexpr std::uint8_t kNoBit = 63;  // a bit that no mask of the board ever sets
+// Node indexes are 32 bits: no budget reaches past them.
+constexpr std::uint64_t kMaxNodes = 0xFFFFFFF0u;
 
 // Every jump a piece can make in one direction from one square, tabulated by the pieces on the
 // five squares ahead of it. The table is filled by asking the game's LandingStep for each of the 32
@@ -165,42 +167,107 @@ inline std::uint64_t HashOf(const Board& b) {
   return h;
 }
 
-// A zero-filled array of trivially copyable values in memory of its own, asked for in huge pages:
-// the set of seen boards is read at random all over, and with small pages nearly every look-up
-// would also miss the address translation cache.
-template <class T>
-class ZeroedArray {
+// The set of every board seen, open addressing with linear probing. A slot holds the board itself
+// (72 bits), the kept jumps and the node's index, so that a look-up touches one slot and no node:
+//   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
+//   rest: bellyUp bits 28..35 (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
+// A slot whose `rest` is 0 is empty.
+//
+// A board's home slot is the top bits of its hash, and a run of full slots goes on past the last
+// home into a tail instead of wrapping round. Doubling the table then sends a board at home h to
+// home 2h or 2h + 1, never below where it stood (but for a few boards near the start, put back
+// last), so the table doubles in place, from the top down. It lives in address space reserved up
+// front for the largest table the position budget allows, and memory is touched only as the table
+// reaches it: the set is read at random all over, it is asked for in huge pages (with small ones
+// nearly every look-up would also miss the address translation cache), and on this kind of machine
+// memory touched for the first time is slow to come by.
+struct Slot {
+  std::uint64_t key = 0;
+  std::uint64_t rest = 0;
+};
+
+class SeenSet {
  public:
-  explicit ZeroedArray(std::size_t count) : count_(count), bytes_(RoundUp(count * sizeof(T))) {
-    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes_, MADV_HUGEPAGE);  // a hint only; without it the array still works
-    data_ = static_cast<T*>(p);
+  // Room for a table of at least `entries` boards at half load, if the address space allows.
+  explicit SeenSet(std::uint64_t entries) {
+    int bits = kFirstBits;
+    while (bits < 40 && (std::uint64_t{1} << bits) < 2 * entries) ++bits;
+    for (;; --bits) {
+      reservedSlots_ = (std::size_t{1} << bits) + kTail;
+      reservedBytes_ = reservedSlots_ * sizeof(Slot) + kHuge;
+      void* p = mmap(nullptr, reservedBytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p != MAP_FAILED) {
+        base_ = p;
+        break;
+      }
+      if (bits == kFirstBits) throw std::bad_alloc();
+    }
+    // Huge pages need 2 MiB alignment.
+    const auto address = reinterpret_cast<std::uintptr_t>(base_);
+    slots_ = reinterpret_cast<Slot*>((address + kHuge - 1) / kHuge * kHuge);
+    madvise(slots_, reservedSlots_ * sizeof(Slot), MADV_HUGEPAGE);  // a hint only
+    Resize(kFirstBits);
   }
-  ~ZeroedArray() {
-    if (data_ != nullptr) munmap(data_, bytes_);
+  ~SeenSet() { munmap(base_, reservedBytes_); }
+  SeenSet(const SeenSet&) = delete;
+  SeenSet& operator=(const SeenSet&) = delete;
+
+  // The slots 0 .. used() - 1: the homes and the tail after them.
+  std::size_t used() const { return used_; }
+  std::size_t homes() const { return std::size_t{1} << bits_; }
+  std::size_t HomeOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> (64 - bits_)); }
+  Slot& operator[](std::size_t i) { return slots_[i]; }
+
+  // Doubles the table. `hashOf(slot)` gives the hash of the board a full slot holds.
+  template <class HashOfSlot>
+  void Grow(const HashOfSlot& hashOf) {
+    const std::size_t oldUsed = used_;
+    Resize(bits_ + 1);
+    std::vector<Slot> later;
+    for (std::size_t j = oldUsed; j-- > 0;) {
+      const Slot slot = slots_[j];
+      if (slot.rest == 0) continue;
+      slots_[j] = {};
+      // Every slot above j is in its new place already; one whose new home is below j must wait
+      // until the old slots there have moved.
+      const std::size_t home = HomeOf(hashOf(slot));
+      if (home < j || !Put(slot, home)) later.push_back(slot);
+    }
+    for (const Slot& slot : later) {
+      while (!Put(slot, HomeOf(hashOf(slot)))) Grow(hashOf);  // a run reached the end of the tail
+    }
   }
-  ZeroedArray(const ZeroedArray&) = delete;
-  ZeroedArray& operator=(const ZeroedArray&) = delete;
-  void swap(ZeroedArray& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(count_, other.count_);
-    std::swap(bytes_, other.bytes_);
-  }
-  std::size_t size() const { return count_; }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + count_; }
 
  private:
-  static std::size_t RoundUp(std::size_t bytes) {
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    return (bytes + kHuge - 1) / kHuge * kHuge;
+  static constexpr int kFirstBits = 16;
+  static constexpr std::size_t kTail = 256;
+  static constexpr std::size_t kHuge = std::size_t{2} << 20;
+
+  void Resize(int bits) {
+    const std::size_t used = (std::size_t{1} << bits) + kTail;
+    if (used > reservedSlots_) throw std::bad_alloc();
+    const std::size_t bytes = std::min((used * sizeof(Slot) + kHuge - 1) / kHuge * kHuge, reservedSlots_ * sizeof(Slot));
+    if (mprotect(slots_, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+    bits_ = bits;
+    used_ = used;
   }
-  T* data_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t bytes_ = 0;
+  // Puts a board into the first free slot from `home` on; false if the run reaches the end.
+  bool Put(const Slot& slot, std::size_t home) {
+    for (std::size_t i = home; i < used_; ++i) {
+      if (slots_[i].rest == 0) {
+        slots_[i] = slot;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void* base_ = nullptr;
+  std::size_t reservedBytes_ = 0;
+  std::size_t reservedSlots_ = 0;
+  Slot* slots_ = nullptr;
+  int bits_ = 0;
+  std::size_t used_ = 0;
 };
 
 // The boards between moves with how they were reached, 16 bytes each, in chunks that never move:
@@ -309,7 +376,10 @@ class ChainSet {
 class Search {
  public:
   Search(const Stage& stage, const Options& options)
-      : stage_(stage), options_(options), table_(BuildJumpTable(stage)), slots_(1u << 16) {}
+      : stage_(stage),
+        options_(options),
+        table_(BuildJumpTable(stage)),
+        slots_(std::min<std::uint64_t>(options.positionBudget, kMaxNodes)) {}
 
   Result Run();
 
@@ -347,17 +417,8 @@ class Search {
   const Options& options_;
   const JumpTable table_;
   NodeStore nodes_;  // layers are contiguous ranges
-  // The set of every board seen, open addressing. A slot holds the board itself (72 bits), the
-  // kept jumps and the node's index, so that a look-up touches one slot and no node:
-  //   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
-  //   rest: bellyUp bits 28..35 (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
-  // A slot whose `rest` is 0 is empty.
-  struct Slot {
-    std::uint64_t key = 0;
-    std::uint64_t rest = 0;
-  };
   static Slot PackedKey(const Board& b);
-  ZeroedArray<Slot> slots_;
+  SeenSet slots_;
   std::vector<Reached> reached_;
   static constexpr std::size_t kBatch = 2048;
   std::vector<std::uint32_t> batchSlots_;
@@ -399,43 +460,18 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   }
 }
 
-Search::Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
+Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
 
 void Search::Grow() {
-  ZeroedArray<Slot> bigger(slots_.size() * 2);
-  const std::size_t mask = bigger.size() - 1;
-  // The old slots are read in order; the new ones are written at random, so their places are
-  // worked out and fetched a little ahead.
-  constexpr std::size_t kAhead = 32;
-  std::array<std::size_t, kAhead> place{};
-  std::array<const Slot*, kAhead> pending{};
-  std::size_t queued = 0;
-  const auto placeOf = [mask](const Slot& slot) {
-    const Board b{slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)};
-    return HashOf(b) & mask;
-  };
-  const auto put = [&](const Slot& slot, std::size_t i) {
-    while (bigger[i].rest != 0) i = (i + 1) & mask;
-    bigger[i] = slot;
-  };
-  for (const Slot& slot : slots_) {
-    if (slot.rest == 0) continue;
-    const std::size_t at = queued % kAhead;
-    if (queued >= kAhead) put(*pending[at], place[at]);
-    place[at] = placeOf(slot);
-    pending[at] = &slot;
-    __builtin_prefetch(&bigger[place[at]], 1);
-    ++queued;
-  }
-  for (std::size_t q = queued > kAhead ? queued - kAhead : 0; q < queued; ++q) put(*pending[q % kAhead], place[q % kAhead]);
-  slots_.swap(bigger);
+  slots_.Grow([](const Slot& slot) {
+    return HashOf({slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)});
+  });
 }
 
 bool Search::Record(const Reached& reached) {
   const Slot packed = PackedKey(reached.board);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = reached.hash & mask;
-  for (;; i = (i + 1) & mask) {
+  std::size_t i = slots_.HomeOf(reached.hash);
+  for (; i < slots_.used(); ++i) {
     Slot& slot = slots_[i];
     if (slot.rest == 0) break;
     if (slot.key != packed.key || (slot.rest & 0xFF) != packed.rest) continue;
@@ -448,13 +484,16 @@ bool Search::Record(const Reached& reached) {
     }
     return true;
   }
-  // Node indexes are 32 bits: no budget reaches past them.
-  if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, 0xFFFFFFF0u)) return false;
+  if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, kMaxNodes)) return false;
+  if (i == slots_.used()) {  // the run of full slots reached the end of the tail
+    Grow();
+    return Record(reached);
+  }
   const auto index = static_cast<std::uint32_t>(nodes_.size());
   nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.landed});
   slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
                                (static_cast<std::uint64_t>(index) + 1) << 24};
-  if (2 * nodes_.size() > slots_.size()) Grow();
+  if (2 * nodes_.size() > slots_.homes()) Grow();
   return true;
 }
 
@@ -532,7 +571,7 @@ Result Search::Run() {
       constexpr std::size_t kAhead = 32;
       for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
         if (i + kAhead < reached_.size()) {
-          __builtin_prefetch(&slots_[reached_[i + kAhead].hash & (slots_.size() - 1)]);
+          __builtin_prefetch(&slots_[slots_.HomeOf(reached_[i + kAhead].hash)]);
         }
         if (!reached_[i].merged) withinBudget = Record(reached_[i]);
       }
