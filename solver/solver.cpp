@@ -68,7 +68,7 @@ constexpr std::uint64_t kMaxNodes = 0xFFFFFFF0u;
 // five squares ahead of it. The table is filled by asking the game's LandingStep for each of the 32
 // patterns, so the solver plays exactly the game's rule.
 struct Ray {
-  std::array<std::uint8_t, 5> cells{};        // the cell at steps 1..5, or kNoBit off the board
+  std::array<std::uint8_t, 6> cells{};        // cells[s]: the cell at step s, or kNoBit (also cells[0])
   std::array<std::uint8_t, 32> landingStep{}; // 0 or 2..5, by the pieces at steps 1..5 (bit s - 1)
   std::array<std::uint64_t, 6> over{};        // over[s]: the cells at steps 1..s - 1
 };
@@ -79,6 +79,10 @@ struct JumpTable {
   // The first squares of a cell's rays: a piece none of whose neighbours there holds a piece
   // cannot jump.
   std::array<std::uint64_t, kCellCount> neighbours{};
+  // rayAt[k][n - k + 7]: the ray of cell k whose first square is n. The search order takes dy
+  // first and dx second, each rising, so it is the order of n - k = 6 dy + dx: the rays of a cell
+  // come in the order of their first squares' indexes.
+  std::array<std::array<std::uint8_t, 15>, kCellCount> rayAt{};
 };
 
 JumpTable BuildJumpTable(const Stage& stage) {
@@ -90,13 +94,14 @@ JumpTable BuildJumpTable(const Stage& stage) {
     for (const Direction& d : kSearchOrder) {
       if (!IsDirectionOfMode(stage.mode, d.dx, d.dy)) continue;
       Ray ray;
+      ray.cells[0] = kNoBit;
       for (int s = 1; s <= 5; ++s) {
         const int sx = x + s * d.dx;
         const int sy = y + s * d.dy;
-        ray.cells[s - 1] = OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoBit;
+        ray.cells[s] = OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoBit;
       }
       // A neighbour that is no square can never be jumped: leave the direction out.
-      if (ray.cells[0] == kNoBit || ((stage.squares >> ray.cells[0]) & 1) == 0) continue;
+      if (ray.cells[1] == kNoBit || ((stage.squares >> ray.cells[1]) & 1) == 0) continue;
       bool any = false;
       for (unsigned pattern = 0; pattern < 32; ++pattern) {
         const auto codeAt = [&](int cx, int cy) -> std::int32_t {
@@ -117,30 +122,38 @@ JumpTable BuildJumpTable(const Stage& stage) {
       if (!any) continue;
       for (int s = 2; s <= 5; ++s) {
         ray.over[s] = ray.over[s - 1];
-        if (ray.cells[s - 2] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 2];
+        if (ray.cells[s - 1] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 1];
       }
+      table.rayAt[k][ray.cells[1] - k + 7] = table.rayCount[k];
       table.rays[k][table.rayCount[k]++] = ray;
-      table.neighbours[k] |= std::uint64_t{1} << ray.cells[0];
+      table.neighbours[k] |= std::uint64_t{1} << ray.cells[1];
     }
   }
   return table;
 }
 
-// Calls f(to, over) for every jump of the piece on `cell`, in the game's search order.
-template <class F>
-inline void ForEachJump(const JumpTable& table, std::uint64_t pieces, int cell, F&& f) {
-  const int count = table.rayCount[cell];
-  for (int r = 0; r < count; ++r) {
-    const Ray& ray = table.rays[cell][r];
-    if (((pieces >> ray.cells[0]) & 1) == 0) continue;
-    const unsigned pattern = 1u | static_cast<unsigned>((pieces >> ray.cells[1]) & 1) << 1 |
-                             static_cast<unsigned>((pieces >> ray.cells[2]) & 1) << 2 |
-                             static_cast<unsigned>((pieces >> ray.cells[3]) & 1) << 3 |
-                             static_cast<unsigned>((pieces >> ray.cells[4]) & 1) << 4;
-    const int step = ray.landingStep[pattern];
-    if (step == 0) continue;
-    f(static_cast<int>(ray.cells[step - 1]), ray.over[step]);
+struct JumpTo {
+  int to;
+  std::uint64_t over;  // the cells jumped over
+};
+
+// Writes every jump of the piece on `cell` into `out`, in the game's search order, and returns
+// their number. Only the rays whose first square holds a piece are looked at, and a ray without
+// landing square is dropped by not counting it rather than by a branch: which rays land is as
+// good as random.
+inline int JumpsFrom(const JumpTable& table, std::uint64_t pieces, int cell, std::array<JumpTo, 8>& out) {
+  int found = 0;
+  for (std::uint64_t first = table.neighbours[cell] & pieces; first != 0; first &= first - 1) {
+    const Ray& ray = table.rays[cell][table.rayAt[cell][std::countr_zero(first) - cell + 7]];
+    const unsigned pattern = 1u | static_cast<unsigned>((pieces >> ray.cells[2]) & 1) << 1 |
+                             static_cast<unsigned>((pieces >> ray.cells[3]) & 1) << 2 |
+                             static_cast<unsigned>((pieces >> ray.cells[4]) & 1) << 3 |
+                             static_cast<unsigned>((pieces >> ray.cells[5]) & 1) << 4;
+    const unsigned step = ray.landingStep[pattern];
+    out[found] = {ray.cells[step], ray.over[step]};
+    found += step != 0 ? 1 : 0;
   }
+  return found;
 }
 
 // The piece moves with its face; every piece jumped over turns (belly-up and shell-up change
@@ -435,13 +448,18 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   // start board: the set of boards is needed only from the second jump on, and most chains have
   // none, so it is set up when one does.
   bool started = false;
-  bool stop = false;
-  for (std::size_t head = 0; head < queue_.size() && !stop; ++head) {
-    const ChainState s = queue_[head];  // a copy: push_back below may move the queue
-    if (s.solved) continue;
-    ForEachJump(table_, s.board.pieces, s.cell, [&](int to, std::uint64_t over) {
-      if (stop) return;
-      const Board next = Jumped(s.board, s.cell, to, over);
+  std::array<JumpTo, 8> jumps;
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    // Read field by field, not as one copy: the state may have been written just now, field by
+    // field, and a wide read of narrow writes still in flight waits for them.
+    const Board from = queue_[head].board;
+    const int cell = queue_[head].cell;
+    const std::uint16_t length = queue_[head].length;
+    if (queue_[head].solved) continue;
+    const int count = JumpsFrom(table_, from.pieces, cell, jumps);
+    for (int j = 0; j < count; ++j) {
+      const int to = jumps[j].to;
+      const Board next = Jumped(from, cell, to, jumps[j].over);
       const std::uint64_t hash = HashOf(next);
       if (head > 0) {
         if (!started) {
@@ -450,13 +468,13 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
           for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board, queue_[q].hash);
           started = true;
         }
-        if (!chainSet_.Insert(next, hash)) return;
+        if (!chainSet_.Insert(next, hash)) continue;
       }
-      const auto length = static_cast<std::uint16_t>(s.length < 0xFFFF ? s.length + 1 : 0xFFFF);
-      queue_.push_back({next, hash, static_cast<std::int32_t>(head), length, static_cast<std::uint8_t>(to),
-                        IsSolved(next)});
-      if (!onState(queue_.back())) stop = true;
-    });
+      queue_.emplace_back(next, hash, static_cast<std::int32_t>(head),
+                          static_cast<std::uint16_t>(length < 0xFFFF ? length + 1 : 0xFFFF),
+                          static_cast<std::uint8_t>(to), IsSolved(next));
+      if (!onState(queue_.back())) return;
+    }
   }
 }
 
@@ -586,8 +604,8 @@ Result Search::Run() {
         if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
         Chains(node.board, cell, [&](const ChainState& s) {
           const unsigned jumps = node.jumps + s.length;
-          reached_.push_back({s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
-                              s.cell});
+          reached_.emplace_back(s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
+                                s.cell);
           return true;
         });
       }
@@ -684,22 +702,21 @@ Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump) {
     throw std::invalid_argument("solver: no piece where the jump starts");
   }
   const JumpTable table = BuildJumpTable(stage);
-  Board next;
-  bool legal = false;
-  ForEachJump(table, board.pieces, jump.from, [&](int to, std::uint64_t over) {
-    if (to != jump.to || legal) return;
-    next = Jumped(board, jump.from, to, over);
-    legal = true;
-  });
-  if (!legal) throw std::invalid_argument("solver: the piece cannot land there");
-  return next;
+  std::array<JumpTo, 8> jumps;
+  const int count = JumpsFrom(table, board.pieces, jump.from, jumps);
+  for (int j = 0; j < count; ++j) {
+    if (jumps[j].to == jump.to) return Jumped(board, jump.from, jump.to, jumps[j].over);
+  }
+  throw std::invalid_argument("solver: the piece cannot land there");
 }
 
 std::vector<Jump> JumpsOf(const Stage& stage, const Board& board, int cell) {
   std::vector<Jump> jumps;
   if (cell < 0 || cell >= kCellCount || ((board.pieces >> cell) & 1) == 0) return jumps;
   const JumpTable table = BuildJumpTable(stage);
-  ForEachJump(table, board.pieces, cell, [&](int to, std::uint64_t) { jumps.push_back({cell, to}); });
+  std::array<JumpTo, 8> found;
+  const int count = JumpsFrom(table, board.pieces, cell, found);
+  for (int j = 0; j < count; ++j) jumps.push_back({cell, found[j].to});
   return jumps;
 }
 
