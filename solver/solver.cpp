@@ -586,10 +586,12 @@ Result Search::Run() {
           break;
         }
       }
-      constexpr std::size_t kAhead = 32;
+      // Fetched with the intent to write (a new board or fewer jumps writes the slot), which
+      // measured a little faster than a plain fetch.
+      constexpr std::size_t kAhead = 64;
       for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
         if (i + kAhead < reached_.size()) {
-          __builtin_prefetch(&slots_[slots_.HomeOf(reached_[i + kAhead].hash)]);
+          __builtin_prefetch(&slots_[slots_.HomeOf(reached_[i + kAhead].hash)], 1);
         }
         if (!reached_[i].merged) withinBudget = Record(reached_[i]);
       }
