@@ -219,7 +219,12 @@ class SeenSet {
     const auto address = reinterpret_cast<std::uintptr_t>(base_);
     slots_ = reinterpret_cast<Slot*>((address + kHuge - 1) / kHuge * kHuge);
     madvise(slots_, reservedSlots_ * sizeof(Slot), MADV_HUGEPAGE);  // a hint only
-    Resize(kFirstBits);
+    try {
+      Resize(kFirstBits);
+    } catch (...) {
+      munmap(base_, reservedBytes_);
+      throw;
+    }
   }
   ~SeenSet() { munmap(base_, reservedBytes_); }
   SeenSet(const SeenSet&) = delete;
