@@ -426,8 +426,10 @@ class Search {
     bool merged = false;  // the same board came earlier in its batch
   };
   // Adds a board reached with `jumps` jumps to the layer under construction. False when the
-  // position budget is spent.
-  bool Record(const Reached& reached);
+  // position budget is spent. The look-up is built into the loop that records a batch, so that
+  // the look-ups of a batch overlap better; a new board is added out of that loop.
+  [[gnu::always_inline]] inline bool Record(const Reached& reached);
+  [[gnu::noinline]] bool AddNew(const Reached& reached, std::size_t at);
   std::vector<Jump> Reconstruct(std::uint32_t node);
   void Grow();
 
@@ -507,14 +509,20 @@ bool Search::Record(const Reached& reached) {
     }
     return true;
   }
+  return AddNew(reached, i);
+}
+
+// `at` is the free slot where the look-up ended, or used() when it reached the end of the tail.
+bool Search::AddNew(const Reached& reached, std::size_t at) {
   if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, kMaxNodes)) return false;
-  if (i == slots_.used()) {  // the run of full slots reached the end of the tail
+  if (at == slots_.used()) {  // the run of full slots reached the end of the tail
     Grow();
     return Record(reached);
   }
   const auto index = static_cast<std::uint32_t>(nodes_.size());
   nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.landed});
-  slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
+  const Slot packed = PackedKey(reached.board);
+  slots_[at] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
                                (static_cast<std::uint64_t>(index) + 1) << 24};
   if (2 * nodes_.size() > slots_.homes()) Grow();
   return true;
