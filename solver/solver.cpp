@@ -29,6 +29,15 @@
 // Inside a chain the moving piece's square follows from the board (it is the one piece not where
 // it stood at the chain's start, or its own square when it came back), so the chain's breadth
 // first search keeps boards alone.
+//
+// The piece that moved last is not moved again. A board N of layer d >= 1 is kept with the chain
+// that reached it from its parent P in layer d - 1, and that chain's piece now stands on N's
+// landing square. A chain of that piece from N continues the chain from P: the two together are
+// one chain of one piece from P, all of whose boards before the last are unsolved (N itself is,
+// or the search would have ended at layer d, and the chain search passes through unsolved boards
+// only). So the chain search of P reached every board that it reaches, and each of them is in
+// layer d or an earlier one: none can be new in layer d + 1, and leaving those chains out
+// changes nothing that the search keeps.
 
 #include "solver/solver.h"
 
@@ -52,12 +61,14 @@ namespace rirezur2::solver {
 namespace {
 
 constexpr std::uint8_t kNoBit = 63;  // a bit that no mask of the board ever sets
+// Node indexes are 32 bits: no budget reaches past them.
+constexpr std::uint64_t kMaxNodes = 0xFFFFFFF0u;
 
 // Every jump a piece can make in one direction from one square, tabulated by the pieces on the
 // five squares ahead of it. The table is filled by asking the game's LandingStep for each of the 32
 // patterns, so the solver plays exactly the game's rule.
 struct Ray {
-  std::array<std::uint8_t, 5> cells{};        // the cell at steps 1..5, or kNoBit off the board
+  std::array<std::uint8_t, 6> cells{};        // cells[s]: the cell at step s, or kNoBit (also cells[0])
   std::array<std::uint8_t, 32> landingStep{}; // 0 or 2..5, by the pieces at steps 1..5 (bit s - 1)
   std::array<std::uint64_t, 6> over{};        // over[s]: the cells at steps 1..s - 1
 };
@@ -68,6 +79,10 @@ struct JumpTable {
   // The first squares of a cell's rays: a piece none of whose neighbours there holds a piece
   // cannot jump.
   std::array<std::uint64_t, kCellCount> neighbours{};
+  // rayAt[k][n - k + 7]: the ray of cell k whose first square is n. The search order takes dy
+  // first and dx second, each rising, so it is the order of n - k = 6 dy + dx: the rays of a cell
+  // come in the order of their first squares' indexes.
+  std::array<std::array<std::uint8_t, 15>, kCellCount> rayAt{};
 };
 
 JumpTable BuildJumpTable(const Stage& stage) {
@@ -79,13 +94,14 @@ JumpTable BuildJumpTable(const Stage& stage) {
     for (const Direction& d : kSearchOrder) {
       if (!IsDirectionOfMode(stage.mode, d.dx, d.dy)) continue;
       Ray ray;
+      ray.cells[0] = kNoBit;
       for (int s = 1; s <= 5; ++s) {
         const int sx = x + s * d.dx;
         const int sy = y + s * d.dy;
-        ray.cells[s - 1] = OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoBit;
+        ray.cells[s] = OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoBit;
       }
       // A neighbour that is no square can never be jumped: leave the direction out.
-      if (ray.cells[0] == kNoBit || ((stage.squares >> ray.cells[0]) & 1) == 0) continue;
+      if (ray.cells[1] == kNoBit || ((stage.squares >> ray.cells[1]) & 1) == 0) continue;
       bool any = false;
       for (unsigned pattern = 0; pattern < 32; ++pattern) {
         const auto codeAt = [&](int cx, int cy) -> std::int32_t {
@@ -106,30 +122,38 @@ JumpTable BuildJumpTable(const Stage& stage) {
       if (!any) continue;
       for (int s = 2; s <= 5; ++s) {
         ray.over[s] = ray.over[s - 1];
-        if (ray.cells[s - 2] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 2];
+        if (ray.cells[s - 1] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 1];
       }
+      table.rayAt[k][ray.cells[1] - k + 7] = table.rayCount[k];
       table.rays[k][table.rayCount[k]++] = ray;
-      table.neighbours[k] |= std::uint64_t{1} << ray.cells[0];
+      table.neighbours[k] |= std::uint64_t{1} << ray.cells[1];
     }
   }
   return table;
 }
 
-// Calls f(to, over) for every jump of the piece on `cell`, in the game's search order.
-template <class F>
-inline void ForEachJump(const JumpTable& table, std::uint64_t pieces, int cell, F&& f) {
-  const int count = table.rayCount[cell];
-  for (int r = 0; r < count; ++r) {
-    const Ray& ray = table.rays[cell][r];
-    if (((pieces >> ray.cells[0]) & 1) == 0) continue;
-    const unsigned pattern = 1u | static_cast<unsigned>((pieces >> ray.cells[1]) & 1) << 1 |
-                             static_cast<unsigned>((pieces >> ray.cells[2]) & 1) << 2 |
-                             static_cast<unsigned>((pieces >> ray.cells[3]) & 1) << 3 |
-                             static_cast<unsigned>((pieces >> ray.cells[4]) & 1) << 4;
-    const int step = ray.landingStep[pattern];
-    if (step == 0) continue;
-    f(static_cast<int>(ray.cells[step - 1]), ray.over[step]);
+struct JumpTo {
+  int to;
+  std::uint64_t over;  // the cells jumped over
+};
+
+// Writes every jump of the piece on `cell` into `out`, in the game's search order, and returns
+// their number. Only the rays whose first square holds a piece are looked at, and a ray without
+// landing square is dropped by not counting it rather than by a branch: which rays land is as
+// good as random.
+inline int JumpsFrom(const JumpTable& table, std::uint64_t pieces, int cell, std::array<JumpTo, 8>& out) {
+  int found = 0;
+  for (std::uint64_t first = table.neighbours[cell] & pieces; first != 0; first &= first - 1) {
+    const Ray& ray = table.rays[cell][table.rayAt[cell][std::countr_zero(first) - cell + 7]];
+    const unsigned pattern = 1u | static_cast<unsigned>((pieces >> ray.cells[2]) & 1) << 1 |
+                             static_cast<unsigned>((pieces >> ray.cells[3]) & 1) << 2 |
+                             static_cast<unsigned>((pieces >> ray.cells[4]) & 1) << 3 |
+                             static_cast<unsigned>((pieces >> ray.cells[5]) & 1) << 4;
+    const unsigned step = ray.landingStep[pattern];
+    out[found] = {ray.cells[step], ray.over[step]};
+    found += step != 0 ? 1 : 0;
   }
+  return found;
 }
 
 // The piece moves with its face; every piece jumped over turns (belly-up and shell-up change
@@ -156,42 +180,112 @@ inline std::uint64_t HashOf(const Board& b) {
   return h;
 }
 
-// A zero-filled array of trivially copyable values in memory of its own, asked for in huge pages:
-// the set of seen boards is read at random all over, and with small pages nearly every look-up
-// would also miss the address translation cache.
-template <class T>
-class ZeroedArray {
+// The set of every board seen, open addressing with linear probing. A slot holds the board itself
+// (72 bits), the kept jumps and the node's index, so that a look-up touches one slot and no node:
+//   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
+//   rest: bellyUp bits 28..35 (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
+// A slot whose `rest` is 0 is empty.
+//
+// A board's home slot is the top bits of its hash, and a run of full slots goes on past the last
+// home into a tail instead of wrapping round. Doubling the table then sends a board at home h to
+// home 2h or 2h + 1, never below where it stood (but for a few boards near the start, put back
+// last), so the table doubles in place, from the top down. It lives in address space reserved up
+// front for the largest table the position budget allows, and memory is touched only as the table
+// reaches it: the set is read at random all over, it is asked for in huge pages (with small ones
+// nearly every look-up would also miss the address translation cache), and on this kind of machine
+// memory touched for the first time is slow to come by.
+struct Slot {
+  std::uint64_t key = 0;
+  std::uint64_t rest = 0;
+};
+
+class SeenSet {
  public:
-  explicit ZeroedArray(std::size_t count) : count_(count), bytes_(RoundUp(count * sizeof(T))) {
-    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes_, MADV_HUGEPAGE);  // a hint only; without it the array still works
-    data_ = static_cast<T*>(p);
+  // Room for a table of at least `entries` boards at half load, if the address space allows.
+  explicit SeenSet(std::uint64_t entries) {
+    int bits = kFirstBits;
+    while (bits < 40 && (std::uint64_t{1} << bits) < 2 * entries) ++bits;
+    for (;; --bits) {
+      reservedSlots_ = (std::size_t{1} << bits) + kTail;
+      reservedBytes_ = reservedSlots_ * sizeof(Slot) + kHuge;
+      void* p = mmap(nullptr, reservedBytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p != MAP_FAILED) {
+        base_ = p;
+        break;
+      }
+      if (bits == kFirstBits) throw std::bad_alloc();
+    }
+    // Huge pages need 2 MiB alignment.
+    const auto address = reinterpret_cast<std::uintptr_t>(base_);
+    slots_ = reinterpret_cast<Slot*>((address + kHuge - 1) / kHuge * kHuge);
+    madvise(slots_, reservedSlots_ * sizeof(Slot), MADV_HUGEPAGE);  // a hint only
+    try {
+      Resize(kFirstBits);
+    } catch (...) {
+      munmap(base_, reservedBytes_);
+      throw;
+    }
   }
-  ~ZeroedArray() {
-    if (data_ != nullptr) munmap(data_, bytes_);
+  ~SeenSet() { munmap(base_, reservedBytes_); }
+  SeenSet(const SeenSet&) = delete;
+  SeenSet& operator=(const SeenSet&) = delete;
+
+  // The slots 0 .. used() - 1: the homes and the tail after them.
+  std::size_t used() const { return used_; }
+  std::size_t homes() const { return std::size_t{1} << bits_; }
+  std::size_t HomeOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> (64 - bits_)); }
+  Slot& operator[](std::size_t i) { return slots_[i]; }
+
+  // Doubles the table. `hashOf(slot)` gives the hash of the board a full slot holds.
+  template <class HashOfSlot>
+  void Grow(const HashOfSlot& hashOf) {
+    const std::size_t oldUsed = used_;
+    Resize(bits_ + 1);
+    std::vector<Slot> later;
+    for (std::size_t j = oldUsed; j-- > 0;) {
+      const Slot slot = slots_[j];
+      if (slot.rest == 0) continue;
+      slots_[j] = {};
+      // Every slot above j is in its new place already; one whose new home is below j must wait
+      // until the old slots there have moved.
+      const std::size_t home = HomeOf(hashOf(slot));
+      if (home < j || !Put(slot, home)) later.push_back(slot);
+    }
+    for (const Slot& slot : later) {
+      while (!Put(slot, HomeOf(hashOf(slot)))) Grow(hashOf);  // a run reached the end of the tail
+    }
   }
-  ZeroedArray(const ZeroedArray&) = delete;
-  ZeroedArray& operator=(const ZeroedArray&) = delete;
-  void swap(ZeroedArray& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(count_, other.count_);
-    std::swap(bytes_, other.bytes_);
-  }
-  std::size_t size() const { return count_; }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + count_; }
 
  private:
-  static std::size_t RoundUp(std::size_t bytes) {
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    return (bytes + kHuge - 1) / kHuge * kHuge;
+  static constexpr int kFirstBits = 16;
+  static constexpr std::size_t kTail = 256;
+  static constexpr std::size_t kHuge = std::size_t{2} << 20;
+
+  void Resize(int bits) {
+    const std::size_t used = (std::size_t{1} << bits) + kTail;
+    if (used > reservedSlots_) throw std::bad_alloc();
+    const std::size_t bytes = std::min((used * sizeof(Slot) + kHuge - 1) / kHuge * kHuge, reservedSlots_ * sizeof(Slot));
+    if (mprotect(slots_, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+    bits_ = bits;
+    used_ = used;
   }
-  T* data_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t bytes_ = 0;
+  // Puts a board into the first free slot from `home` on; false if the run reaches the end.
+  bool Put(const Slot& slot, std::size_t home) {
+    for (std::size_t i = home; i < used_; ++i) {
+      if (slots_[i].rest == 0) {
+        slots_[i] = slot;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void* base_ = nullptr;
+  std::size_t reservedBytes_ = 0;
+  std::size_t reservedSlots_ = 0;
+  Slot* slots_ = nullptr;
+  int bits_ = 0;
+  std::size_t used_ = 0;
 };
 
 // The boards between moves with how they were reached, 16 bytes each, in chunks that never move:
@@ -200,7 +294,7 @@ struct Node {
   Board board;
   std::uint32_t parent = 0;  // the node of the layer before, whose chain reached this board
   std::uint16_t jumps = 0;   // the fewest jumps of a path with this layer's number of moves
-  std::uint8_t from = 0;     // the cell where that chain started
+  std::uint8_t landed = 0;   // the cell where that chain's piece landed (kNoBit for the start)
 };
 
 class NodeStore {
@@ -211,7 +305,7 @@ class NodeStore {
     Node node;
     node.board = {p.a & 0xFFFFFFFFFull, (p.a >> 36) | ((p.b & 0xFF) << 28)};
     node.jumps = static_cast<std::uint16_t>(p.b >> 8);
-    node.from = static_cast<std::uint8_t>(p.b >> 24);
+    node.landed = static_cast<std::uint8_t>(p.b >> 24);
     node.parent = static_cast<std::uint32_t>(p.b >> 32);
     return node;
   }
@@ -228,12 +322,12 @@ class NodeStore {
   static constexpr std::size_t kChunkMask = kChunkSize - 1;
   struct Packed {
     std::uint64_t a;  // pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
-    std::uint64_t b;  // bellyUp bits 28..35 | jumps << 8 | from << 24 | parent << 32
+    std::uint64_t b;  // bellyUp bits 28..35 | jumps << 8 | landed << 24 | parent << 32
   };
   static Packed Pack(const Node& n) {
     return {n.board.pieces | (n.board.bellyUp << 36),
             (n.board.bellyUp >> 28) | static_cast<std::uint64_t>(n.jumps) << 8 |
-                static_cast<std::uint64_t>(n.from) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
+                static_cast<std::uint64_t>(n.landed) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
   }
   std::vector<std::unique_ptr<Packed[]>> chunks_;
   std::size_t size_ = 0;
@@ -300,7 +394,10 @@ class ChainSet {
 class Search {
  public:
   Search(const Stage& stage, const Options& options)
-      : stage_(stage), options_(options), table_(BuildJumpTable(stage)), slots_(1u << 16) {}
+      : stage_(stage),
+        options_(options),
+        table_(BuildJumpTable(stage)),
+        slots_(std::min<std::uint64_t>(options.positionBudget, kMaxNodes)) {}
 
   Result Run();
 
@@ -325,12 +422,14 @@ class Search {
     std::uint64_t hash = 0;
     std::uint32_t parent = 0;
     std::uint16_t jumps = 0;
-    std::uint8_t from = 0;
+    std::uint8_t landed = 0;
     bool merged = false;  // the same board came earlier in its batch
   };
   // Adds a board reached with `jumps` jumps to the layer under construction. False when the
-  // position budget is spent.
-  bool Record(const Reached& reached);
+  // position budget is spent. The look-up is built into the loop that records a batch, so that
+  // the look-ups of a batch overlap better; a new board is added out of that loop.
+  [[gnu::always_inline]] inline bool Record(const Reached& reached);
+  [[gnu::noinline]] bool AddNew(const Reached& reached, std::size_t at);
   std::vector<Jump> Reconstruct(std::uint32_t node);
   void Grow();
 
@@ -338,17 +437,8 @@ class Search {
   const Options& options_;
   const JumpTable table_;
   NodeStore nodes_;  // layers are contiguous ranges
-  // The set of every board seen, open addressing. A slot holds the board itself (72 bits), the
-  // kept jumps and the node's index, so that a look-up touches one slot and no node:
-  //   key:  pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
-  //   rest: bellyUp bits 28..35 (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
-  // A slot whose `rest` is 0 is empty.
-  struct Slot {
-    std::uint64_t key = 0;
-    std::uint64_t rest = 0;
-  };
   static Slot PackedKey(const Board& b);
-  ZeroedArray<Slot> slots_;
+  SeenSet slots_;
   std::vector<Reached> reached_;
   static constexpr std::size_t kBatch = 2048;
   std::vector<std::uint32_t> batchSlots_;
@@ -365,13 +455,18 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   // start board: the set of boards is needed only from the second jump on, and most chains have
   // none, so it is set up when one does.
   bool started = false;
-  bool stop = false;
-  for (std::size_t head = 0; head < queue_.size() && !stop; ++head) {
-    const ChainState s = queue_[head];  // a copy: push_back below may move the queue
-    if (s.solved) continue;
-    ForEachJump(table_, s.board.pieces, s.cell, [&](int to, std::uint64_t over) {
-      if (stop) return;
-      const Board next = Jumped(s.board, s.cell, to, over);
+  std::array<JumpTo, 8> jumps;
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    // Read field by field, not as one copy: the state may have been written just now, field by
+    // field, and a wide read of narrow writes still in flight waits for them.
+    const Board from = queue_[head].board;
+    const int cell = queue_[head].cell;
+    const std::uint16_t length = queue_[head].length;
+    if (queue_[head].solved) continue;
+    const int count = JumpsFrom(table_, from.pieces, cell, jumps);
+    for (int j = 0; j < count; ++j) {
+      const int to = jumps[j].to;
+      const Board next = Jumped(from, cell, to, jumps[j].over);
       const std::uint64_t hash = HashOf(next);
       if (head > 0) {
         if (!started) {
@@ -380,53 +475,28 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
           for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board, queue_[q].hash);
           started = true;
         }
-        if (!chainSet_.Insert(next, hash)) return;
+        if (!chainSet_.Insert(next, hash)) continue;
       }
-      const auto length = static_cast<std::uint16_t>(s.length < 0xFFFF ? s.length + 1 : 0xFFFF);
-      queue_.push_back({next, hash, static_cast<std::int32_t>(head), length, static_cast<std::uint8_t>(to),
-                        IsSolved(next)});
-      if (!onState(queue_.back())) stop = true;
-    });
+      queue_.emplace_back(next, hash, static_cast<std::int32_t>(head),
+                          static_cast<std::uint16_t>(length < 0xFFFF ? length + 1 : 0xFFFF),
+                          static_cast<std::uint8_t>(to), IsSolved(next));
+      if (!onState(queue_.back())) return;
+    }
   }
 }
 
-Search::Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
+Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
 
 void Search::Grow() {
-  ZeroedArray<Slot> bigger(slots_.size() * 2);
-  const std::size_t mask = bigger.size() - 1;
-  // The old slots are read in order; the new ones are written at random, so their places are
-  // worked out and fetched a little ahead.
-  constexpr std::size_t kAhead = 32;
-  std::array<std::size_t, kAhead> place{};
-  std::array<const Slot*, kAhead> pending{};
-  std::size_t queued = 0;
-  const auto placeOf = [mask](const Slot& slot) {
-    const Board b{slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)};
-    return HashOf(b) & mask;
-  };
-  const auto put = [&](const Slot& slot, std::size_t i) {
-    while (bigger[i].rest != 0) i = (i + 1) & mask;
-    bigger[i] = slot;
-  };
-  for (const Slot& slot : slots_) {
-    if (slot.rest == 0) continue;
-    const std::size_t at = queued % kAhead;
-    if (queued >= kAhead) put(*pending[at], place[at]);
-    place[at] = placeOf(slot);
-    pending[at] = &slot;
-    __builtin_prefetch(&bigger[place[at]], 1);
-    ++queued;
-  }
-  for (std::size_t q = queued > kAhead ? queued - kAhead : 0; q < queued; ++q) put(*pending[q % kAhead], place[q % kAhead]);
-  slots_.swap(bigger);
+  slots_.Grow([](const Slot& slot) {
+    return HashOf({slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)});
+  });
 }
 
 bool Search::Record(const Reached& reached) {
   const Slot packed = PackedKey(reached.board);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = reached.hash & mask;
-  for (;; i = (i + 1) & mask) {
+  std::size_t i = slots_.HomeOf(reached.hash);
+  for (; i < slots_.used(); ++i) {
     Slot& slot = slots_[i];
     if (slot.rest == 0) break;
     if (slot.key != packed.key || (slot.rest & 0xFF) != packed.rest) continue;
@@ -435,17 +505,26 @@ bool Search::Record(const Reached& reached) {
     const auto kept = static_cast<std::uint16_t>(slot.rest >> 8);
     if (index >= layerStart_ && reached.jumps < kept) {
       slot.rest = (slot.rest & ~0xFFFF00ull) | static_cast<std::uint64_t>(reached.jumps) << 8;
-      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.from});
+      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.landed});
     }
     return true;
   }
-  // Node indexes are 32 bits: no budget reaches past them.
-  if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, 0xFFFFFFF0u)) return false;
+  return AddNew(reached, i);
+}
+
+// `at` is the free slot where the look-up ended, or used() when it reached the end of the tail.
+bool Search::AddNew(const Reached& reached, std::size_t at) {
+  if (nodes_.size() >= std::min<std::uint64_t>(options_.positionBudget, kMaxNodes)) return false;
+  if (at == slots_.used()) {  // the run of full slots reached the end of the tail
+    Grow();
+    return Record(reached);
+  }
   const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.from});
-  slots_[i] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
+  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.landed});
+  const Slot packed = PackedKey(reached.board);
+  slots_[at] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
                                (static_cast<std::uint64_t>(index) + 1) << 24};
-  if (2 * nodes_.size() > slots_.size()) Grow();
+  if (2 * nodes_.size() > slots_.homes()) Grow();
   return true;
 }
 
@@ -454,8 +533,12 @@ std::vector<Jump> Search::Reconstruct(std::uint32_t node) {
   while (node != 0) {
     const Node child = nodes_[node];
     const Node parent = nodes_[child.parent];
+    // The chain's piece left the one square that the parent has a piece on and the child has
+    // not; where there is none, it came back to where it started.
+    const std::uint64_t left = parent.board.pieces & ~child.board.pieces;
+    const int from = left != 0 ? std::countr_zero(left) : child.landed;
     std::int32_t found = -1;
-    Chains(parent.board, child.from, [&](const ChainState& s) {
+    Chains(parent.board, from, [&](const ChainState& s) {
       if (s.board != child.board) return true;
       found = static_cast<std::int32_t>(queue_.size() - 1);
       return false;
@@ -479,7 +562,7 @@ Result Search::Run() {
     return result;
   }
   layerStart_ = 0;
-  Record({stage_.start, HashOf(stage_.start), 0, 0, 0});
+  Record({stage_.start, HashOf(stage_.start), 0, 0, kNoBit});
   std::uint32_t begin = 0;
   for (int depth = 1;; ++depth) {
     const auto end = static_cast<std::uint32_t>(nodes_.size());
@@ -510,16 +593,18 @@ Result Search::Run() {
           if (r.jumps < kept.jumps) {
             kept.jumps = r.jumps;
             kept.parent = r.parent;
-            kept.from = r.from;
+            kept.landed = r.landed;
           }
           r.merged = true;
           break;
         }
       }
-      constexpr std::size_t kAhead = 32;
+      // Fetched with the intent to write (a new board or fewer jumps writes the slot), which
+      // measured a little faster than a plain fetch.
+      constexpr std::size_t kAhead = 64;
       for (std::size_t i = 0; i < reached_.size() && withinBudget; ++i) {
         if (i + kAhead < reached_.size()) {
-          __builtin_prefetch(&slots_[reached_[i + kAhead].hash & (slots_.size() - 1)]);
+          __builtin_prefetch(&slots_[slots_.HomeOf(reached_[i + kAhead].hash)], 1);
         }
         if (!reached_[i].merged) withinBudget = Record(reached_[i]);
       }
@@ -530,11 +615,12 @@ Result Search::Run() {
       const Node node = nodes_[n];
       for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
         const int cell = std::countr_zero(rest);
-        if ((table_.neighbours[cell] & node.board.pieces) == 0) continue;
+        // The piece that moved last reaches only boards of this layer or before (see the top).
+        if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
         Chains(node.board, cell, [&](const ChainState& s) {
           const unsigned jumps = node.jumps + s.length;
-          reached_.push_back({s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
-                              static_cast<std::uint8_t>(cell)});
+          reached_.emplace_back(s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
+                                s.cell);
           return true;
         });
       }
@@ -631,22 +717,21 @@ Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump) {
     throw std::invalid_argument("solver: no piece where the jump starts");
   }
   const JumpTable table = BuildJumpTable(stage);
-  Board next;
-  bool legal = false;
-  ForEachJump(table, board.pieces, jump.from, [&](int to, std::uint64_t over) {
-    if (to != jump.to || legal) return;
-    next = Jumped(board, jump.from, to, over);
-    legal = true;
-  });
-  if (!legal) throw std::invalid_argument("solver: the piece cannot land there");
-  return next;
+  std::array<JumpTo, 8> jumps;
+  const int count = JumpsFrom(table, board.pieces, jump.from, jumps);
+  for (int j = 0; j < count; ++j) {
+    if (jumps[j].to == jump.to) return Jumped(board, jump.from, jump.to, jumps[j].over);
+  }
+  throw std::invalid_argument("solver: the piece cannot land there");
 }
 
 std::vector<Jump> JumpsOf(const Stage& stage, const Board& board, int cell) {
   std::vector<Jump> jumps;
   if (cell < 0 || cell >= kCellCount || ((board.pieces >> cell) & 1) == 0) return jumps;
   const JumpTable table = BuildJumpTable(stage);
-  ForEachJump(table, board.pieces, cell, [&](int to, std::uint64_t) { jumps.push_back({cell, to}); });
+  std::array<JumpTo, 8> found;
+  const int count = JumpsFrom(table, board.pieces, cell, found);
+  for (int j = 0; j < count; ++j) jumps.push_back({cell, found[j].to});
   return jumps;
 }
 

@@ -6,6 +6,7 @@
 #include <queue>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -256,6 +257,44 @@ TEST(Solver, ApplyJumpRefusesWhatTheRulesForbid) {
   EXPECT_THROW(ApplyJump(stage, stage.start, {2, 0}), std::invalid_argument);  // from an empty square
   EXPECT_EQ(JumpsOf(stage, stage.start, 0), (std::vector<Jump>{{0, 2}}));
   EXPECT_TRUE(JumpsOf(stage, stage.start, 1).empty());
+}
+
+// A stage that cannot be solved makes the search see every board that jumps can reach, and nothing
+// else: the count must be the number of boards a plain search over single jumps finds. These reach
+// more than a hundred thousand boards, so the set of seen boards doubles several times on the
+// way (a board lost or kept twice there would change the count), and the search leaves out the
+// chains of the piece that moved last (a new board among them would be missing from the count).
+TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
+  struct Case {
+    std::int32_t mode;
+    std::array<const char*, 6> rows;  // the belly-up piece in the corner has nothing to jump
+  } cases[] = {
+      {1, {"200111", "001311", "131310", "113311", "111111", "111000"}},
+      {2, {"200111", "001311", "131310", "113311", "111111", "111000"}},
+  };
+  for (const Case& c : cases) {
+    const StageCodes codes = CodesOf(c.rows);
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " " + BoardString(codes));
+    std::unordered_set<std::string> seen = {BoardString(codes)};
+    std::vector<std::string> open = {BoardString(codes)};
+    bool anySolved = false;
+    while (!open.empty()) {
+      const std::string board = std::move(open.back());
+      open.pop_back();
+      for (int k = 0; k < 36; ++k) {
+        if (!IsPiece(board[k])) continue;
+        for (auto& [to, next] : PlainJumps(board, k, c.mode)) {
+          anySolved = anySolved || PlainSolved(next);
+          if (seen.insert(next).second) open.push_back(std::move(next));
+        }
+      }
+    }
+    ASSERT_FALSE(anySolved);
+    ASSERT_GT(seen.size(), 100'000u);
+    const Result r = Solve(StageFromCodes(codes, c.mode));
+    EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+    EXPECT_EQ(r.positions, seen.size());
+  }
 }
 
 TEST(Solver, StopsAtThePositionBudget) {
