@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "storage/data_files.h"
 
 namespace rirezur2 {
 
@@ -54,33 +53,18 @@ void Game::ResetPlay() {
   }
 }
 
-void Game::FailOnFile(const std::string& message) {
-  host_.MessageBox(message + "\r\nプログラムを終了します。", kProgramTitle);
+void Game::StopOnFault(const std::optional<FileFault>& fault) {
+  if (!fault) return;
+  host_.MessageBox(fault->Message() + "\r\nプログラムを終了します。", kProgramTitle);
   EndProgram(host_, 1);
 }
 
-void Game::LoadData() {
-  if (auto fault = ::rirezur2::LoadData(model, myPath_)) {
-    FailOnFile(fault->Message());
-  }
-}
+void Game::LoadData() { StopOnFault(::rirezur2::LoadData(model, myPath_)); }
 
-void Game::SaveStageSets() {
-  if (auto fault = ::rirezur2::SaveStageSets(model, myPath_)) {
-    FailOnFile(fault->Message());
-  }
-}
+void Game::SaveStageSets() { StopOnFault(::rirezur2::SaveStageSets(model, myPath_)); }
 
-void Game::SaveBest() {
-  if (auto fault = ::rirezur2::SaveBest(model, myPath_)) {
-    FailOnFile(fault->Message());
-  }
-}
+void Game::SaveBest() { StopOnFault(::rirezur2::SaveBest(model, myPath_)); }
 
-void Game::SaveMyData() {
-  if (auto fault = ::rirezur2::SaveMyData(model, myPath_)) {
-    FailOnFile(fault->Message());
-  }
-}
+void Game::SaveMyData() { StopOnFault(::rirezur2::SaveMyData(model, myPath_)); }
 
 }  // namespace rirezur2

@@ -9,6 +9,7 @@
 #include "core/form1_state.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "storage/data_files.h"
 
 namespace rirezur2 {
 
@@ -88,8 +89,8 @@ class Game {
   void NewMyRecord();
   void CountCleared();
 
-  // Reports a file fault and ends the program.
-  [[noreturn]] void FailOnFile(const std::string& message);
+  // Shows a file fault, if there is one, and ends the program.
+  void StopOnFault(const std::optional<FileFault>& fault);
 
  private:
   Host& host_;
