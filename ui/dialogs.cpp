@@ -79,6 +79,18 @@ QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, 
   return option;
 }
 
+// Selects the option the global state names (1 or 2), and lets OK apply the options and close.
+using ApplyOptions = void (*)(GameModel&, bool option1, bool option2);
+void WireOptions(QDialog* dialog, GameModel& model, QRadioButton* option1, QRadioButton* option2,
+                 int selected, QPushButton* ok, ApplyOptions apply) {
+  option1->setChecked(selected == 1);
+  option2->setChecked(selected == 2);
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &model, option1, option2, apply] {
+    apply(model, option1->isChecked(), option2->isChecked());
+    dialog->accept();
+  });
+}
+
 QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double points) {
   auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
   frame->setObjectName(QStringLiteral("Frame1"));
@@ -131,16 +143,10 @@ Form2::Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* pa
 Form3::Form3(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form3", "モード変更", 4515, 1440, form1);
   QGroupBox* frame = MakeFrame(this, "モードを選んで下さい", PxRect(240, 120, 3015, 1095), 12);
-  option1_ = MakeOption(frame, "Option1", "通常", PxRect(240, 360, 1125, 495), 18, false);
-  option2_ = MakeOption(frame, "Option2", "変形", PxRect(1680, 360, 1125, 495), 18, false);
-  const int selected = Form3SelectedOption(model);
-  option1_->setChecked(selected == 1);
-  option2_->setChecked(selected == 2);
-  QPushButton* ok = MakeOkButton(this, PxRect(3480, 720, 855, 495), 15.75);
-  connect(ok, &QPushButton::clicked, this, [this, &model] {
-    Form3OkClick(model, option1_->isChecked(), option2_->isChecked());
-    accept();
-  });
+  QRadioButton* option1 = MakeOption(frame, "Option1", "通常", PxRect(240, 360, 1125, 495), 18, false);
+  QRadioButton* option2 = MakeOption(frame, "Option2", "変形", PxRect(1680, 360, 1125, 495), 18, false);
+  WireOptions(this, model, option1, option2, Form3SelectedOption(model),
+              MakeOkButton(this, PxRect(3480, 720, 855, 495), 15.75), &Form3OkClick);
 }
 
 Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
@@ -156,9 +162,9 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
 
   MakePicture(this, "Image1", QStringLiteral(":/pictures/portrait.svg"), PxRect(2400, 120, 795, 1095),
               QStringLiteral("人物のシルエット"));
-  MakePicture(this, "Image2", QStringLiteral(":/pictures/piece02.svg"), PxRect(3840, 120, 495, 495),
+  MakePicture(this, "Image2", PiecePicturePath(2), PxRect(3840, 120, 495, 495),
               PieceDescription(2));
-  MakePicture(this, "Image3", QStringLiteral(":/pictures/piece03.svg"), PxRect(4560, 120, 495, 495),
+  MakePicture(this, "Image3", PiecePicturePath(3), PxRect(4560, 120, 495, 495),
               PieceDescription(3));
 
   const auto textBox = [this](const char* name, const char* text, QRect place) {
@@ -205,19 +211,12 @@ Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDia
       {"Image1(3)", 8, PxRect(1440, 1320, 735, 735)},
   };
   for (const Face& face : faces) {
-    MakePicture(frame, face.name, QStringLiteral(":/pictures/piece%1.svg").arg(face.picture, 2, 10, QLatin1Char('0')),
-                face.place, PieceDescription(face.picture));
+    MakePicture(frame, face.name, PiecePicturePath(face.picture), face.place, PieceDescription(face.picture));
   }
-  option1_ = MakeOption(frame, "Option1", "カメ", PxRect(120, 2160, 1095, 495), 14.25, true);
-  option2_ = MakeOption(frame, "Option2", "白黒", PxRect(1320, 2160, 1095, 495), 14.25, true);
-  const int selected = Form5SelectedOption(model);
-  option1_->setChecked(selected == 1);
-  option2_->setChecked(selected == 2);
-  QPushButton* ok = MakeOkButton(this, PxRect(1680, 3240, 1095, 375), 14.25);
-  connect(ok, &QPushButton::clicked, this, [this, &model] {
-    Form5OkClick(model, option1_->isChecked(), option2_->isChecked());
-    accept();
-  });
+  QRadioButton* option1 = MakeOption(frame, "Option1", "カメ", PxRect(120, 2160, 1095, 495), 14.25, true);
+  QRadioButton* option2 = MakeOption(frame, "Option2", "白黒", PxRect(1320, 2160, 1095, 495), 14.25, true);
+  WireOptions(this, model, option1, option2, Form5SelectedOption(model),
+              MakeOkButton(this, PxRect(1680, 3240, 1095, 375), 14.25), &Form5OkClick);
 }
 
 void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent) {

@@ -11,7 +11,6 @@
 #include "ui/dialog_logic.h"
 
 class QLineEdit;
-class QRadioButton;
 
 namespace rirezur2 {
 
@@ -27,10 +26,6 @@ class Form2 : public QDialog {
 class Form3 : public QDialog {
  public:
   Form3(GameModel& model, const WindowPlace& form1, QWidget* parent);
-
- private:
-  QRadioButton* option1_ = nullptr;
-  QRadioButton* option2_ = nullptr;
 };
 
 class Form4 : public QDialog {
@@ -41,10 +36,6 @@ class Form4 : public QDialog {
 class Form5 : public QDialog {
  public:
   Form5(GameModel& model, const WindowPlace& form1, QWidget* parent);
-
- private:
-  QRadioButton* option1_ = nullptr;
-  QRadioButton* option2_ = nullptr;
 };
 
 // Builds the dialog, shows it modally and returns when it has closed.

@@ -55,9 +55,13 @@ QPixmap Drawing(const QString& path, QSize size, qreal dpr) {
   return pixmap;
 }
 
+QString PiecePicturePath(int number) {
+  return QStringLiteral(":/pictures/piece%1.svg").arg(number, 2, 10, QLatin1Char('0'));
+}
+
 QPixmap PiecePicture(int number, QSize size, qreal dpr) {
   if (number < 1 || number > kPictureCount) return QPixmap();
-  return Drawing(QStringLiteral(":/pictures/piece%1.svg").arg(number, 2, 10, QLatin1Char('0')), size, dpr);
+  return Drawing(PiecePicturePath(number), size, dpr);
 }
 
 QString PieceDescription(int number) {
@@ -82,7 +86,7 @@ QString PieceDescription(int number) {
 QIcon WindowIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(Drawing(QStringLiteral(":/pictures/piece05.svg"), QSize(size, size), 1.0));
+    icon.addPixmap(Drawing(PiecePicturePath(5), QSize(size, size), 1.0));
   }
   return icon;
 }

@@ -32,6 +32,8 @@ inline QString Utf8(const std::string& text) { return QString::fromUtf8(text.dat
 // A drawing of the resource file `path` (":/pictures/...svg") at `size` logical pixels for a
 // screen of pixel ratio `dpr`. Pictures are cached.
 QPixmap Drawing(const QString& path, QSize size, qreal dpr);
+// The resource of picture 1..11 of コマ.
+QString PiecePicturePath(int number);
 // Picture 1..11 of コマ.
 QPixmap PiecePicture(int number, QSize size, qreal dpr);
 QString PieceDescription(int number);
