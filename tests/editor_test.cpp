@@ -15,12 +15,7 @@ namespace {
 
 using testing::HostEvent;
 using testing::RecordingHost;
-
-std::string Repeat(const std::string& text, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += text;
-  return out;
-}
+using testing::Repeat;
 
 // A set of `count` copies of a stage with one jump to make, and empty records.
 void WriteSet(const testing::DataFolder& folder, const char* set, int count) {

@@ -16,17 +16,12 @@ namespace {
 
 using testing::DataFolder;
 using testing::RecordingHost;
+using testing::Repeat;
 
 // The one-stage normal set: a row of three belly-up pieces among empty squares, corners missing.
 const std::string kOneStageSet =
     "1\r\n2\r\n"
     "0,1,1,1,1,0\r\n1,1,1,1,1,1\r\n1,2,2,2,1,1\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1\r\n0,1,1,1,1,0\r\n";
-
-std::string Repeat(const std::string& line, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += line;
-  return out;
-}
 
 // Two normal stages: stage 1 best 4,6 never cleared; stage 2 cleared in 2 moves, 3 jumps.
 const std::string kTwoStageBest = "2\r\n4,6\r\n2,3\r\n";

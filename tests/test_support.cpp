@@ -79,6 +79,12 @@ void WriteEmptySets(const DataFolder& folder) {
   for (const char* name : kDataFileNames) folder.Write(name, "0\r\n");
 }
 
+std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
 std::string EmptyMyDataBlocks(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) {

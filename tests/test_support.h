@@ -50,6 +50,9 @@ std::filesystem::path ShippedDataFolder();
 // An empty set file ("0") for every one of the six files.
 void WriteEmptySets(const DataFolder& folder);
 
+// `text` written `n` times.
+std::string Repeat(const std::string& text, int n);
+
 // The text of `count` stage blocks with empty records for a MYDATA file.
 std::string EmptyMyDataBlocks(int count);
 
