@@ -54,10 +54,14 @@ void BM_Solve(benchmark::State& state) {
     positions += r.positions;
     state.counters["positions"] = static_cast<double>(r.positions);
   }
-  state.counters["positions/s"] = benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+  state.counters["positions/s"] =
+      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Solve)->DenseRange(0, static_cast<int>(std::size(kStages)) - 1)->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_Solve)
+    ->DenseRange(0, static_cast<int>(std::size(kStages)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 // The whole list in a row, single-threaded: the figure for the list as a whole.
 void BM_SolveList(benchmark::State& state) {
@@ -69,7 +73,8 @@ void BM_SolveList(benchmark::State& state) {
       positions += solver::Solve(StageOf(b), options).positions;
     }
   }
-  state.counters["positions/s"] = benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+  state.counters["positions/s"] =
+      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SolveList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -91,7 +96,8 @@ void BM_ProveShippedSets(benchmark::State& state) {
     }
   }
   state.counters["threads"] = threads;
-  state.counters["positions"] = static_cast<double>(positions) / static_cast<double>(state.iterations());
+  state.counters["positions"] =
+      static_cast<double>(positions) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProveShippedSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/game.h"
-#include "core/number_text.h"
+#include "model/number_text.h"
 
 namespace rirezur2 {
 
@@ -50,7 +50,8 @@ void Game::PlaceSquares() {
     model.CellIndex = k;
     model.CellX = ColumnOf(k);
     model.CellY = RowOf(k);
-    const int left = 3480 - (model.PlayMode - 1) * (model.CellY - 1) * 540 + (model.CellX - 1) * 1080;
+    const int left =
+        3480 - (model.PlayMode - 1) * (model.CellY - 1) * 540 + (model.CellX - 1) * 1080;
     form.Image1[k].place.left = left;
     form.Label2[k].place.left = left;
   }
@@ -87,7 +88,9 @@ void Game::ShowLevel() {
   form.Label8.visible = true;
 }
 
-void Game::ShowClearMark() { form.Image2.visible = model.StageCleared(model.CurrentStage) == 1; }
+void Game::ShowClearMark() {
+  form.Image2.visible = model.StageCleared(model.CurrentStage) == 1;
+}
 
 void Game::ShowMyRecord() {
   const std::int32_t s = model.CurrentStage;

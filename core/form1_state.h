@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "core/model.h"
+#include "model/model.h"
 
 namespace rirezur2 {
 
@@ -59,8 +59,8 @@ struct Form1MenuState {
 };
 
 struct Form1State {
-  std::array<PictureState, kCellCount> Image1;   // the squares
-  std::array<LabelState, kCellCount> Label2;     // the square names
+  std::array<PictureState, kCellCount> Image1;        // the squares
+  std::array<LabelState, kCellCount> Label2;          // the square names
   std::array<LabelState, kSolutionListSize> Label17;  // the solution list
   LabelState Label1, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
       Label12, Label13, Label14, Label15, Label16, Label18, Label19, Label20, Label21, Label22,

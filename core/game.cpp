@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace rirezur2 {
 
 Game::Game(Host& host, std::string myPath) : host_(host), myPath_(std::move(myPath)) {}
@@ -32,7 +31,8 @@ void Game::ResetPlay() {
   m.JumpCount = 0;
   m.PieceSelected = 0;
   for (int y = 1; y <= kBoardSize; ++y) {
-    for (int x = 1; x <= kBoardSize; ++x) m.BoardHistory(0, x, y) = m.StageCells(m.CurrentStage, x, y);
+    for (int x = 1; x <= kBoardSize; ++x)
+      m.BoardHistory(0, x, y) = m.StageCells(m.CurrentStage, x, y);
   }
   for (int j = 1; j <= 300; ++j) {
     for (int y = 1; y <= kBoardSize; ++y) {
@@ -59,12 +59,20 @@ void Game::StopOnFault(const std::optional<FileFault>& fault) {
   EndProgram(host_, 1);
 }
 
-void Game::LoadData() { StopOnFault(::rirezur2::LoadData(model, myPath_)); }
+void Game::LoadData() {
+  StopOnFault(::rirezur2::LoadData(model, myPath_));
+}
 
-void Game::SaveStageSets() { StopOnFault(::rirezur2::SaveStageSets(model, myPath_)); }
+void Game::SaveStageSets() {
+  StopOnFault(::rirezur2::SaveStageSets(model, myPath_));
+}
 
-void Game::SaveBest() { StopOnFault(::rirezur2::SaveBest(model, myPath_)); }
+void Game::SaveBest() {
+  StopOnFault(::rirezur2::SaveBest(model, myPath_));
+}
 
-void Game::SaveMyData() { StopOnFault(::rirezur2::SaveMyData(model, myPath_)); }
+void Game::SaveMyData() {
+  StopOnFault(::rirezur2::SaveMyData(model, myPath_));
+}
 
 }  // namespace rirezur2

@@ -8,7 +8,7 @@
 
 #include "core/form1_state.h"
 #include "core/host.h"
-#include "core/model.h"
+#include "model/model.h"
 #include "storage/data_files.h"
 
 namespace rirezur2 {

@@ -2,7 +2,7 @@
 // history (undo, restart and the limit of 99 jumps).
 
 #include "core/game.h"
-#include "core/jump_rules.h"
+#include "model/jump_rules.h"
 
 namespace rirezur2 {
 
@@ -151,7 +151,8 @@ void Game::CheckTarget() {
   ShowJumpCount();
 }
 
-// ---- Jumps ---------------------------------------------------------------------------------------
+// ---- Jumps
+// ---------------------------------------------------------------------------------------
 
 void Game::MakeJump() {
   GameModel& m = model;
@@ -207,7 +208,8 @@ void Game::TestSolved() {
   model.Solved = IsSolvedBoard([&m](int x, int y) { return m.Board(x, y); }) ? 1 : 0;
 }
 
-// ---- History -------------------------------------------------------------------------------------
+// ---- History
+// -------------------------------------------------------------------------------------
 
 void Game::Label18Click() {
   GameModel& m = model;
@@ -218,7 +220,9 @@ void Game::Label18Click() {
   for (int k = 0; k < kCellCount; ++k) ShowSquarePicture(k, m.Board(ColumnOf(k), RowOf(k)));
 }
 
-void Game::Label19Click() { ShowStage(); }
+void Game::Label19Click() {
+  ShowStage();
+}
 
 void Game::JumpLimit() {
   host_.MessageBox(TwoLines(kLimit1, kLimit2), kProgramTitle);

@@ -24,8 +24,8 @@ void Game::BuildMoveText() {
 void Game::StartMoveText(int j) {
   GameModel& m = model;
   m.MoveCount += 1;
-  m.MoveText(m.MoveCount) = form.Label2.at(m.JumpLog(j, 0)).caption + "-" +
-                            form.Label2.at(m.JumpLog(j, 1)).caption;
+  m.MoveText(m.MoveCount) =
+      form.Label2.at(m.JumpLog(j, 0)).caption + "-" + form.Label2.at(m.JumpLog(j, 1)).caption;
 }
 
 void Game::ExtendMoveText(int j) {

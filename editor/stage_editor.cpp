@@ -2,13 +2,18 @@
 
 namespace rirezur2 {
 
-StageEditor::StageEditor(Game& game) : game_(game) { game_.SetSquareEditor(this); }
+StageEditor::StageEditor(Game& game) : game_(game) {
+  game_.SetSquareEditor(this);
+}
 
-StageEditor::~StageEditor() { game_.SetSquareEditor(nullptr); }
+StageEditor::~StageEditor() {
+  game_.SetSquareEditor(nullptr);
+}
 
 void StageEditor::SetStageMenusEnabled(bool enabled) {
   Form1MenuState& menu = game_.form.Menu;
-  for (MenuItemState* item : {&menu.First, &menu.Continue, &menu.ChooseStage, &menu.Mode, &menu.Pieces}) {
+  for (MenuItemState* item :
+       {&menu.First, &menu.Continue, &menu.ChooseStage, &menu.Mode, &menu.Pieces}) {
     item->enabled = enabled;
   }
 }
@@ -23,9 +28,9 @@ void StageEditor::OpenEditor() {
     return;
   }
   m.EditorActive = 1;
-  for (LabelState* label : {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11,
-                            &f.Label12, &f.Label13, &f.Label14, &f.Label15, &f.Label16, &f.Label18,
-                            &f.Label19, &f.Label20}) {
+  for (LabelState* label :
+       {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11, &f.Label12, &f.Label13,
+        &f.Label14, &f.Label15, &f.Label16, &f.Label18, &f.Label19, &f.Label20}) {
     label->visible = false;
   }
   f.Image2.visible = false;

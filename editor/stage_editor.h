@@ -16,11 +16,11 @@ class StageEditor : public SquareEditor {
   StageEditor(const StageEditor&) = delete;
   StageEditor& operator=(const StageEditor&) = delete;
 
-  void OpenEditor();      // メニューエディタ
+  void OpenEditor();  // メニューエディタ
   void EditSquare() override;
-  void Label7Click();     // 難易度
-  void Command1Click();   // 登録
-  void Command2Click();   // 取消
+  void Label7Click();    // 難易度
+  void Command1Click();  // 登録
+  void Command2Click();  // 取消
   void CloseEditorPanel();
 
  private:

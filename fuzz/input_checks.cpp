@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/host.h"
-#include "core/model.h"
+#include "model/model.h"
 #include "storage/data_files.h"
 #include "ui/dialog_logic.h"
 
@@ -23,7 +23,9 @@ using Scalar = std::int32_t GameModel::*;
 
 constexpr StageSet kSets[] = {StageSet::Normal, StageSet::Variant};
 
-const char* SetName(StageSet set) { return set == StageSet::Normal ? "normal set" : "variant set"; }
+const char* SetName(StageSet set) {
+  return set == StageSet::Normal ? "normal set" : "variant set";
+}
 
 Scalar StageCountOf(StageSet set) {
   return set == StageSet::Normal ? &GameModel::NormalStageCount : &GameModel::VariantStageCount;
@@ -36,8 +38,11 @@ bool IsValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                               : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -62,9 +67,11 @@ RIREZUR2_NO_COVERAGE bool AllZero(const std::int32_t* values, std::size_t count)
 }
 
 // The slots outside first..end-1 of an array of `width` numbers a slot hold 0.
-RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t width, int first, int end) {
+RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t width, int first,
+                                      int end) {
   return AllZero(slot0, static_cast<std::size_t>(first) * width) &&
-         AllZero(slot0 + static_cast<std::size_t>(end) * width, static_cast<std::size_t>(kSlotCount - end) * width);
+         AllZero(slot0 + static_cast<std::size_t>(end) * width,
+                 static_cast<std::size_t>(kSlotCount - end) * width);
 }
 
 RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const GameModel& model, int first, int end) {
@@ -96,8 +103,9 @@ GameModel& ReusedModel(int which) {
 RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, StageSet set, std::int32_t count) {
   GameModel& model = ReusedModel(which);
   std::memset(&model.StageCells(0, 0, 0), 0, kSlotCount * 7 * 7 * sizeof(std::int32_t));
-  for (FixedArray<std::int32_t, kSlotCount>* values : {&model.StageLevel, &model.StageCleared, &model.BestMoves,
-                                                        &model.BestJumps, &model.MyMoves, &model.MyJumps}) {
+  for (FixedArray<std::int32_t, kSlotCount>* values :
+       {&model.StageLevel, &model.StageCleared, &model.BestMoves, &model.BestJumps, &model.MyMoves,
+        &model.MyJumps}) {
     std::memset(&(*values)(0), 0, kSlotCount * sizeof(std::int32_t));
   }
   std::string* solutions = &model.MySolution(0, 0);
@@ -120,14 +128,34 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet 
                                                std::int32_t givenCount, Scalar mayChange) {
   const GameModel& kStart = StartModel();
   static constexpr Scalar kScalars[] = {
-      &GameModel::NormalStageCount, &GameModel::VariantStageCount, &GameModel::CurrentStage,
-      &GameModel::PieceSet, &GameModel::PlayMode, &GameModel::NormalClearedCount,
-      &GameModel::VariantClearedCount, &GameModel::MoveCount, &GameModel::JumpCount,
-      &GameModel::PieceSelected, &GameModel::Solved, &GameModel::EditorActive,
-      &GameModel::CellIndex, &GameModel::CellX, &GameModel::CellY, &GameModel::FromCell,
-      &GameModel::FromX, &GameModel::FromY, &GameModel::ToCell, &GameModel::ToX, &GameModel::ToY,
-      &GameModel::DirX, &GameModel::DirY, &GameModel::TargetCount, &GameModel::JumpOK,
-      &GameModel::ScanX, &GameModel::ScanY, &GameModel::ScanStep,
+      &GameModel::NormalStageCount,
+      &GameModel::VariantStageCount,
+      &GameModel::CurrentStage,
+      &GameModel::PieceSet,
+      &GameModel::PlayMode,
+      &GameModel::NormalClearedCount,
+      &GameModel::VariantClearedCount,
+      &GameModel::MoveCount,
+      &GameModel::JumpCount,
+      &GameModel::PieceSelected,
+      &GameModel::Solved,
+      &GameModel::EditorActive,
+      &GameModel::CellIndex,
+      &GameModel::CellX,
+      &GameModel::CellY,
+      &GameModel::FromCell,
+      &GameModel::FromX,
+      &GameModel::FromY,
+      &GameModel::ToCell,
+      &GameModel::ToX,
+      &GameModel::ToY,
+      &GameModel::DirX,
+      &GameModel::DirY,
+      &GameModel::TargetCount,
+      &GameModel::JumpOK,
+      &GameModel::ScanX,
+      &GameModel::ScanY,
+      &GameModel::ScanStep,
   };
   for (Scalar scalar : kScalars) {
     const std::int32_t given = scalar == StageCountOf(set) ? givenCount : kStart.*scalar;
@@ -145,12 +173,14 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet 
   const int first = FirstSlot(set);
   // A count outside 0..limit is caught by the range checks; here it must not reach outside.
   const int end = std::clamp(first + count, first, kSlotCount);
-  const bool untouched =
-      ZeroOutside(&after.StageCells(0, 0, 0), 7 * 7, first, end) &&
-      ZeroOutside(&after.StageLevel(0), 1, first, end) && ZeroOutside(&after.StageCleared(0), 1, first, end) &&
-      ZeroOutside(&after.BestMoves(0), 1, first, end) && ZeroOutside(&after.BestJumps(0), 1, first, end) &&
-      ZeroOutside(&after.MyMoves(0), 1, first, end) && ZeroOutside(&after.MyJumps(0), 1, first, end) &&
-      SolutionsEmptyOutside(after, first, end);
+  const bool untouched = ZeroOutside(&after.StageCells(0, 0, 0), 7 * 7, first, end) &&
+                         ZeroOutside(&after.StageLevel(0), 1, first, end) &&
+                         ZeroOutside(&after.StageCleared(0), 1, first, end) &&
+                         ZeroOutside(&after.BestMoves(0), 1, first, end) &&
+                         ZeroOutside(&after.BestJumps(0), 1, first, end) &&
+                         ZeroOutside(&after.MyMoves(0), 1, first, end) &&
+                         ZeroOutside(&after.MyJumps(0), 1, first, end) &&
+                         SolutionsEmptyOutside(after, first, end);
   if (!untouched) {
     return std::string("a slot outside the ") + SetName(set) + " of " + std::to_string(count) +
            " stages changed";
@@ -176,7 +206,8 @@ Problem CheckReader(std::string_view bytes, StageSet set, std::int32_t countInFo
   const std::string written = format(model, set);
   GameModel& again = ModelWithCount(1, set, countInForce);
   if (const ReadFault back = read(written, set, again)) {
-    return std::string("the file written from the ") + SetName(set) + " does not read back: " + *back;
+    return std::string("the file written from the ") + SetName(set) +
+           " does not read back: " + *back;
   }
   if (Problem p = OnlyTheSetChanged(again, set, countInForce, mayChange)) return Discard(again, p);
   if (format(again, set) != written) {
@@ -187,7 +218,8 @@ Problem CheckReader(std::string_view bytes, StageSet set, std::int32_t countInFo
 
 Problem CountInRange(const GameModel& model, StageSet set) {
   const std::int32_t count = model.*StageCountOf(set);
-  if (count < 0 || count > MaxStages(set)) return "stage count " + std::to_string(count) + " accepted";
+  if (count < 0 || count > MaxStages(set))
+    return "stage count " + std::to_string(count) + " accepted";
   return std::nullopt;
 }
 
@@ -218,7 +250,8 @@ Problem CheckStageSetFileInput(std::string_view input) {
         for (int y = 1; y <= kBoardSize; ++y) {
           for (int x = 1; x <= kBoardSize; ++x) {
             const std::int32_t code = model.StageCells(slot, x, y);
-            if (code < CellNone || code > CellShellUp) return "cell code " + std::to_string(code) + " accepted";
+            if (code < CellNone || code > CellShellUp)
+              return "cell code " + std::to_string(code) + " accepted";
           }
         }
       }
@@ -235,7 +268,8 @@ Problem CheckStageSetFileInput(std::string_view input) {
 Problem CheckBestFileInput(std::string_view input) {
   for (StageSet set : kSets) {
     const auto inRange = [set](const GameModel& model) { return CountInRange(model, set); };
-    if (Problem p = CheckReader(input, set, 0, &ReadBestFile, &FormatBestFile, StageCountOf(set), inRange)) {
+    if (Problem p = CheckReader(input, set, 0, &ReadBestFile, &FormatBestFile, StageCountOf(set),
+                                inRange)) {
       return p;
     }
   }
@@ -270,7 +304,8 @@ Problem CheckStageNumberInput(std::string_view input) {
   if (std::isnan(ReadLeadingNumber(raw))) return "a number read as NaN";
 
   // What the dialog hands over: the text box's text, always valid UTF-8.
-  const std::string text = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString();
+  const std::string text =
+      QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString();
   const double number = ReadLeadingNumber(text);
   if (std::isnan(number)) return "a number read as NaN";
   for (const char* suffix : {"x", "あ", "-x"}) {

@@ -16,7 +16,9 @@
 namespace rirezur2::fuzz {
 
 // Test names show the check by its name.
-void PrintTo(const InputCheck& check, std::ostream* out) { *out << check.name; }
+void PrintTo(const InputCheck& check, std::ostream* out) {
+  *out << check.name;
+}
 
 namespace {
 
@@ -40,7 +42,8 @@ std::vector<Input> CommittedInputs(const std::string& name) {
     const fs::path dir = fs::path(RIREZUR2_FUZZ_DIR) / kind / name;
     if (!fs::is_directory(dir)) continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      if (entry.is_regular_file()) inputs.push_back({entry.path().string(), ReadBytes(entry.path())});
+      if (entry.is_regular_file())
+        inputs.push_back({entry.path().string(), ReadBytes(entry.path())});
     }
   }
   return inputs;
@@ -65,7 +68,8 @@ std::vector<Input> ShippedInputs(const std::string& name) {
         ADD_FAILURE() << best << " has no stage count";
         continue;
       }
-      inputs.push_back({mydata.string(), std::string(1, static_cast<char>(count)) + ReadBytes(mydata)});
+      inputs.push_back(
+          {mydata.string(), std::string(1, static_cast<char>(count)) + ReadBytes(mydata)});
     }
   }
   return inputs;
@@ -85,7 +89,9 @@ TEST_P(FuzzReplay, EveryCommittedInputPassesItsCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FuzzReplay, ::testing::ValuesIn(kInputChecks),
-                         [](const ::testing::TestParamInfo<InputCheck>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<InputCheck>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace rirezur2::fuzz

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth imagemagick xdotool
 )
 if [ "${RIREZUR2_FUZZ:-0}" = 1 ]; then
-  packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+  packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev clang-format-14)
 fi
 
 missing=()

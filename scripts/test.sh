@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds RIREZUR2 and runs every test, fuzzes the data file readers and the stage-number entry
+# Checks that the code is formatted and that no include runs against the layers, builds RIREZUR2
+# and runs every test, fuzzes the data file readers and the stage-number entry
 # for a short while with clang's libFuzzer, then builds the game again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RIREZUR2_FUZZ=1 scripts/install-packages.sh
 jobs=$(nproc)
+
+scripts/check-format.sh
+scripts/check-layers.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

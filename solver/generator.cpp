@@ -9,8 +9,8 @@
 #include <thread>
 #include <tuple>
 
-#include "core/jump_rules.h"
-#include "core/model.h"
+#include "model/jump_rules.h"
+#include "model/model.h"
 
 namespace rirezur2::solver {
 
@@ -21,7 +21,9 @@ std::uint64_t Random::Next() {
   return z ^ (z >> 31);
 }
 
-int Random::Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+int Random::Below(int n) {
+  return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n));
+}
 
 // ---- Symmetries -------------------------------------------------------------------------------
 
@@ -42,9 +44,10 @@ std::vector<LatticeMap> SymmetriesOfMode(std::int32_t mode) {
           if (a * d - b * c == 0 || (a == 1 && b == 0 && c == 0 && d == 1)) continue;
           // A map that sends every direction to a direction sends the set onto itself, being
           // one to one.
-          const bool keeps = std::all_of(directions.begin(), directions.end(), [&](const Direction& v) {
-            return isDirection(a * v.dx + b * v.dy, c * v.dx + d * v.dy);
-          });
+          const bool keeps =
+              std::all_of(directions.begin(), directions.end(), [&](const Direction& v) {
+                return isDirection(a * v.dx + b * v.dy, c * v.dx + d * v.dy);
+              });
           if (keeps) maps.push_back({a, b, c, d});
         }
       }
@@ -91,7 +94,9 @@ std::string MinimalKey(const StageCodes& codes, std::int32_t mode, bool shapeOnl
 
 }  // namespace
 
-std::string CanonicalKey(const StageCodes& codes, std::int32_t mode) { return MinimalKey(codes, mode, false); }
+std::string CanonicalKey(const StageCodes& codes, std::int32_t mode) {
+  return MinimalKey(codes, mode, false);
+}
 
 std::string CanonicalShapeKey(const StageCodes& codes, std::int32_t mode) {
   return MinimalKey(codes, mode, true);
@@ -100,7 +105,8 @@ std::string CanonicalShapeKey(const StageCodes& codes, std::int32_t mode) {
 // ---- Difficulty -------------------------------------------------------------------------------
 
 double DifficultyScore(const Result& result) {
-  const double effort = std::log10(static_cast<double>(std::max<std::uint64_t>(result.positions, 1)));
+  const double effort =
+      std::log10(static_cast<double>(std::max<std::uint64_t>(result.positions, 1)));
   return 3.0 * result.moves + 0.5 * result.jumps + effort;
 }
 
@@ -169,7 +175,8 @@ StageCodes RandomCandidate(Random& random, std::int32_t mode, int level) {
       const int x = left + random.Below(width);
       const int y = top + random.Below(height);
       codes[CellIndexOf(x, y)] = CellNone;
-      if (mirrored) codes[CellIndexOf(2 * left + width - 1 - x, 2 * top + height - 1 - y)] = CellNone;
+      if (mirrored)
+        codes[CellIndexOf(2 * left + width - 1 - x, 2 * top + height - 1 - y)] = CellNone;
     }
     std::vector<int> squares;
     for (int k = 0; k < kCellCount; ++k) {
@@ -250,10 +257,13 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
   for (int n : plan.stagesOfLevel) wanted += n;
 
   const std::vector<StageCodes> lessons = LessonStages(mode);
-  const std::vector<Result> lessonResults = SolveStages(lessons, mode, solveOptions, options.threads);
+  const std::vector<Result> lessonResults =
+      SolveStages(lessons, mode, solveOptions, options.threads);
   for (std::size_t i = 0; i < lessons.size(); ++i) {
-    if (lessonResults[i].outcome != Outcome::Solved) throw std::runtime_error("a lesson stage cannot be solved");
-    if (!taken.insert(CanonicalKey(lessons[i], mode)).second) throw std::runtime_error("two lessons are the same");
+    if (lessonResults[i].outcome != Outcome::Solved)
+      throw std::runtime_error("a lesson stage cannot be solved");
+    if (!taken.insert(CanonicalKey(lessons[i], mode)).second)
+      throw std::runtime_error("two lessons are the same");
     GeneratedStage stage;
     stage.codes = lessons[i];
     stage.level = 1;
@@ -273,7 +283,8 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
     const int pooled = level == 5 ? 3 * share : share;
     std::vector<GeneratedStage> pool;
     while (static_cast<int>(pool.size()) < pooled) {
-      if (drawn > kMostCandidates) throw std::runtime_error("the plan cannot be filled from this seed");
+      if (drawn > kMostCandidates)
+        throw std::runtime_error("the plan cannot be filled from this seed");
       std::vector<StageCodes> batch;
       for (int i = 0; i < kBatch; ++i) batch.push_back(RandomCandidate(random, mode, level));
       drawn += kBatch;
@@ -291,13 +302,16 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
         stage.result = r;
         pool.push_back(stage);
       }
-      if (options.progress) options.progress(static_cast<int>(set.size() + std::min<std::size_t>(pool.size(), share)), wanted);
+      if (options.progress)
+        options.progress(static_cast<int>(set.size() + std::min<std::size_t>(pool.size(), share)),
+                         wanted);
     }
     const auto easier = [](const GeneratedStage& a, const GeneratedStage& b) {
       return std::tie(a.score, a.codes) < std::tie(b.score, b.codes);
     };
     std::sort(pool.begin(), pool.end(), easier);
-    pool.erase(pool.begin(), pool.end() - share);  // keeps the hardest `share`; all when pooled == share
+    pool.erase(pool.begin(),
+               pool.end() - share);  // keeps the hardest `share`; all when pooled == share
     set.insert(set.end(), pool.begin(), pool.end());
   }
   return set;

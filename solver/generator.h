@@ -56,13 +56,13 @@ struct GeneratedStage {
   StageCodes codes{};
   int level = 1;
   double score = 0;
-  Result result;  // the proven optimum
+  Result result;        // the proven optimum
   bool lesson = false;  // one of the hand-made first stages that teach the rules
 };
 
 struct GeneratorOptions {
   std::uint64_t seed = 1;
-  int threads = 1;  // solving threads; the result does not depend on it
+  int threads = 1;                           // solving threads; the result does not depend on it
   std::uint64_t positionBudget = 2'000'000;  // a candidate not decided within it is dropped
   // Told after each batch of candidates: stages kept so far, of how many.
   std::function<void(int kept, int wanted)> progress;

@@ -49,12 +49,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
-#include "core/jump_rules.h"
-#include "core/model.h"
+#include "model/jump_rules.h"
+#include "model/model.h"
 
 namespace rirezur2::solver {
 
@@ -68,9 +68,9 @@ constexpr std::uint64_t kMaxNodes = 0xFFFFFFF0u;
 // five squares ahead of it. The table is filled by asking the game's LandingStep for each of the 32
 // patterns, so the solver plays exactly the game's rule.
 struct Ray {
-  std::array<std::uint8_t, 6> cells{};        // cells[s]: the cell at step s, or kNoBit (also cells[0])
-  std::array<std::uint8_t, 32> landingStep{}; // 0 or 2..5, by the pieces at steps 1..5 (bit s - 1)
-  std::array<std::uint64_t, 6> over{};        // over[s]: the cells at steps 1..s - 1
+  std::array<std::uint8_t, 6> cells{};  // cells[s]: the cell at step s, or kNoBit (also cells[0])
+  std::array<std::uint8_t, 32> landingStep{};  // 0 or 2..5, by the pieces at steps 1..5 (bit s - 1)
+  std::array<std::uint64_t, 6> over{};         // over[s]: the cells at steps 1..s - 1
 };
 
 struct JumpTable {
@@ -141,7 +141,8 @@ struct JumpTo {
 // their number. Only the rays whose first square holds a piece are looked at, and a ray without
 // landing square is dropped by not counting it rather than by a branch: which rays land is as
 // good as random.
-inline int JumpsFrom(const JumpTable& table, std::uint64_t pieces, int cell, std::array<JumpTo, 8>& out) {
+inline int JumpsFrom(const JumpTable& table, std::uint64_t pieces, int cell,
+                     std::array<JumpTo, 8>& out) {
   int found = 0;
   for (std::uint64_t first = table.neighbours[cell] & pieces; first != 0; first &= first - 1) {
     const Ray& ray = table.rays[cell][table.rayAt[cell][std::countr_zero(first) - cell + 7]];
@@ -169,7 +170,9 @@ inline Board Jumped(const Board& b, int from, int to, std::uint64_t over) {
 }
 
 // No code 2 left, as IsSolvedBoard tests on codes.
-inline bool IsSolved(const Board& b) { return b.bellyUp == 0; }
+inline bool IsSolved(const Board& b) {
+  return b.bellyUp == 0;
+}
 
 inline std::uint64_t HashOf(const Board& b) {
   std::uint64_t h = b.pieces * 0x9E3779B97F4A7C15ull;
@@ -208,7 +211,8 @@ class SeenSet {
     for (;; --bits) {
       reservedSlots_ = (std::size_t{1} << bits) + kTail;
       reservedBytes_ = reservedSlots_ * sizeof(Slot) + kHuge;
-      void* p = mmap(nullptr, reservedBytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      void* p = mmap(nullptr, reservedBytes_, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
       if (p != MAP_FAILED) {
         base_ = p;
         break;
@@ -233,7 +237,9 @@ class SeenSet {
   // The slots 0 .. used() - 1: the homes and the tail after them.
   std::size_t used() const { return used_; }
   std::size_t homes() const { return std::size_t{1} << bits_; }
-  std::size_t HomeOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> (64 - bits_)); }
+  std::size_t HomeOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> (64 - bits_));
+  }
   Slot& operator[](std::size_t i) { return slots_[i]; }
 
   // Doubles the table. `hashOf(slot)` gives the hash of the board a full slot holds.
@@ -264,7 +270,8 @@ class SeenSet {
   void Resize(int bits) {
     const std::size_t used = (std::size_t{1} << bits) + kTail;
     if (used > reservedSlots_) throw std::bad_alloc();
-    const std::size_t bytes = std::min((used * sizeof(Slot) + kHuge - 1) / kHuge * kHuge, reservedSlots_ * sizeof(Slot));
+    const std::size_t bytes =
+        std::min((used * sizeof(Slot) + kHuge - 1) / kHuge * kHuge, reservedSlots_ * sizeof(Slot));
     if (mprotect(slots_, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
     bits_ = bits;
     used_ = used;
@@ -310,11 +317,14 @@ class NodeStore {
     return node;
   }
   void push_back(const Node& node) {
-    if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Packed[]>(kChunkSize));
+    if ((size_ >> kChunkBits) == chunks_.size())
+      chunks_.push_back(std::make_unique_for_overwrite<Packed[]>(kChunkSize));
     chunks_[size_ >> kChunkBits][size_ & kChunkMask] = Pack(node);
     ++size_;
   }
-  void set(std::size_t i, const Node& node) { chunks_[i >> kChunkBits][i & kChunkMask] = Pack(node); }
+  void set(std::size_t i, const Node& node) {
+    chunks_[i >> kChunkBits][i & kChunkMask] = Pack(node);
+  }
 
  private:
   static constexpr std::size_t kChunkBits = 18;
@@ -327,7 +337,8 @@ class NodeStore {
   static Packed Pack(const Node& n) {
     return {n.board.pieces | (n.board.bellyUp << 36),
             (n.board.bellyUp >> 28) | static_cast<std::uint64_t>(n.jumps) << 8 |
-                static_cast<std::uint64_t>(n.landed) << 24 | static_cast<std::uint64_t>(n.parent) << 32};
+                static_cast<std::uint64_t>(n.landed) << 24 |
+                static_cast<std::uint64_t>(n.parent) << 32};
   }
   std::vector<std::unique_ptr<Packed[]>> chunks_;
   std::size_t size_ = 0;
@@ -472,7 +483,8 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
         if (!started) {
           chainSet_.Clear();
           chainSet_.Insert(board, HashOf(board));
-          for (std::size_t q = 1; q < queue_.size(); ++q) chainSet_.Insert(queue_[q].board, queue_[q].hash);
+          for (std::size_t q = 1; q < queue_.size(); ++q)
+            chainSet_.Insert(queue_[q].board, queue_[q].hash);
           started = true;
         }
         if (!chainSet_.Insert(next, hash)) continue;
@@ -485,7 +497,9 @@ void Search::Chains(const Board& board, int startCell, OnState&& onState) {
   }
 }
 
-Slot Search::PackedKey(const Board& b) { return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28}; }
+Slot Search::PackedKey(const Board& b) {
+  return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28};
+}
 
 void Search::Grow() {
   slots_.Grow([](const Slot& slot) {
@@ -523,7 +537,7 @@ bool Search::AddNew(const Reached& reached, std::size_t at) {
   nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.landed});
   const Slot packed = PackedKey(reached.board);
   slots_[at] = {packed.key, packed.rest | static_cast<std::uint64_t>(reached.jumps) << 8 |
-                               (static_cast<std::uint64_t>(index) + 1) << 24};
+                                (static_cast<std::uint64_t>(index) + 1) << 24};
   if (2 * nodes_.size() > slots_.homes()) Grow();
   return true;
 }
@@ -619,7 +633,8 @@ Result Search::Run() {
         if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
         Chains(node.board, cell, [&](const ChainState& s) {
           const unsigned jumps = node.jumps + s.length;
-          reached_.emplace_back(s.board, s.hash, n, static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
+          reached_.emplace_back(s.board, s.hash, n,
+                                static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF),
                                 s.cell);
           return true;
         });
@@ -638,7 +653,8 @@ Result Search::Run() {
     }
     std::uint32_t best = 0;
     for (std::uint32_t n = end; n < nodes_.size(); ++n) {
-      if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps)) best = n;
+      if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps))
+        best = n;
     }
     if (best != 0) {
       result.moves = depth;
@@ -690,8 +706,9 @@ Result Solve(const Stage& stage, const Options& options) {
   return search.Run();
 }
 
-std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode, const Options& options,
-                                int threads, const std::function<void(std::size_t)>& done) {
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode,
+                                const Options& options, int threads,
+                                const std::function<void(std::size_t)>& done) {
   std::vector<Result> results(stages.size());
   std::atomic<std::size_t> next{0};
   std::size_t finished = 0;

@@ -2,9 +2,11 @@
 
 // The exact solver. For a stage and a mode it finds the best result as the game ranks results
 // (fewer moves first, then fewer jumps), proves that the stage cannot be solved, or stops at a
-// budget of positions and says so. Plain C++; the jump rules are the game's own (core/jump_rules.h).
+// budget of positions and says so. Plain C++; the jump rules are the game's own
+// (core/jump_rules.h).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +25,8 @@ struct Board {
 
 // A stage as the solver sees it: the mode, which cells are squares, and the starting board.
 struct Stage {
-  std::int32_t mode = 1;        // kNormalMode or kVariantMode
-  std::uint64_t squares = 0;    // bit k: cell k is a square (code 1..3)
+  std::int32_t mode = 1;      // kNormalMode or kVariantMode
+  std::uint64_t squares = 0;  // bit k: cell k is a square (code 1..3)
   Board start;
 };
 
@@ -48,29 +50,51 @@ enum class Outcome {
   Unsolvable,       // every position reachable from the start was seen, none solved
   BudgetExhausted,  // the position budget ran out before the answer was known
   BeyondJumpLimit,  // the fewest moves need more jumps than a play may have (99)
+  Cancelled,        // Options::cancel was set before the answer was known
 };
 
 struct Result {
   Outcome outcome = Outcome::BudgetExhausted;
   int moves = 0;
   int jumps = 0;
-  std::vector<Jump> solution;     // the optimal jumps, in order (Solved only)
-  std::uint64_t positions = 0;    // distinct boards seen between moves
-  int depth = 0;                  // the number of move layers searched
+  std::vector<Jump> solution;   // the optimal jumps, in order (Solved only)
+  std::uint64_t positions = 0;  // distinct boards seen between moves
+  int depth = 0;                // the number of move layers searched
 };
 
 struct Options {
   // The search stops with BudgetExhausted once it has seen more distinct boards than this.
   std::uint64_t positionBudget = 20'000'000;
+  // When set, the search stops with Cancelled soon after *cancel becomes true (within a fifth of a
+  // second), from whatever thread sets it.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 Result Solve(const Stage& stage, const Options& options = {});
 
+// A position in play: the board between jumps, the square where the last jump landed, and the
+// jumps made so far. The piece on `lastLanding` may go on with the move under way, so its jumps
+// start no new move; the jumps made count against the limit of 99 jumps a play.
+struct Position {
+  Board board;
+  int lastLanding = -1;  // a cell index 0..35, or -1 when no jump has been made
+  int jumpsMade = 0;     // 0..99
+};
+
+// The best completion of a position, ranked as the game ranks results: fewest moves, then fewest
+// jumps, where going on with the move under way is no new move. `moves` and `jumps` count what is
+// still to play, `solution` holds its jumps in order (its first move is the leading jumps that
+// one piece makes in a chain; it continues the move under way when it starts on `lastLanding`).
+// Unsolvable: no completion exists. BeyondJumpLimit: completions exist, but the best of them needs
+// more jumps than are left. AlreadySolved: the board has no belly-up piece.
+Result SolvePosition(const Stage& stage, const Position& position, const Options& options = {});
+
 // Solves many stages of one mode on `threads` threads (each stage on one); the results come back
 // in the order of the stages. `done`, if given, is told the number finished after each stage, from
 // the thread that finished it, one call at a time.
-std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode, const Options& options,
-                                int threads, const std::function<void(std::size_t)>& done = {});
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode,
+                                const Options& options, int threads,
+                                const std::function<void(std::size_t)>& done = {});
 
 // Applies one legal jump to a board: the piece moves, the pieces it jumps over turn. Throws
 // std::invalid_argument for a jump the rules do not allow.

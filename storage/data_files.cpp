@@ -28,7 +28,9 @@ std::int32_t ClearedCount(const GameModel& model, StageSet set) {
   return set == StageSet::Normal ? model.NormalClearedCount : model.VariantClearedCount;
 }
 
-std::string AtLine(int line) { return std::to_string(line) + " 行目"; }
+std::string AtLine(int line) {
+  return std::to_string(line) + " 行目";
+}
 
 // The wording of a reader's fault, from the status of the value that could not be read.
 std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
@@ -49,7 +51,8 @@ std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
 
 // Reads a stage count and checks it against the set's limit.
 ReadFault ReadStageCount(ValueReader& reader, StageSet set, std::int32_t& count) {
-  if (ReadStatus s = reader.ReadNumber(count); s != ReadStatus::Ok) return DescribeStatus(s, reader);
+  if (ReadStatus s = reader.ReadNumber(count); s != ReadStatus::Ok)
+    return DescribeStatus(s, reader);
   if (count < 0 || count > MaxStages(set)) {
     return AtLine(reader.Line()) + "の面の数 " + std::to_string(count) + " が 0～" +
            std::to_string(MaxStages(set)) + " の範囲にありません。";
@@ -57,12 +60,12 @@ ReadFault ReadStageCount(ValueReader& reader, StageSet set, std::int32_t& count)
   return std::nullopt;
 }
 
-#define RIREZUR2_READ_NUMBER(reader, target)                                              \
-  do {                                                                                    \
-    std::int32_t value_ = 0;                                                              \
-    if (ReadStatus s_ = (reader).ReadNumber(value_); s_ != ReadStatus::Ok)               \
-      return DescribeStatus(s_, (reader));                                                \
-    (target) = value_;                                                                    \
+#define RIREZUR2_READ_NUMBER(reader, target)                               \
+  do {                                                                     \
+    std::int32_t value_ = 0;                                               \
+    if (ReadStatus s_ = (reader).ReadNumber(value_); s_ != ReadStatus::Ok) \
+      return DescribeStatus(s_, (reader));                                 \
+    (target) = value_;                                                     \
   } while (false)
 
 void AppendLine(std::string& out, const std::string& line) {
@@ -173,8 +176,8 @@ std::string FormatBestFile(const GameModel& model, StageSet set) {
   AppendLine(out, std::to_string(count));
   const int first = FirstSlot(set);
   for (int slot = first; slot < first + count; ++slot) {
-    AppendLine(out, std::to_string(model.BestMoves(slot)) + "," +
-                        std::to_string(model.BestJumps(slot)));
+    AppendLine(out,
+               std::to_string(model.BestMoves(slot)) + "," + std::to_string(model.BestJumps(slot)));
   }
   return out;
 }
@@ -246,7 +249,8 @@ using Formatter = std::string (*)(const GameModel&, StageSet);
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path) {
   const QFileInfo info(QString::fromStdString(path));
-  if (info.exists() && !info.isFile()) return "通常のファイルではありません（フォルダ、パイプ、装置など）。";
+  if (info.exists() && !info.isFile())
+    return "通常のファイルではありません（フォルダ、パイプ、装置など）。";
   if (info.isFile() && info.size() > kMaxDataFileBytes) {
     return "ファイルが大きすぎます（" + std::to_string(info.size()) + " バイト、上限 " +
            std::to_string(kMaxDataFileBytes) + " バイト）。";

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model.h"
+#include "model/model.h"
 
 namespace rirezur2 {
 
@@ -87,7 +87,9 @@ std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myP
 std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath);
 
 // The first and last slot of a set with `count` stages: 1..count or 201..200+count.
-constexpr int FirstSlot(StageSet set) { return set == StageSet::Normal ? 1 : 201; }
+constexpr int FirstSlot(StageSet set) {
+  return set == StageSet::Normal ? 1 : 201;
+}
 constexpr int MaxStages(StageSet set) {
   return set == StageSet::Normal ? kMaxNormalStages : kMaxVariantStages;
 }

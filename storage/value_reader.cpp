@@ -5,9 +5,15 @@
 namespace rirezur2 {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 ValueReader::ValueReader(std::string_view bytes) : bytes_(bytes) {
@@ -99,7 +105,8 @@ ReadStatus ValueReader::ReadString(std::string& value) {
   while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek())) ++pos_;
   std::size_t end = pos_;
   while (end > start && IsBlank(bytes_[end - 1])) --end;
-  if (bytes_.substr(start, end - start).find('"') != std::string_view::npos) return ReadStatus::StrayQuote;
+  if (bytes_.substr(start, end - start).find('"') != std::string_view::npos)
+    return ReadStatus::StrayQuote;
   value.assign(bytes_.substr(start, end - start));
   EndValue();
   return ReadStatus::Ok;

@@ -17,10 +17,10 @@ namespace rirezur2 {
 
 enum class ReadStatus {
   Ok,
-  EndOfFile,    // the file ended before the value
-  NotANumber,   // a number was expected and something else stands there
-  BadString,    // a quoted string is followed by something other than a separator
-  StrayQuote,   // a string without quotes holds a double quote
+  EndOfFile,   // the file ended before the value
+  NotANumber,  // a number was expected and something else stands there
+  BadString,   // a quoted string is followed by something other than a separator
+  StrayQuote,  // a string without quotes holds a double quote
 };
 
 class ValueReader {

@@ -28,7 +28,8 @@ class Commands : public ::testing::Test {
     m.NormalStageCount = 120;
     m.VariantStageCount = 40;
     for (int s = 1; s <= 300; ++s) {
-      testing::SetStage(m, s, {"321000", "000000", "000000", "000000", "000000", "000002"}, 1 + s % 5);
+      testing::SetStage(m, s, {"321000", "000000", "000000", "000000", "000000", "000002"},
+                        1 + s % 5);
       m.BestMoves(s) = m.BestJumps(s) = m.MyMoves(s) = m.MyJumps(s) = kNoRecord;
     }
     m.PieceSet = kTurtles;
@@ -240,14 +241,15 @@ const EntryCase kEntries[] = {
     {".", std::nullopt, std::nullopt},
     {"99999999999", std::nullopt, std::nullopt},
     {"1e400", std::nullopt, std::nullopt},
-    {"１２", 12, 212},   // full-width digits from an input method
+    {"１２", 12, 212},  // full-width digits from an input method
     {"　９", 9, 209},
 };
 
 TEST_F(Commands, StageChoiceReadsTheNumberAtTheStartOfTheText) {
   for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
     for (const EntryCase& c : kEntries) {
-      SCOPED_TRACE(std::string(mode == kNormalMode ? "normal " : "variant ") + "\"" + c.text + "\"");
+      SCOPED_TRACE(std::string(mode == kNormalMode ? "normal " : "variant ") + "\"" + c.text +
+                   "\"");
       const int start = mode == kNormalMode ? 3 : 203;
       SetMode(mode, start);
       PlayABit();
@@ -273,7 +275,8 @@ TEST_F(Commands, StageChoiceLabelShowsTheRange) {
 TEST(DialogLogic, RoundingGoesHalfToEven) {
   struct Case {
     double value, rounded;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {1.5, 2}, {0.5, 0}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {7, 7}};
+  } cases[] = {{2.5, 2},   {3.5, 4},    {1.5, 2},    {0.5, 0}, {-0.5, 0},
+               {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {7, 7}};
   for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
@@ -281,8 +284,9 @@ TEST(DialogLogic, ReadingTheNumberAtTheStart) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"12abc", 12}, {"  -3.25x", -3.25}, {"1.2.3", 1.2}, {"1e2", 100}, {"2E+1", 20}, {"3e-1", 0.3},
-               {"4e", 4}, {"4e+", 4}, {"--4", 0}, {"", 0}, {"abc", 0}, {"－５", -5}, {"８．５", 8.5}};
+  } cases[] = {{"12abc", 12}, {"  -3.25x", -3.25}, {"1.2.3", 1.2}, {"1e2", 100}, {"2E+1", 20},
+               {"3e-1", 0.3}, {"4e", 4},           {"4e+", 4},     {"--4", 0},   {"", 0},
+               {"abc", 0},    {"－５", -5},        {"８．５", 8.5}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReadLeadingNumber(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isinf(ReadLeadingNumber("1e999")));
 }

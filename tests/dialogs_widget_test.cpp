@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/model.h"
+#include "model/model.h"
 #include "tests/recording_host.h"
 #include "ui/dialogs.h"
 #include "ui/qt_look.h"
@@ -33,7 +33,8 @@ void ExpectPlaced(QWidget* dialog, const char* caption, int width, int height) {
   EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(caption));
   EXPECT_EQ(dialog->size(), QSize(width / 15, height / 15));
   const DialogOrigin origin = PlaceDialog(kForm1);
-  EXPECT_EQ(dialog->pos(), QPoint(static_cast<int>(origin.left / 15), static_cast<int>(origin.top / 15)));
+  EXPECT_EQ(dialog->pos(),
+            QPoint(static_cast<int>(origin.left / 15), static_cast<int>(origin.top / 15)));
 }
 
 TEST(Form2Widget, TakesTheStageNumber) {
@@ -120,7 +121,8 @@ TEST(Form4Widget, ShowsTheRulesLineByLine) {
   EXPECT_EQ(ruleLines[1], "・カメはタテ・ヨコ・ナナメの隣");
   EXPECT_EQ(ruleLines[14], "　飛び越すことができます。");
   for (const QString& line : ruleLines) {
-    EXPECT_TRUE(line.startsWith(u'●') || line.startsWith(u'・') || line.startsWith(u'　')) << line.toStdString();
+    EXPECT_TRUE(line.startsWith(u'●') || line.startsWith(u'・') || line.startsWith(u'　'))
+        << line.toStdString();
   }
   EXPECT_EQ(rules->geometry(), PxRect(120, 2760, 3255, 3855));
   for (const char* image : {"Image1", "Image2", "Image3", "Image4"}) {

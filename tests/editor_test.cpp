@@ -24,13 +24,16 @@ void WriteSet(const testing::DataFolder& folder, const char* set, int count) {
     stages += "2\r\n3,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
   }
   folder.Write(std::string("MENDATA") + set + ".txt", stages);
-  folder.Write(std::string("BEST") + set + ".txt", std::to_string(count) + "\r\n" + Repeat("99,99\r\n", count));
+  folder.Write(std::string("BEST") + set + ".txt",
+               std::to_string(count) + "\r\n" + Repeat("99,99\r\n", count));
   folder.Write(std::string("MYDATA") + set + ".txt", "0\r\n" + testing::EmptyMyDataBlocks(count));
 }
 
 class Editor : public ::testing::Test {
  protected:
-  Editor() : game(host, folder.Path()), editor(game), commands(game, editor) { host.window = &game.form; }
+  Editor() : game(host, folder.Path()), editor(game), commands(game, editor) {
+    host.window = &game.form;
+  }
 
   void Start(int normalStages, int variantStages) {
     WriteSet(folder, "1", normalStages);
@@ -65,8 +68,9 @@ TEST_F(Editor, OpensOnTheNextSlotWithTheBoardGreyAndThePlayControlsHidden) {
   EXPECT_EQ(f.Label1.caption, " 6");
   EXPECT_EQ(f.Label8.caption, "★");
   EXPECT_EQ(game.model.StageLevel(6), 1);
-  for (const LabelState* label : {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11, &f.Label12,
-                                  &f.Label13, &f.Label14, &f.Label15, &f.Label16, &f.Label18, &f.Label19, &f.Label20}) {
+  for (const LabelState* label :
+       {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11, &f.Label12, &f.Label13,
+        &f.Label14, &f.Label15, &f.Label16, &f.Label18, &f.Label19, &f.Label20}) {
     EXPECT_FALSE(label->visible);
   }
   EXPECT_FALSE(f.Image2.visible);
@@ -139,10 +143,10 @@ TEST_F(Editor, TheLevelCyclesOneToFiveOnlyWhileTheEditorIsOpen) {
 TEST_F(Editor, RegisterAppendsTheStageWithEmptyRecordsAndRewritesAllSixFiles) {
   Start(2, 1);
   commands.MenuEditor();
-  game.Image1Click(0);                       // empty square
-  game.Image1Click(1);                       // ...
-  game.Image1Click(1);                       // belly-up piece
-  game.Image1Click(2);                       // empty square
+  game.Image1Click(0);  // empty square
+  game.Image1Click(1);  // ...
+  game.Image1Click(1);  // belly-up piece
+  game.Image1Click(2);  // empty square
   editor.Label7Click();
   editor.Label7Click();
   editor.Command1Click();

@@ -74,8 +74,8 @@ TEST(Symmetries, DifferentStagesHaveDifferentKeys) {
   // One diagonal jump: in the normal mode its mirror is the same stage, in the variant mode it is
   // not (the variant mode has one diagonal only).
   StageCodes down{}, up{};
-  down[0] = 3, down[7] = 2, down[14] = 1;   // (1,1) (2,2) (3,3)
-  up[12] = 3, up[7] = 2, up[2] = 1;         // (1,3) (2,2) (3,1)
+  down[0] = 3, down[7] = 2, down[14] = 1;  // (1,1) (2,2) (3,3)
+  up[12] = 3, up[7] = 2, up[2] = 1;        // (1,3) (2,2) (3,1)
   EXPECT_EQ(CanonicalKey(down, 1), CanonicalKey(up, 1));
   EXPECT_NE(CanonicalKey(down, 2), CanonicalKey(up, 2));
   StageCodes turned = down;
@@ -117,7 +117,8 @@ TEST(Generator, TheSetDependsOnTheSeedAloneAndRisesInLevel) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].codes, b[i].codes) << i;
     EXPECT_EQ(a[i].level, b[i].level) << i;
-    EXPECT_TRUE(keys.insert(CanonicalKey(a[i].codes, 2)).second) << "stage " << i << " repeats one before it";
+    EXPECT_TRUE(keys.insert(CanonicalKey(a[i].codes, 2)).second)
+        << "stage " << i << " repeats one before it";
     EXPECT_EQ(a[i].result.outcome, Outcome::Solved);
     if (i > 0) {
       EXPECT_LE(a[i - 1].level, a[i].level);

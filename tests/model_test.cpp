@@ -3,9 +3,9 @@
 #include <set>
 #include <utility>
 
-#include "core/fixed_array.h"
-#include "core/jump_rules.h"
-#include "core/model.h"
+#include "model/fixed_array.h"
+#include "model/jump_rules.h"
+#include "model/model.h"
 
 namespace rirezur2 {
 namespace {
@@ -35,10 +35,11 @@ TEST(Pictures, PictureRuleOfBothSets) {
     std::int32_t pieceSet, code;
     int picture;
   } cases[] = {
-      {kTurtles, CellEmpty, 1}, {kTurtles, CellBellyUp, 2}, {kTurtles, CellShellUp, 3},
-      {kTurtles, CellBellyUpSelected, 4}, {kTurtles, CellShellUpSelected, 5},
-      {kDiscs, CellEmpty, 6}, {kDiscs, CellBellyUp, 7}, {kDiscs, CellShellUp, 8},
-      {kDiscs, CellBellyUpSelected, 9}, {kDiscs, CellShellUpSelected, 10},
+      {kTurtles, CellEmpty, 1},           {kTurtles, CellBellyUp, 2},
+      {kTurtles, CellShellUp, 3},         {kTurtles, CellBellyUpSelected, 4},
+      {kTurtles, CellShellUpSelected, 5}, {kDiscs, CellEmpty, 6},
+      {kDiscs, CellBellyUp, 7},           {kDiscs, CellShellUp, 8},
+      {kDiscs, CellBellyUpSelected, 9},   {kDiscs, CellShellUpSelected, 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PictureOf(c.pieceSet, c.code), c.picture) << c.pieceSet << "," << c.code;

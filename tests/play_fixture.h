@@ -17,8 +17,9 @@ class PlayFixture : public ::testing::Test {
  protected:
   PlayFixture() : game(host, folder.Path()) {
     WriteEmptySets(folder);
-    const std::string emptyStage = "1\r\n1\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n"
-                                   "0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n";
+    const std::string emptyStage =
+        "1\r\n1\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n"
+        "0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n";
     for (const char* set : {"1", "2"}) {
       folder.Write(std::string("MENDATA") + set + ".txt", emptyStage);
       folder.Write(std::string("BEST") + set + ".txt", "1\r\n99,99\r\n");

@@ -118,19 +118,56 @@ TEST_F(Selection, LandingSquaresOfRunsEdgesAndModes) {
     int fromX, fromY;
     std::vector<int> targets;  // cell indexes, in search order
   } cases[] = {
-      {"run of four", {"322221", "000000", "000000", "000000", "000000", "000000"}, kNormalMode, 1, 1, {5}},
-      {"run of four against a piece", {"322223", "000000", "000000", "000000", "000000", "000000"}, kNormalMode, 1, 1, {}},
-      {"run up to the edge", {"000000", "000000", "000032", "000000", "000000", "000000"}, kNormalMode, 5, 3, {}},
-      {"a hole behind the run", {"320100", "000000", "000000", "000000", "000000", "000000"}, kNormalMode, 1, 1, {}},
-      {"up and right in the normal mode only", {"000100", "003000", "020000", "000000", "000000", "000000"}, kNormalMode, 2, 3, {CellIndexOf(4, 1)}},
-      {"not a line of the lattice", {"000100", "003000", "020000", "000000", "000000", "000000"}, kVariantMode, 2, 3, {}},
+      {"run of four",
+       {"322221", "000000", "000000", "000000", "000000", "000000"},
+       kNormalMode,
+       1,
+       1,
+       {5}},
+      {"run of four against a piece",
+       {"322223", "000000", "000000", "000000", "000000", "000000"},
+       kNormalMode,
+       1,
+       1,
+       {}},
+      {"run up to the edge",
+       {"000000", "000000", "000032", "000000", "000000", "000000"},
+       kNormalMode,
+       5,
+       3,
+       {}},
+      {"a hole behind the run",
+       {"320100", "000000", "000000", "000000", "000000", "000000"},
+       kNormalMode,
+       1,
+       1,
+       {}},
+      {"up and right in the normal mode only",
+       {"000100", "003000", "020000", "000000", "000000", "000000"},
+       kNormalMode,
+       2,
+       3,
+       {CellIndexOf(4, 1)}},
+      {"not a line of the lattice",
+       {"000100", "003000", "020000", "000000", "000000", "000000"},
+       kVariantMode,
+       2,
+       3,
+       {}},
       {"the six directions of the lattice",
-       {"101010", "022200", "123221", "022200", "101010", "000000"}, kVariantMode, 3, 3,
-       {CellIndexOf(1, 1), CellIndexOf(3, 1), CellIndexOf(1, 3), CellIndexOf(6, 3), CellIndexOf(3, 5), CellIndexOf(5, 5)}},
+       {"101010", "022200", "123221", "022200", "101010", "000000"},
+       kVariantMode,
+       3,
+       3,
+       {CellIndexOf(1, 1), CellIndexOf(3, 1), CellIndexOf(1, 3), CellIndexOf(6, 3),
+        CellIndexOf(3, 5), CellIndexOf(5, 5)}},
       {"all eight in the normal mode",
-       {"101010", "022200", "123221", "022200", "101010", "000000"}, kNormalMode, 3, 3,
-       {CellIndexOf(1, 1), CellIndexOf(3, 1), CellIndexOf(5, 1), CellIndexOf(1, 3), CellIndexOf(6, 3),
-        CellIndexOf(1, 5), CellIndexOf(3, 5), CellIndexOf(5, 5)}},
+       {"101010", "022200", "123221", "022200", "101010", "000000"},
+       kNormalMode,
+       3,
+       3,
+       {CellIndexOf(1, 1), CellIndexOf(3, 1), CellIndexOf(5, 1), CellIndexOf(1, 3),
+        CellIndexOf(6, 3), CellIndexOf(1, 5), CellIndexOf(3, 5), CellIndexOf(5, 5)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,23 +213,77 @@ TEST_F(Jumps, TurningAlongEveryKindOfLine) {
     int fromX, fromY, toX, toY;
     Rows after;
   } cases[] = {
-      {"row to the right", kNormalMode, {"322100", "000000", "000000", "000000", "000000", "000000"}, 1, 1, 4, 1,
+      {"row to the right",
+       kNormalMode,
+       {"322100", "000000", "000000", "000000", "000000", "000000"},
+       1,
+       1,
+       4,
+       1,
        {"133300", "000000", "000000", "000000", "000000", "000000"}},
-      {"row to the left over four", kNormalMode, {"123232", "000000", "000000", "000000", "000000", "000000"}, 6, 1, 1, 1,
+      {"row to the left over four",
+       kNormalMode,
+       {"123232", "000000", "000000", "000000", "000000", "000000"},
+       6,
+       1,
+       1,
+       1,
        {"232321", "000000", "000000", "000000", "000000", "000000"}},
-      {"column upward", kNormalMode, {"000000", "010000", "020000", "030000", "020000", "000000"}, 2, 5, 2, 2,
+      {"column upward",
+       kNormalMode,
+       {"000000", "010000", "020000", "030000", "020000", "000000"},
+       2,
+       5,
+       2,
+       2,
        {"000000", "020000", "030000", "020000", "010000", "000000"}},
-      {"column downward", kNormalMode, {"030000", "020000", "010000", "000000", "000000", "000000"}, 2, 1, 2, 3,
+      {"column downward",
+       kNormalMode,
+       {"030000", "020000", "010000", "000000", "000000", "000000"},
+       2,
+       1,
+       2,
+       3,
        {"010000", "030000", "030000", "000000", "000000", "000000"}},
-      {"diagonal down and right", kNormalMode, {"300000", "020000", "002000", "000100", "000000", "000000"}, 1, 1, 4, 4,
+      {"diagonal down and right",
+       kNormalMode,
+       {"300000", "020000", "002000", "000100", "000000", "000000"},
+       1,
+       1,
+       4,
+       4,
        {"100000", "030000", "003000", "000300", "000000", "000000"}},
-      {"diagonal against the axes", kNormalMode, {"000200", "003000", "020000", "100000", "000000", "000000"}, 4, 1, 1, 4,
+      {"diagonal against the axes",
+       kNormalMode,
+       {"000200", "003000", "020000", "100000", "000000", "000000"},
+       4,
+       1,
+       1,
+       4,
        {"000100", "002000", "030000", "200000", "000000", "000000"}},
-      {"diagonal up and left", kNormalMode, {"100000", "020000", "003000", "000000", "000000", "000000"}, 3, 3, 1, 1,
+      {"diagonal up and left",
+       kNormalMode,
+       {"100000", "020000", "003000", "000000", "000000", "000000"},
+       3,
+       3,
+       1,
+       1,
        {"300000", "030000", "001000", "000000", "000000", "000000"}},
-      {"lattice down and right", kVariantMode, {"200000", "030000", "001000", "000000", "000000", "000000"}, 1, 1, 3, 3,
+      {"lattice down and right",
+       kVariantMode,
+       {"200000", "030000", "001000", "000000", "000000", "000000"},
+       1,
+       1,
+       3,
+       3,
        {"100000", "020000", "002000", "000000", "000000", "000000"}},
-      {"lattice up and left over two", kVariantMode, {"100000", "020000", "002000", "000300", "000000", "000000"}, 4, 4, 1, 1,
+      {"lattice up and left over two",
+       kVariantMode,
+       {"100000", "020000", "002000", "000300", "000000", "000000"},
+       4,
+       4,
+       1,
+       1,
        {"300000", "030000", "003000", "000100", "000000", "000000"}},
   };
   for (const Case& c : cases) {
@@ -302,7 +393,10 @@ TEST_F(History, RestartWithAPieceSelectedShowsTheStartPosition) {
 TEST_F(History, TheNinetyNinthJumpIsDrawnThenTheStageStartsOver) {
   Show(kShuttle);
   for (int j = 1; j <= 98; ++j) {
-    if (j % 2 == 1) Jump(K(1, 1), K(3, 1)); else Jump(K(3, 1), K(1, 1));
+    if (j % 2 == 1)
+      Jump(K(1, 1), K(3, 1));
+    else
+      Jump(K(3, 1), K(1, 1));
   }
   ASSERT_TRUE(host.events.empty());
   EXPECT_EQ(game.model.JumpCount, 98);
@@ -324,7 +418,10 @@ TEST_F(History, TheNinetyNinthJumpIsDrawnThenTheStageStartsOver) {
 TEST_F(History, ANinetyNinthJumpThatSolvesIsRecordedBeforeTheLimit) {
   Show({"321000", "000000", "321000", "000000", "321000", "000000"});
   for (int j = 1; j <= 97; ++j) {
-    if (j % 2 == 1) Jump(K(1, 1), K(3, 1)); else Jump(K(3, 1), K(1, 1));
+    if (j % 2 == 1)
+      Jump(K(1, 1), K(3, 1));
+    else
+      Jump(K(3, 1), K(1, 1));
   }
   Jump(K(1, 3), K(3, 3));
   ASSERT_TRUE(host.events.empty());

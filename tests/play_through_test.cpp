@@ -23,25 +23,46 @@ struct StarterStage {
 // Hand-made stages (the first starter set of the game) with optimal solutions, several of them
 // with moves of more than one jump.
 const StarterStage kStarterStages[] = {
-    {"normal 1: one jump", kNormalMode,
-     {"000000", "011110", "032110", "011110", "000000", "000000"}, {{"E", "G"}}, {"E-G"}},
-    {"normal 2: a chain", kNormalMode,
-     {"000000", "000000", "132121", "011110", "000000", "000000"}, {{"B", "D"}, {"D", "F"}}, {"B-DF"}},
-    {"normal 3: a run of two", kNormalMode,
-     {"000000", "011110", "032210", "013110", "011110", "000000"}, {{"E", "H"}}, {"E-H"}},
-    {"normal 4: a diagonal run", kNormalMode,
-     {"111100", "121100", "112110", "311310", "001111", "000011"}, {{"Q", "A"}}, {"Q-A"}},
-    {"normal 5", kNormalMode,
+    {"normal 1: one jump",
+     kNormalMode,
+     {"000000", "011110", "032110", "011110", "000000", "000000"},
+     {{"E", "G"}},
+     {"E-G"}},
+    {"normal 2: a chain",
+     kNormalMode,
+     {"000000", "000000", "132121", "011110", "000000", "000000"},
+     {{"B", "D"}, {"D", "F"}},
+     {"B-DF"}},
+    {"normal 3: a run of two",
+     kNormalMode,
+     {"000000", "011110", "032210", "013110", "011110", "000000"},
+     {{"E", "H"}},
+     {"E-H"}},
+    {"normal 4: a diagonal run",
+     kNormalMode,
+     {"111100", "121100", "112110", "311310", "001111", "000011"},
+     {{"Q", "A"}},
+     {"Q-A"}},
+    {"normal 5",
+     kNormalMode,
      {"011110", "112311", "121121", "131131", "112211", "011110"},
-     {{"R", "e"}, {"e", "T"}, {"T", "J"}, {"H", "F"}, {"F", "R"}}, {"R-eTJ", "H-FR"}},
-    {"variant 1: one jump", kVariantMode,
-     {"000000", "011100", "013210", "001110", "000000", "000000"}, {{"E", "G"}}, {"E-G"}},
-    {"variant 2", kVariantMode,
+     {{"R", "e"}, {"e", "T"}, {"T", "J"}, {"H", "F"}, {"F", "R"}},
+     {"R-eTJ", "H-FR"}},
+    {"variant 1: one jump",
+     kVariantMode,
+     {"000000", "011100", "013210", "001110", "000000", "000000"},
+     {{"E", "G"}},
+     {"E-G"}},
+    {"variant 2",
+     kVariantMode,
      {"111000", "121100", "113210", "012110", "001110", "000000"},
-     {{"E", "O"}, {"K", "I"}, {"I", "R"}, {"R", "K"}, {"J", "L"}}, {"E-O", "K-IRK", "J-L"}},
-    {"variant 3", kVariantMode,
+     {{"E", "O"}, {"K", "I"}, {"I", "R"}, {"R", "K"}, {"J", "L"}},
+     {"E-O", "K-IRK", "J-L"}},
+    {"variant 3",
+     kVariantMode,
      {"111100", "132110", "121211", "112131", "011211", "001111"},
-     {{"F", "H"}, {"H", "S"}, {"S", "b"}, {"X", "E"}}, {"F-HSb", "X-E"}},
+     {{"F", "H"}, {"H", "S"}, {"S", "b"}, {"X", "E"}},
+     {"F-HSb", "X-E"}},
 };
 
 class HandMadeStages : public testing::PlayFixture {};
@@ -75,17 +96,20 @@ class RandomPlay : public testing::PlayFixture {
  protected:
   int PieceCount() const {
     int n = 0;
-    for (int k = 0; k < kCellCount; ++k) n += HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k))) ? 1 : 0;
+    for (int k = 0; k < kCellCount; ++k)
+      n += HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k))) ? 1 : 0;
     return n;
   }
   int SelectedCells() const {
     int n = 0;
-    for (int k = 0; k < kCellCount; ++k) n += game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUpSelected ? 1 : 0;
+    for (int k = 0; k < kCellCount; ++k)
+      n += game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUpSelected ? 1 : 0;
     return n;
   }
   void ExpectStartBoard() const {
     for (int y = 1; y <= 6; ++y) {
-      for (int x = 1; x <= 6; ++x) ASSERT_EQ(game.model.Board(x, y), game.model.StageCells(game.model.CurrentStage, x, y));
+      for (int x = 1; x <= 6; ++x)
+        ASSERT_EQ(game.model.Board(x, y), game.model.StageCells(game.model.CurrentStage, x, y));
     }
   }
   void CheckInvariants(int pieces, int jumpsMade) const {
@@ -144,7 +168,8 @@ TEST_F(RandomPlay, LongClickSequencesKeepTheInvariants) {
           if (wasSelected) {
             k = game.model.TargetCells(1 + percent(random) % game.model.TargetCount);
           } else {
-            for (int tries = 0; tries < 36 && !HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k))); ++tries) {
+            for (int tries = 0; tries < 36 && !HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k)));
+                 ++tries) {
               k = (k + 7) % kCellCount;
             }
           }

@@ -4,36 +4,44 @@
 #include <memory>
 #include <unordered_set>
 
-#include "core/jump_rules.h"
+#include "model/jump_rules.h"
 #include "storage/data_files.h"
 
 namespace rirezur2::testing {
 
 namespace {
 
-int Uniform(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+int Uniform(std::mt19937& rng, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(rng);
+}
 
 }  // namespace
 
-Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k) {
+Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode,
+                        int k) {
   Landings squares;
-  const auto codeAt = [&board](int x, int y) { return board[static_cast<std::size_t>(CellIndexOf(x, y))]; };
+  const auto codeAt = [&board](int x, int y) {
+    return board[static_cast<std::size_t>(CellIndexOf(x, y))];
+  };
   const int x = ColumnOf(k);
   const int y = RowOf(k);
   if (!HoldsPiece(codeAt(x, y))) return squares;
   for (const Direction& d : kSearchOrder) {
     if (!IsDirectionOfMode(mode, d.dx, d.dy)) continue;
     if (const int step = LandingStep(codeAt, x, y, d.dx, d.dy)) {
-      squares.squares[static_cast<std::size_t>(squares.count++)] = CellIndexOf(x + step * d.dx, y + step * d.dy);
+      squares.squares[static_cast<std::size_t>(squares.count++)] =
+          CellIndexOf(x + step * d.dx, y + step * d.dy);
     }
   }
   return squares;
 }
 
 void ApplyJump(std::array<std::int32_t, kCellCount>& board, Jump jump) {
-  const int dx = (ColumnOf(jump.to) > ColumnOf(jump.from)) - (ColumnOf(jump.to) < ColumnOf(jump.from));
+  const int dx =
+      (ColumnOf(jump.to) > ColumnOf(jump.from)) - (ColumnOf(jump.to) < ColumnOf(jump.from));
   const int dy = (RowOf(jump.to) > RowOf(jump.from)) - (RowOf(jump.to) < RowOf(jump.from));
-  for (int x = ColumnOf(jump.from) + dx, y = RowOf(jump.from) + dy; CellIndexOf(x, y) != jump.to; x += dx, y += dy) {
+  for (int x = ColumnOf(jump.from) + dx, y = RowOf(jump.from) + dy; CellIndexOf(x, y) != jump.to;
+       x += dx, y += dy) {
     std::int32_t& over = board[static_cast<std::size_t>(CellIndexOf(x, y))];
     over = TurnedCode(over);
   }
@@ -50,7 +58,9 @@ struct PackedBoard {
   bool operator==(const PackedBoard&) const = default;
 };
 struct PackedBoardHash {
-  std::size_t operator()(const PackedBoard& b) const { return std::hash<std::uint64_t>()(b.low * 31 + b.high); }
+  std::size_t operator()(const PackedBoard& b) const {
+    return std::hash<std::uint64_t>()(b.low * 31 + b.high);
+  }
 };
 PackedBoard Pack(const std::array<std::int32_t, kCellCount>& board) {
   PackedBoard packed;
@@ -63,8 +73,8 @@ PackedBoard Pack(const std::array<std::int32_t, kCellCount>& board) {
 
 }  // namespace
 
-std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& start, std::int32_t mode,
-                                             int maxBoards) {
+std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& start,
+                                             std::int32_t mode, int maxBoards) {
   using Board = std::array<std::int32_t, kCellCount>;
   struct Seen {
     std::size_t parent;
@@ -80,10 +90,12 @@ std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCel
         ApplyJump(next, {k, to});
         if (std::find(next.begin(), next.end(), CellBellyUp) == next.end()) {
           std::vector<Jump> jumps{{k, to}};
-          for (std::size_t at = i; at != 0; at = seen[at].parent) jumps.insert(jumps.begin(), seen[at].jump);
+          for (std::size_t at = i; at != 0; at = seen[at].parent)
+            jumps.insert(jumps.begin(), seen[at].jump);
           return jumps;
         }
-        if (static_cast<int>(boards.size()) >= maxBoards || !known.insert(Pack(next)).second) continue;
+        if (static_cast<int>(boards.size()) >= maxBoards || !known.insert(Pack(next)).second)
+          continue;
         boards.push_back(next);
         seen.push_back({i, {k, to}});
       }
@@ -107,16 +119,18 @@ RandomStage MakeRandomStage(std::mt19937& rng, std::int32_t mode, int scramble) 
       for (int to : LandingSquares(stage.cells, mode, k)) jumps.push_back({k, to});
     }
     if (jumps.empty()) break;
-    const Jump jump = jumps[static_cast<std::size_t>(Uniform(rng, 0, static_cast<int>(jumps.size()) - 1))];
+    const Jump jump =
+        jumps[static_cast<std::size_t>(Uniform(rng, 0, static_cast<int>(jumps.size()) - 1))];
     ApplyJump(stage.cells, jump);
     scrambled.push_back(jump);
   }
-  for (auto jump = scrambled.rbegin(); jump != scrambled.rend(); ++jump) stage.solution.push_back({jump->to, jump->from});
+  for (auto jump = scrambled.rbegin(); jump != scrambled.rend(); ++jump)
+    stage.solution.push_back({jump->to, jump->from});
   return stage;
 }
 
-std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::mt19937& rng, int normal,
-                                                 int variant) {
+std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::mt19937& rng,
+                                                 int normal, int variant) {
   std::map<int, std::vector<Jump>> solutions;
   const auto model = std::make_unique<GameModel>();
   GameModel& m = *model;
@@ -125,7 +139,8 @@ std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::
   const auto fill = [&](int first, int count, std::int32_t mode) {
     for (int slot = first; slot < first + count; ++slot) {
       RandomStage stage = MakeRandomStage(rng, mode, Uniform(rng, 0, 6));
-      for (int k = 0; k < kCellCount; ++k) m.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[static_cast<std::size_t>(k)];
+      for (int k = 0; k < kCellCount; ++k)
+        m.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[static_cast<std::size_t>(k)];
       m.StageLevel(slot) = Uniform(rng, 1, 5);
       solutions[slot] = std::move(stage.solution);
       m.BestMoves(slot) = m.BestJumps(slot) = m.MyMoves(slot) = m.MyJumps(slot) = kNoRecord;
@@ -137,9 +152,12 @@ std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::
       if (kind == 3) {  // cleared by the player, no better than the best record
         m.StageCleared(slot) = 1;
         m.MyMoves(slot) = m.BestMoves(slot) + Uniform(rng, 0, 2);
-        m.MyJumps(slot) = m.MyMoves(slot) == m.BestMoves(slot) ? m.BestJumps(slot) + Uniform(rng, 0, 3)
-                                                                : m.MyMoves(slot) + Uniform(rng, 0, 6);
-        for (int i = 1; i <= m.MyMoves(slot); ++i) m.MySolution(slot, i) = "A-" + std::string(static_cast<std::size_t>(Uniform(rng, 1, 4)), 'C');
+        m.MyJumps(slot) = m.MyMoves(slot) == m.BestMoves(slot)
+                              ? m.BestJumps(slot) + Uniform(rng, 0, 3)
+                              : m.MyMoves(slot) + Uniform(rng, 0, 6);
+        for (int i = 1; i <= m.MyMoves(slot); ++i)
+          m.MySolution(slot, i) =
+              "A-" + std::string(static_cast<std::size_t>(Uniform(rng, 1, 4)), 'C');
       }
     }
   };
@@ -148,8 +166,9 @@ std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::
   for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
     const int first = FirstSlot(set);
     const int count = set == StageSet::Normal ? normal : variant;
-    const int cleared = static_cast<int>(std::count_if(&m.StageCleared(first), &m.StageCleared(first) + count,
-                                                       [](std::int32_t c) { return c == 1; }));
+    const int cleared =
+        static_cast<int>(std::count_if(&m.StageCleared(first), &m.StageCleared(first) + count,
+                                       [](std::int32_t c) { return c == 1; }));
     (set == StageSet::Normal ? m.NormalClearedCount : m.VariantClearedCount) = cleared;
     folder.Write(DataFileName(DataFile::StageSetFile, set), FormatStageSetFile(m, set));
     folder.Write(DataFileName(DataFile::BestFile, set), FormatBestFile(m, set));

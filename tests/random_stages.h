@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/model.h"
+#include "model/model.h"
 #include "tests/test_support.h"
 
 namespace rirezur2::testing {
@@ -40,7 +40,8 @@ struct Landings {
   const int* end() const { return squares.data() + count; }
   bool empty() const { return count == 0; }
 };
-Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode, int k);
+Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode,
+                        int k);
 
 // Makes a jump on `board`: the piece moves, the pieces between are turned. The jump must be one
 // of LandingSquares.
@@ -49,13 +50,13 @@ void ApplyJump(std::array<std::int32_t, kCellCount>& board, Jump jump);
 // The fewest jumps that solve `board` in the mode, found breadth first among at most `maxBoards`
 // boards; nothing when there is none within them. A board with no belly-up piece needs one jump
 // that leaves none.
-std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& board, std::int32_t mode,
-                                             int maxBoards);
+std::optional<std::vector<Jump>> SolveWithin(const std::array<std::int32_t, kCellCount>& board,
+                                             std::int32_t mode, int maxBoards);
 
 // A data folder with `normal` and `variant` random stages and records as the game keeps them: a
 // stage is uncleared with no player record (its best record may stand), or cleared with both
 // records and a solution of as many moves. Returns the known solutions by slot.
-std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::mt19937& rng, int normal,
-                                                 int variant);
+std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::mt19937& rng,
+                                                 int normal, int variant);
 
 }  // namespace rirezur2::testing

@@ -38,7 +38,9 @@ class RecordingHost : public Host {
     events.push_back({HostEvent::Dialog, {}, {}, dialog, 0, Snapshot()});
     if (onDialog) onDialog(dialog);
   }
-  void Quit(int exitStatus) override { events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}}); }
+  void Quit(int exitStatus) override {
+    events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}});
+  }
 
   int Count(HostEvent::Kind kind) const {
     int n = 0;

@@ -114,9 +114,9 @@ TEST_F(Records, AnEqualResultChangesNothingAndWritesNothing) {
 TEST_F(Records, ResultsRankByMovesThenJumps) {
   struct Case {
     const char* name;
-    int moves, jumps;     // the solve
+    int moves, jumps;          // the solve
     int bestMoves, bestJumps;  // the best record afterwards
-    bool bestShown;       // "Best solution!"
+    bool bestShown;            // "Best solution!"
   } cases[] = {
       {"fewer moves win over more jumps", 1, 5, 1, 5, true},
       {"equal moves, fewer jumps", 2, 2, 2, 2, true},

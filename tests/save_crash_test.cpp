@@ -18,8 +18,8 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -64,8 +64,8 @@ int KillCount() {
 class SharedProgress {
  public:
   SharedProgress()
-      : progress_(static_cast<Progress*>(
-            mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+      : progress_(static_cast<Progress*>(mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
+                                              MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
     if (progress_ == MAP_FAILED) throw std::runtime_error("no shared memory");
     new (progress_) Progress{};
   }
@@ -89,17 +89,21 @@ int KillWhileSaving(const SharedProgress& progress, std::mt19937& rng, Child chi
   if (pid < 0) return -1;
   if (pid == 0) child();
   const auto start = std::chrono::steady_clock::now();
-  while (progress->round.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+  while (progress->round.load() == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   return status;
 }
 
-bool KilledBySigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+bool KilledBySigkill(int status) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 // The records of round r: the first stage of each set gets a best record, a player record and a
 // solution that change with r in content and in length, so every file differs between rounds.
@@ -111,7 +115,9 @@ void SetRound(GameModel& m, int round) {
     m.MyMoves(slot) = moves;
     m.MyJumps(slot) = round % 90 + 1;
     m.StageCleared(slot) = 1;
-    for (int i = 1; i <= moves; ++i) m.MySolution(slot, i) = "A-" + std::string(static_cast<std::size_t>(1 + (round + i) % 20), 'C');
+    for (int i = 1; i <= moves; ++i)
+      m.MySolution(slot, i) =
+          "A-" + std::string(static_cast<std::size_t>(1 + (round + i) % 20), 'C');
   }
 }
 
@@ -142,7 +148,8 @@ std::array<std::string, 4> Contents(const GameModel& base, int round) {
   std::array<std::string, 4> files;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const RecordFile& file = kRecordFiles[f];
-    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.set) : FormatMyDataFile(*model, file.set);
+    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.set)
+                                               : FormatMyDataFile(*model, file.set);
   }
   return files;
 }
@@ -162,7 +169,8 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
     std::array<std::string, 4> before;
     for (std::size_t f = 0; f < before.size(); ++f) before[f] = folder.Read(kRecordFiles[f].Name());
     const int firstRound = nextRound;
-    const int status = KillWhileSaving(progress, rng, [&] { SaveUntilKilled(folder.Path(), firstRound, progress.get()); });
+    const int status = KillWhileSaving(
+        progress, rng, [&] { SaveUntilKilled(folder.Path(), firstRound, progress.get()); });
     ASSERT_TRUE(KilledBySigkill(status)) << "the saving child ended by itself, status " << status;
 
     const int round = progress->round.load();
@@ -170,17 +178,19 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
     duringBest += progress->phase.load() == 1;
     duringMyData += progress->phase.load() == 2;
     const std::array<std::string, 4> after = Contents(*base, round);
-    const std::array<std::string, 4> old = round == firstRound ? before : Contents(*base, round - 1);
+    const std::array<std::string, 4> old =
+        round == firstRound ? before : Contents(*base, round - 1);
     std::array<bool, 4> replaced{};
     for (std::size_t f = 0; f < replaced.size(); ++f) {
       const std::string now = folder.Read(kRecordFiles[f].Name());
       replaced[f] = now == after[f];
       ASSERT_TRUE(replaced[f] || now == old[f])
-          << kRecordFiles[f].Name() << " is neither its content before round " << round << " nor after it (kill "
-          << n << ", " << now.size() << " bytes)";
+          << kRecordFiles[f].Name() << " is neither its content before round " << round
+          << " nor after it (kill " << n << ", " << now.size() << " bytes)";
     }
     for (std::size_t f = 1; f < replaced.size(); ++f) {
-      ASSERT_FALSE(replaced[f] && !replaced[f - 1]) << kRecordFiles[f].Name() << " was replaced before " << kRecordFiles[f - 1].Name();
+      ASSERT_FALSE(replaced[f] && !replaced[f - 1])
+          << kRecordFiles[f].Name() << " was replaced before " << kRecordFiles[f - 1].Name();
     }
     halfRewritten += replaced[0] != replaced[1] || replaced[2] != replaced[3];
 
@@ -190,9 +200,9 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
     ASSERT_TRUE(host.events.empty()) << host.events.front().text;
     nextRound = round + 1;
   }
-  std::cout << "save crash, records: " << kills << " kills survived (" << duringBest << " during SaveBest, "
-            << duringMyData << " during SaveMyData, " << halfRewritten << " between the two files of a pair), "
-            << nextRound - 1 << " rounds saved\n";
+  std::cout << "save crash, records: " << kills << " kills survived (" << duringBest
+            << " during SaveBest, " << duringMyData << " during SaveMyData, " << halfRewritten
+            << " between the two files of a pair), " << nextRound - 1 << " rounds saved\n";
 }
 
 // The squares clicked for the stage of a slot, and what they make: each click cycles a square
@@ -204,10 +214,13 @@ std::vector<int> ClicksFor(int slot) {
 }
 std::array<std::int32_t, kCellCount> StageFor(int slot) {
   std::array<std::int32_t, kCellCount> cells{};
-  for (int k : ClicksFor(slot)) cells[static_cast<std::size_t>(k)] = (cells[static_cast<std::size_t>(k)] + 1) % 3;
+  for (int k : ClicksFor(slot))
+    cells[static_cast<std::size_t>(k)] = (cells[static_cast<std::size_t>(k)] + 1) % 3;
   return cells;
 }
-int LevelFor(int slot) { return 1 + slot % 5; }
+int LevelFor(int slot) {
+  return 1 + slot % 5;
+}
 
 // The registering child: composes and registers normal stages until killed, or until the set is
 // full (exit status 3).
@@ -239,14 +252,17 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
   std::mt19937 rng(11);
   int registered = 0, started = 0, fullSets = 0, registeredInAll = 0;
   for (int n = 0; n < kills; ++n) {
-    const int status = KillWhileSaving(progress, rng, [&] { RegisterUntilKilled(folder.Path(), progress.get()); });
+    const int status =
+        KillWhileSaving(progress, rng, [&] { RegisterUntilKilled(folder.Path(), progress.get()); });
     const bool full = WIFEXITED(status) && WEXITSTATUS(status) == 3;
-    ASSERT_TRUE(KilledBySigkill(status) || full) << "the registering child ended by itself, status " << status;
+    ASSERT_TRUE(KilledBySigkill(status) || full)
+        << "the registering child ended by itself, status " << status;
 
     RecordingHost host;
     auto game = std::make_unique<Game>(host, folder.Path());
-    ASSERT_NO_THROW(game->Form1Load()) << "kill " << n << " while registering slot " << progress->round.load() << ": "
-                                       << (host.events.empty() ? "" : host.events.front().text);
+    ASSERT_NO_THROW(game->Form1Load())
+        << "kill " << n << " while registering slot " << progress->round.load() << ": "
+        << (host.events.empty() ? "" : host.events.front().text);
     ASSERT_TRUE(host.events.empty()) << host.events.front().text;
     const GameModel& m = game->model;
     ASSERT_GE(m.NormalStageCount, registered) << "a registered stage was lost";
@@ -255,11 +271,13 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
     for (int slot = 1; slot <= registered; ++slot) {
       const auto expected = StageFor(slot);
       for (int k = 0; k < kCellCount; ++k) {
-        ASSERT_EQ(m.StageCells(slot, ColumnOf(k), RowOf(k)), expected[static_cast<std::size_t>(k)]) << "slot " << slot;
+        ASSERT_EQ(m.StageCells(slot, ColumnOf(k), RowOf(k)), expected[static_cast<std::size_t>(k)])
+            << "slot " << slot;
       }
       ASSERT_EQ(m.StageLevel(slot), LevelFor(slot)) << "slot " << slot;
-      ASSERT_TRUE(m.BestMoves(slot) == kNoRecord && m.BestJumps(slot) == kNoRecord && m.MyMoves(slot) == kNoRecord &&
-                  m.MyJumps(slot) == kNoRecord && m.StageCleared(slot) == 0)
+      ASSERT_TRUE(m.BestMoves(slot) == kNoRecord && m.BestJumps(slot) == kNoRecord &&
+                  m.MyMoves(slot) == kNoRecord && m.MyJumps(slot) == kNoRecord &&
+                  m.StageCleared(slot) == 0)
           << "slot " << slot;
     }
     started += 1;
@@ -269,8 +287,9 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
       registered = 0;
     }
   }
-  std::cout << "save crash, registering: " << kills << " kills survived, the game started " << started << " times, "
-            << registeredInAll << " stages registered, " << fullSets << " sets filled to 200 stages\n";
+  std::cout << "save crash, registering: " << kills << " kills survived, the game started "
+            << started << " times, " << registeredInAll << " stages registered, " << fullSets
+            << " sets filled to 200 stages\n";
 }
 
 }  // namespace

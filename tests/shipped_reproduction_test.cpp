@@ -26,7 +26,8 @@ TEST(ShippedFiles, AreMadeAgainByteForByteFromTheSeed) {
   DataFolder shipped;
   shipped.WriteShipped();
   for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-    EXPECT_EQ(FormatStageSetFile(*model, set), shipped.Read(DataFileName(DataFile::StageSetFile, set)));
+    EXPECT_EQ(FormatStageSetFile(*model, set),
+              shipped.Read(DataFileName(DataFile::StageSetFile, set)));
     EXPECT_EQ(FormatBestFile(*model, set), shipped.Read(DataFileName(DataFile::BestFile, set)));
     EXPECT_EQ(FormatMyDataFile(*model, set), shipped.Read(DataFileName(DataFile::MyDataFile, set)));
   }

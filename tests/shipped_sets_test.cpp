@@ -32,7 +32,9 @@ struct ShippedSet {
   int count;
 };
 
-std::string Name(const ShippedSet& s) { return s.set == StageSet::Normal ? "Normal" : "Variant"; }
+std::string Name(const ShippedSet& s) {
+  return s.set == StageSet::Normal ? "Normal" : "Variant";
+}
 
 std::unique_ptr<GameModel> LoadShipped() {
   DataFolder folder;
@@ -47,7 +49,8 @@ std::vector<StageCodes> StagesOf(const GameModel& model, const ShippedSet& s) {
   std::vector<StageCodes> stages;
   for (int n = 0; n < s.count; ++n) {
     StageCodes codes{};
-    for (int k = 0; k < kCellCount; ++k) codes[k] = model.StageCells(FirstSlot(s.set) + n, ColumnOf(k), RowOf(k));
+    for (int k = 0; k < kCellCount; ++k)
+      codes[k] = model.StageCells(FirstSlot(s.set) + n, ColumnOf(k), RowOf(k));
     stages.push_back(codes);
   }
   return stages;
@@ -60,7 +63,8 @@ TEST_P(ShippedSets, FilesAreExactInTheGameFormats) {
   DataFolder folder;
   folder.WriteShipped();
   const auto model = LoadShipped();
-  EXPECT_EQ(s.set == StageSet::Normal ? model->NormalStageCount : model->VariantStageCount, s.count);
+  EXPECT_EQ(s.set == StageSet::Normal ? model->NormalStageCount : model->VariantStageCount,
+            s.count);
   const std::string mendata = folder.Read(DataFileName(DataFile::StageSetFile, s.set));
   const std::string best = folder.Read(DataFileName(DataFile::BestFile, s.set));
   const std::string mydata = folder.Read(DataFileName(DataFile::MyDataFile, s.set));
@@ -71,7 +75,8 @@ TEST_P(ShippedSets, FilesAreExactInTheGameFormats) {
   for (const std::string* file : {&mendata, &best, &mydata}) {
     ASSERT_GE(file->size(), 2u);
     EXPECT_EQ(file->substr(file->size() - 2), "\r\n");
-    EXPECT_EQ(std::count(file->begin(), file->end(), '\n'), std::count(file->begin(), file->end(), '\r'));
+    EXPECT_EQ(std::count(file->begin(), file->end(), '\n'),
+              std::count(file->begin(), file->end(), '\r'));
   }
 }
 
@@ -96,7 +101,8 @@ TEST_P(ShippedSets, StagesDifferUnderTheSymmetriesAndComeInThirtyShapesOrMore) {
   int n = 0;
   for (const StageCodes& codes : StagesOf(*model, s)) {
     ++n;
-    EXPECT_TRUE(stages.insert(solver::CanonicalKey(codes, s.mode)).second) << "stage " << n << " repeats one before it";
+    EXPECT_TRUE(stages.insert(solver::CanonicalKey(codes, s.mode)).second)
+        << "stage " << n << " repeats one before it";
     shapes.insert(solver::CanonicalShapeKey(codes, s.mode));
   }
   EXPECT_GE(shapes.size(), 30u);
@@ -155,7 +161,8 @@ TEST_P(ShippedSets, BestRecordsAreTheProvenOptimaAndTheGamePlaysThem) {
     EXPECT_EQ(m.BestMoves(slot), shipped->BestMoves(slot));
     EXPECT_EQ(m.BestJumps(slot), shipped->BestJumps(slot));
     EXPECT_TRUE(game->form.Label22.visible);
-    const std::vector<std::string> texts = solver::MoveTexts(solver::StageFromCodes(stages[n], s.mode), r.solution);
+    const std::vector<std::string> texts =
+        solver::MoveTexts(solver::StageFromCodes(stages[n], s.mode), r.solution);
     ASSERT_EQ(static_cast<int>(texts.size()), m.MoveCount);
     for (int i = 1; i <= m.MoveCount; ++i) EXPECT_EQ(m.MoveText(i), texts[i - 1]);
     ++checked;
@@ -195,7 +202,9 @@ TEST_P(ShippedSets, TheFirstLevelIsMadeAgainFromTheSeed) {
 INSTANTIATE_TEST_SUITE_P(BothSets, ShippedSets,
                          ::testing::Values(ShippedSet{StageSet::Normal, kNormalMode, 120},
                                            ShippedSet{StageSet::Variant, kVariantMode, 60}),
-                         [](const ::testing::TestParamInfo<ShippedSet>& info) { return Name(info.param); });
+                         [](const ::testing::TestParamInfo<ShippedSet>& info) {
+                           return Name(info.param);
+                         });
 
 // ---- The first stages teach the rules one at a time --------------------------------------------
 
@@ -209,7 +218,8 @@ Lesson PlayOptimum(const StageCodes& codes, std::int32_t mode) {
   const solver::Result r = solver::Solve(stage);
   EXPECT_EQ(r.outcome, Outcome::Solved);
   Lesson lesson{r.solution, {stage.start}};
-  for (const solver::Jump& j : r.solution) lesson.boards.push_back(solver::ApplyJump(stage, lesson.boards.back(), j));
+  for (const solver::Jump& j : r.solution)
+    lesson.boards.push_back(solver::ApplyJump(stage, lesson.boards.back(), j));
   return lesson;
 }
 
@@ -243,7 +253,9 @@ TEST(ShippedLessons, NormalSetOpensWithOneRuleAStage) {
   ASSERT_EQ(twice.jumps.size(), 2u);
   const std::uint64_t turnedFirst = twice.boards[0].bellyUp ^ twice.boards[1].bellyUp;
   const std::uint64_t turnedThen = twice.boards[1].bellyUp ^ twice.boards[2].bellyUp;
-  EXPECT_NE(turnedFirst & turnedThen & twice.boards[0].pieces & twice.boards[1].pieces & twice.boards[2].pieces, 0u);
+  EXPECT_NE(turnedFirst & turnedThen & twice.boards[0].pieces & twice.boards[1].pieces &
+                twice.boards[2].pieces,
+            0u);
 }
 
 TEST(ShippedLessons, VariantSetOpensWithItsSixDirections) {

@@ -1,7 +1,7 @@
 // Random play of the whole game, without a display: thousands of runs of the game, each from its
 // start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
-// with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in the
-// dialogs and the stage editor. The folders hold the shipped sets, random stages of the soak's
+// with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in
+// the dialogs and the stage editor. The folders hold the shipped sets, random stages of the soak's
 // own with records as the game keeps them, or random stages with odd records that the readers
 // accept all the same (extreme and negative numbers, flags other than 0 and 1, odd texts, a stage
 // set file whose count differs from its BEST file's); they live on from run to run. After every
@@ -19,7 +19,8 @@
 //   beating a record, which reaches the file with the next save; with records as the game keeps
 //   them that never happens.)
 //
-//   rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets shipped|random|odd|mixed]
+//   rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets
+//   shipped|random|odd|mixed]
 //
 // --events is the typical length of a run; one run in five is up to five times longer, and one in
 // ten a player who keeps on jumping for 200 to 500 events. With --seconds no new run starts after
@@ -71,9 +72,9 @@ struct Fault : std::runtime_error {
 };
 
 // The text of a fault is only made when the check fails: the checks run after every event.
-#define SOAK_REQUIRE(holds, what)        \
-  do {                                   \
-    if (!(holds)) throw Fault(what);     \
+#define SOAK_REQUIRE(holds, what)    \
+  do {                               \
+    if (!(holds)) throw Fault(what); \
   } while (false)
 
 enum class Sets { Shipped, Random, Odd, Mixed };
@@ -87,17 +88,38 @@ struct Options {
 };
 
 enum class Kind {
-  PlayClick, AnySquare, Undo, Restart, Back, Next, Level, First, Continue, ChooseStage, Mode, Pieces,
-  Rules, Version, Editor, Quit, Register, Cancel, KnownSolution, kCount
+  PlayClick,
+  AnySquare,
+  Undo,
+  Restart,
+  Back,
+  Next,
+  Level,
+  First,
+  Continue,
+  ChooseStage,
+  Mode,
+  Pieces,
+  Rules,
+  Version,
+  Editor,
+  Quit,
+  Register,
+  Cancel,
+  KnownSolution,
+  kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click", "square", "１手戻し", "やり直し", "ＢＡＣＫ", "ＮＥＸＴ", "難易度", "最初の面", "続きの面", "面を選択",
-    "モード変更", "駒の変更", "ルール", "バージョン", "面エディタ", "終了", "登録", "取消", "known solution"};
+    "play click", "square",   "１手戻し", "やり直し",   "ＢＡＣＫ",      "ＮＥＸＴ", "難易度",
+    "最初の面",   "続きの面", "面を選択", "モード変更", "駒の変更",      "ルール",   "バージョン",
+    "面エディタ", "終了",     "登録",     "取消",       "known solution"};
 
 struct Stats {
-  long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0, registered = 0;
-  long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0, flagsAwaitingSave = 0;
+  long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
+       registered = 0;
+  long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0,
+       flagsAwaitingSave = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -106,7 +128,8 @@ struct Stats {
 class FolderWatch {
  public:
   explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE) < 0) {
+    if (fd_ < 0 ||
+        inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE) < 0) {
       throw Fault("cannot watch " + folder);
     }
   }
@@ -152,12 +175,17 @@ constexpr const char* kWorldNames[] = {"shipped", "random", "odd"};
 // each square would make the sanitizer build's soak several times slower.
 Board ByCellIndex(const std::int32_t* board7x7) {
   Board board{};
-  for (int k = 0; k < kCellCount; ++k) board[static_cast<std::size_t>(k)] = board7x7[ColumnOf(k) * 7 + RowOf(k)];
+  for (int k = 0; k < kCellCount; ++k)
+    board[static_cast<std::size_t>(k)] = board7x7[ColumnOf(k) * 7 + RowOf(k)];
   return board;
 }
 
-Board BoardOf(const GameModel& m, int j) { return ByCellIndex(&m.BoardHistory(j, 0, 0)); }
-Board StageOf(const GameModel& m, int slot) { return ByCellIndex(&m.StageCells(slot, 0, 0)); }
+Board BoardOf(const GameModel& m, int j) {
+  return ByCellIndex(&m.BoardHistory(j, 0, 0));
+}
+Board StageOf(const GameModel& m, int slot) {
+  return ByCellIndex(&m.StageCells(slot, 0, 0));
+}
 
 // The six files as the game would write them from memory, in the order of kDataFileNames.
 std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
@@ -173,8 +201,12 @@ std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
   return files;
 }
 
-bool IsMyDataFile(std::size_t i) { return i >= 4; }
-StageSet SetOfFile(std::size_t i) { return i % 2 == 0 ? StageSet::Normal : StageSet::Variant; }
+bool IsMyDataFile(std::size_t i) {
+  return i >= 4;
+}
+StageSet SetOfFile(std::size_t i) {
+  return i % 2 == 0 ? StageSet::Normal : StageSet::Variant;
+}
 
 // Whether a MYDATA file on disk agrees with memory: the same, but for cleared flags that memory
 // has set to 1 since.
@@ -203,12 +235,19 @@ struct Saved {
   FixedArray<std::int32_t, kSlotCount> level, cleared, bestMoves, bestJumps, myMoves, myJumps;
 
   explicit Saved(const GameModel& m)
-      : normal(m.NormalStageCount), variant(m.VariantStageCount), cells(m.StageCells), level(m.StageLevel),
-        cleared(m.StageCleared), bestMoves(m.BestMoves), bestJumps(m.BestJumps), myMoves(m.MyMoves),
+      : normal(m.NormalStageCount),
+        variant(m.VariantStageCount),
+        cells(m.StageCells),
+        level(m.StageLevel),
+        cleared(m.StageCleared),
+        bestMoves(m.BestMoves),
+        bestJumps(m.BestJumps),
+        myMoves(m.MyMoves),
         myJumps(m.MyJumps) {}
 };
 
-bool Better(std::int32_t moves, std::int32_t jumps, std::int32_t thanMoves, std::int32_t thanJumps) {
+bool Better(std::int32_t moves, std::int32_t jumps, std::int32_t thanMoves,
+            std::int32_t thanJumps) {
   return moves < thanMoves || (moves == thanMoves && jumps < thanJumps);
 }
 
@@ -220,7 +259,8 @@ class Soak {
   bool Run() {
     const auto start = std::chrono::steady_clock::now();
     for (int run = 0; run < options_.runs; ++run) {
-      if (options_.seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(options_.seconds)) {
+      if (options_.seconds > 0 &&
+          std::chrono::steady_clock::now() - start > std::chrono::seconds(options_.seconds)) {
         std::cout << "soak: time is up after " << run << " of " << options_.runs << " runs\n";
         break;
       }
@@ -240,7 +280,8 @@ class Soak {
     PrintStats();
     // A soak of some length that never got this far checked less than it claims.
     if (stats_.runs >= 200) {
-      for (const auto& [count, what] : {std::pair{stats_.solves, "solved a stage"}, {stats_.saves, "saved a file"},
+      for (const auto& [count, what] : {std::pair{stats_.solves, "solved a stage"},
+                                        {stats_.saves, "saved a file"},
                                         {stats_.registered, "registered a stage"},
                                         {stats_.limitRestarts, "reached the jump limit"}}) {
         if (count == 0) {
@@ -260,7 +301,7 @@ class Soak {
     world_ = std::make_unique<World>();
     stats_.worlds += 1;
     world_->runsLeft = Uniform(5, 30);
-    world_->kind = options_.sets == Sets::Shipped ? WorldKind::Shipped
+    world_->kind = options_.sets == Sets::Shipped  ? WorldKind::Shipped
                    : options_.sets == Sets::Random ? WorldKind::Random
                    : options_.sets == Sets::Odd    ? WorldKind::Odd
                                                    : static_cast<WorldKind>(stats_.worlds % 3);
@@ -274,23 +315,31 @@ class Soak {
     } else {
       const auto count = [this](int limit, int usual) {
         const int kind = Uniform(1, 10);
-        return kind == 1 ? 0 : kind == 2 ? Uniform(limit - 5, limit) : kind == 3 ? Uniform(usual, 40) : Uniform(1, usual);
+        return kind == 1   ? 0
+               : kind == 2 ? Uniform(limit - 5, limit)
+               : kind == 3 ? Uniform(usual, 40)
+                           : Uniform(1, usual);
       };
       const int normal = count(kMaxNormalStages, 12);
       const int variant = count(kMaxVariantStages, 8);
       world_->solutions = testing::WriteRandomSets(world_->folder, rng_, normal, variant);
       if (world_->kind == WorldKind::Odd) MakeRecordsOdd();
     }
-    log_.push_back("run " + std::to_string(run) + ": new " + kWorldNames[static_cast<int>(world_->kind)] + " world");
+    log_.push_back("run " + std::to_string(run) + ": new " +
+                   kWorldNames[static_cast<int>(world_->kind)] + " world");
   }
 
   // Gives the random stages odd levels and records, such as a hand-edited or damaged folder may
   // hold and the readers accept; one folder in three gets stage counts in its BEST files that
   // differ from those of its stage set files.
   void MakeRecordsOdd() {
-    static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0, 1, 2, 5, 50, 98, 99, 100, 101, INT32_MAX};
-    static const std::array<std::string, 8> kTexts = {"", "A-C", "A-CEG", "日本語", "a,b", "x\r\ny", " spaced ", "\xff\xfe"};
-    const auto odd = [this]() { return Chance(30) ? Uniform(-5, 120) : kOdd[Uniform(0, std::size(kOdd) - 1)]; };
+    static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0,   1,   2,        5,
+                                            50,        98,    99, 100, 101, INT32_MAX};
+    static const std::array<std::string, 8> kTexts = {"",    "A-C",    "A-CEG",    "日本語",
+                                                      "a,b", "x\r\ny", " spaced ", "\xff\xfe"};
+    const auto odd = [this]() {
+      return Chance(30) ? Uniform(-5, 120) : kOdd[Uniform(0, std::size(kOdd) - 1)];
+    };
     const auto model = std::make_unique<GameModel>();
     GameModel& m = *model;
     SOAK_REQUIRE(!LoadData(m, world_->folder.Path()), "the random files do not load");
@@ -313,7 +362,8 @@ class Soak {
       m.MyMoves(slot) = std::min(odd(), kMaxSolutionEntries);
       m.MyJumps(slot) = odd();
       m.StageCleared(slot) = std::array<std::int32_t, 5>{-1, 0, 1, 2, INT32_MAX}[Uniform(0, 4)];
-      for (int i = 1; i <= m.MyMoves(slot); ++i) m.MySolution(slot, i) = kTexts[Uniform(0, kTexts.size() - 1)];
+      for (int i = 1; i <= m.MyMoves(slot); ++i)
+        m.MySolution(slot, i) = kTexts[Uniform(0, kTexts.size() - 1)];
     });
     m.NormalClearedCount = odd();
     m.VariantClearedCount = odd();
@@ -324,8 +374,8 @@ class Soak {
   }
 
   // Each file that is as the game writes it agrees with memory; `exact` files are the same.
-  void CheckAgainstMemory(const std::array<std::string, 6>& disk, const std::set<std::string>& exact,
-                          const std::string& when) {
+  void CheckAgainstMemory(const std::array<std::string, 6>& disk,
+                          const std::set<std::string>& exact, const std::string& when) {
     const GameModel& m = game_->model;
     const std::array<std::string, 6> held = FilesFromMemory(m);
     for (std::size_t i = 0; i < disk.size(); ++i) {
@@ -352,7 +402,8 @@ class Soak {
     try {
       game->Form1Load();
     } catch (const ProgramEnded&) {
-      throw Fault("the game did not start: " + (host.events.empty() ? std::string() : host.events.front().text));
+      throw Fault("the game did not start: " +
+                  (host.events.empty() ? std::string() : host.events.front().text));
     }
     CheckHostEvents(false);
     world_->watch.Changed();  // forget what the folder saw before this run
@@ -367,7 +418,7 @@ class Soak {
 
     // One run in ten is a player who keeps on jumping, into the jump limit.
     persistent_ = Chance(10);
-    const int events = persistent_ ? Uniform(200, 500)
+    const int events = persistent_  ? Uniform(200, 500)
                        : Chance(20) ? Uniform(options_.events, 5 * options_.events)
                                     : Uniform(1, options_.events);
     for (int e = 0; e < events; ++e) {
@@ -414,13 +465,27 @@ class Soak {
           }
           what += " of slot " + std::to_string(m.CurrentStage);
           break;
-        case Kind::Undo: game_->Label18Click(); break;
-        case Kind::Restart: game_->Label19Click(); break;
-        case Kind::Back: commands.Label5Click(); break;
-        case Kind::Next: commands.Label6Click(); break;
-        case Kind::Level: editor.Label7Click(); break;
-        case Kind::First: commands.MenuFirst(); break;
-        case Kind::Continue: commands.MenuContinue(); break;
+        case Kind::Undo:
+          game_->Label18Click();
+          break;
+        case Kind::Restart:
+          game_->Label19Click();
+          break;
+        case Kind::Back:
+          commands.Label5Click();
+          break;
+        case Kind::Next:
+          commands.Label6Click();
+          break;
+        case Kind::Level:
+          editor.Label7Click();
+          break;
+        case Kind::First:
+          commands.MenuFirst();
+          break;
+        case Kind::Continue:
+          commands.MenuContinue();
+          break;
         case Kind::ChooseStage:
           answer_ = StageEntry();
           what += answer_ ? " \"" + *answer_ + "\"" : " closed";
@@ -432,13 +497,26 @@ class Soak {
           what += " option " + std::to_string(option_);
           kind == Kind::Mode ? commands.MenuMode() : commands.MenuPieces();
           break;
-        case Kind::Rules: commands.MenuRules(); break;
-        case Kind::Version: commands.MenuVersion(); break;
-        case Kind::Editor: commands.MenuEditor(); break;
-        case Kind::Quit: commands.MenuQuit(); break;
-        case Kind::Register: editor.Command1Click(); break;
-        case Kind::Cancel: editor.Command2Click(); break;
-        case Kind::kCount: break;
+        case Kind::Rules:
+          commands.MenuRules();
+          break;
+        case Kind::Version:
+          commands.MenuVersion();
+          break;
+        case Kind::Editor:
+          commands.MenuEditor();
+          break;
+        case Kind::Quit:
+          commands.MenuQuit();
+          break;
+        case Kind::Register:
+          editor.Command1Click();
+          break;
+        case Kind::Cancel:
+          editor.Command2Click();
+          break;
+        case Kind::kCount:
+          break;
       }
     } catch (const ProgramEnded&) {
       ended = true;
@@ -452,7 +530,8 @@ class Soak {
     }
 
     // A jump keeps JumpCount (a refused landing lowers it), unless it was the 99th.
-    if (wasSelected && m.PieceSelected == 0 && (kind == Kind::PlayClick || kind == Kind::AnySquare) &&
+    if (wasSelected && m.PieceSelected == 0 &&
+        (kind == Kind::PlayClick || kind == Kind::AnySquare) &&
         (m.JumpCount == jumpsBefore || (jumpsBefore == kJumpLimit && m.JumpCount == 0))) {
       stats_.jumps += 1;
       stats_.solves += m.Solved;
@@ -462,8 +541,10 @@ class Soak {
     if (registered) {
       stats_.registered += 1;
       const int slot = m.CurrentStage;
-      if (auto jumps = testing::SolveWithin(StageOf(m, slot), m.PlayMode, 2000)) world_->solutions[slot] = *jumps;
-      else world_->solutions.erase(slot);
+      if (auto jumps = testing::SolveWithin(StageOf(m, slot), m.PlayMode, 2000))
+        world_->solutions[slot] = *jumps;
+      else
+        world_->solutions.erase(slot);
     }
     CheckSavedData(registered, normalBefore, variantBefore);
     CheckInvariants();
@@ -474,13 +555,15 @@ class Soak {
 
   // Jumps known to solve the stage of a slot, or nothing.
   const std::vector<Jump>* SolutionOf(int slot) {
-    if (const auto known = world_->solutions.find(slot); known != world_->solutions.end()) return &known->second;
+    if (const auto known = world_->solutions.find(slot); known != world_->solutions.end())
+      return &known->second;
     const bool normal = slot <= kMaxNormalStages;
     const int shipped = normal ? shippedCounts_.first : kVariantSlotBase + shippedCounts_.second;
     if (world_->kind != WorldKind::Shipped || slot < 1 || slot > shipped) return nullptr;
     auto [solution, fresh] = shippedSolutions_.try_emplace(slot);
     if (fresh) {
-      solution->second = testing::SolveWithin(StageOf(game_->model, slot), normal ? kNormalMode : kVariantMode, 2000);
+      solution->second = testing::SolveWithin(StageOf(game_->model, slot),
+                                              normal ? kNormalMode : kVariantMode, 2000);
     }
     return solution->second ? &*solution->second : nullptr;
   }
@@ -497,7 +580,9 @@ class Soak {
     if (!plan_.empty() && Chance(92)) return Kind::PlayClick;
     plan_.clear();
     std::array<double, static_cast<int>(Kind::kCount)> weight{};
-    const auto w = [&weight](Kind kind, double value) { weight[static_cast<std::size_t>(kind)] = value; };
+    const auto w = [&weight](Kind kind, double value) {
+      weight[static_cast<std::size_t>(kind)] = value;
+    };
     if (m.EditorActive == 0) {
       w(Kind::PlayClick, 40);
       w(Kind::AnySquare, 8);
@@ -518,8 +603,9 @@ class Soak {
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
-        for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
-                          Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit, Kind::KnownSolution}) {
+        for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First,
+                          Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor,
+                          Kind::Quit, Kind::KnownSolution}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
       }
@@ -532,7 +618,8 @@ class Soak {
       w(Kind::Rules, 0.3);
       w(Kind::Version, 0.3);
       // Greyed out while the editor is open; the commands refuse them too.
-      for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces}) w(kind, 0.3);
+      for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces})
+        w(kind, 0.3);
       w(Kind::Quit, 0.3);
     }
     std::discrete_distribution<int> choose(weight.begin(), weight.end());
@@ -560,7 +647,8 @@ class Soak {
     for (int k = 0; k < kCellCount; ++k) {
       if (!testing::LandingSquares(board, m.PlayMode, k).empty()) movable.push_back(k);
     }
-    if (!movable.empty() && Chance(85)) return movable[static_cast<std::size_t>(Uniform(0, static_cast<int>(movable.size()) - 1))];
+    if (!movable.empty() && Chance(85))
+      return movable[static_cast<std::size_t>(Uniform(0, static_cast<int>(movable.size()) - 1))];
     return AnyVisibleSquare();
   }
 
@@ -584,20 +672,33 @@ class Soak {
     const int highest = m.PlayMode == kNormalMode ? m.NormalStageCount : m.VariantStageCount;
     const int valid = Uniform(1, std::max(1, highest));
     switch (Uniform(0, 9)) {
-      case 0: case 1: case 2: case 3: return std::to_string(valid);
-      case 4: return std::to_string(std::array<int, 4>{0, highest + 1, -valid, 2147483647}[static_cast<std::size_t>(Uniform(0, 3))]);
-      case 5: return std::to_string(valid) + (Chance(50) ? ".5" : ".4");
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        return std::to_string(valid);
+      case 4:
+        return std::to_string(std::array<int, 4>{
+            0, highest + 1, -valid, 2147483647}[static_cast<std::size_t>(Uniform(0, 3))]);
+      case 5:
+        return std::to_string(valid) + (Chance(50) ? ".5" : ".4");
       case 6: {
         std::string wide;
-        for (char c : std::to_string(valid)) wide += "\xEF\xBC" + std::string(1, static_cast<char>(0x90 + (c - '0')));
+        for (char c : std::to_string(valid))
+          wide += "\xEF\xBC" + std::string(1, static_cast<char>(0x90 + (c - '0')));
         return wide;
       }
-      case 7: return (Chance(50) ? "  " : "　") + std::to_string(valid) + (Chance(50) ? "abc" : " 9");
-      case 8: return std::array<const char*, 5>{"1e1", "2E0", "1e400", "-0", "+3"}[static_cast<std::size_t>(Uniform(0, 4))];
+      case 7:
+        return (Chance(50) ? "  " : "　") + std::to_string(valid) + (Chance(50) ? "abc" : " 9");
+      case 8:
+        return std::array<const char*, 5>{"1e1", "2E0", "1e400", "-0",
+                                          "+3"}[static_cast<std::size_t>(Uniform(0, 4))];
       default: {
-        static const std::array<const char*, 10> pieces = {"", "-", "+", ".", "e", "あ", "x", "１", " ", "\xEF\xBC\x8E"};
+        static const std::array<const char*, 10> pieces = {"",   "-", "+",  ".", "e",
+                                                           "あ", "x", "１", " ", "\xEF\xBC\x8E"};
         std::string junk;
-        for (int i = Uniform(0, 4); i > 0; --i) junk += pieces[static_cast<std::size_t>(Uniform(0, 9))];
+        for (int i = Uniform(0, 4); i > 0; --i)
+          junk += pieces[static_cast<std::size_t>(Uniform(0, 9))];
         return junk;
       }
     }
@@ -615,8 +716,11 @@ class Soak {
           const bool beeped = host_->Count(HostEvent::Beep) > beeps;
           (beeped ? stats_.stagesRefused : stats_.stagesAccepted) += 1;
           const int first = FirstSlotOfMode(m.PlayMode);
-          SOAK_REQUIRE(beeped ? m.CurrentStage == before : m.CurrentStage >= first && m.CurrentStage < first + form.HighestStage(),
-                  "the stage-choice dialog took \"" + *answer_ + "\" for slot " + std::to_string(m.CurrentStage));
+          SOAK_REQUIRE(
+              beeped ? m.CurrentStage == before
+                     : m.CurrentStage >= first && m.CurrentStage < first + form.HighestStage(),
+              "the stage-choice dialog took \"" + *answer_ + "\" for slot " +
+                  std::to_string(m.CurrentStage));
         }
         break;
       case Dialog::Form3:
@@ -633,11 +737,13 @@ class Soak {
   void CheckHostEvents(bool quitExpected) {
     for (const HostEvent& e : host_->events) {
       if (e.kind == HostEvent::Message) {
-        SOAK_REQUIRE(e.text.find("データファイル") == std::string::npos && e.text.find("終了します") == std::string::npos,
-                "a file fault was reported: " + e.text);
+        SOAK_REQUIRE(e.text.find("データファイル") == std::string::npos &&
+                         e.text.find("終了します") == std::string::npos,
+                     "a file fault was reported: " + e.text);
       }
       if (e.kind == HostEvent::Quit) {
-        SOAK_REQUIRE(quitExpected && e.exitStatus == 0, "the program was asked to end with status " + std::to_string(e.exitStatus));
+        SOAK_REQUIRE(quitExpected && e.exitStatus == 0,
+                     "the program was asked to end with status " + std::to_string(e.exitStatus));
       }
     }
     host_->Clear();
@@ -649,30 +755,37 @@ class Soak {
     const Saved& before = *saved_;
     const bool normalMode = m.PlayMode == kNormalMode;
     SOAK_REQUIRE(m.NormalStageCount == normalBefore + (registered && normalMode ? 1 : 0) &&
-                m.VariantStageCount == variantBefore + (registered && !normalMode ? 1 : 0),
-            "a stage count changed without a registered stage");
+                     m.VariantStageCount == variantBefore + (registered && !normalMode ? 1 : 0),
+                 "a stage count changed without a registered stage");
     for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
       const int first = FirstSlot(set);
       const int count = set == StageSet::Normal ? before.normal : before.variant;
       const auto same = [first, count](const auto& now, const auto& then) {
         return std::equal(&now(first), &now(first) + count, &then(first));
       };
-      SOAK_REQUIRE(std::equal(&m.StageCells(first, 0, 0), &m.StageCells(first, 0, 0) + count * 49, &before.cells(first, 0, 0)) &&
-                  same(m.StageLevel, before.level),
-              "a stage of the set changed");
+      SOAK_REQUIRE(std::equal(&m.StageCells(first, 0, 0), &m.StageCells(first, 0, 0) + count * 49,
+                              &before.cells(first, 0, 0)) &&
+                       same(m.StageLevel, before.level),
+                   "a stage of the set changed");
       if (same(m.BestMoves, before.bestMoves) && same(m.BestJumps, before.bestJumps) &&
-          same(m.MyMoves, before.myMoves) && same(m.MyJumps, before.myJumps) && same(m.StageCleared, before.cleared)) {
+          same(m.MyMoves, before.myMoves) && same(m.MyJumps, before.myJumps) &&
+          same(m.StageCleared, before.cleared)) {
         continue;
       }
       for (int slot = first; slot < first + count; ++slot) {
         const std::string where = " of slot " + std::to_string(slot);
-        SOAK_REQUIRE(!Better(before.bestMoves(slot), before.bestJumps(slot), m.BestMoves(slot), m.BestJumps(slot)),
-                "the best record got worse" + where);
-        SOAK_REQUIRE(!Better(before.myMoves(slot), before.myJumps(slot), m.MyMoves(slot), m.MyJumps(slot)),
-                "the player's record got worse" + where);
-        SOAK_REQUIRE(before.cleared(slot) != 1 || m.StageCleared(slot) == 1, "a cleared stage was uncleared" + where);
-        stats_.newBest += Better(m.BestMoves(slot), m.BestJumps(slot), before.bestMoves(slot), before.bestJumps(slot));
-        stats_.newMine += Better(m.MyMoves(slot), m.MyJumps(slot), before.myMoves(slot), before.myJumps(slot));
+        SOAK_REQUIRE(!Better(before.bestMoves(slot), before.bestJumps(slot), m.BestMoves(slot),
+                             m.BestJumps(slot)),
+                     "the best record got worse" + where);
+        SOAK_REQUIRE(
+            !Better(before.myMoves(slot), before.myJumps(slot), m.MyMoves(slot), m.MyJumps(slot)),
+            "the player's record got worse" + where);
+        SOAK_REQUIRE(before.cleared(slot) != 1 || m.StageCleared(slot) == 1,
+                     "a cleared stage was uncleared" + where);
+        stats_.newBest += Better(m.BestMoves(slot), m.BestJumps(slot), before.bestMoves(slot),
+                                 before.bestJumps(slot));
+        stats_.newMine +=
+            Better(m.MyMoves(slot), m.MyJumps(slot), before.myMoves(slot), before.myJumps(slot));
       }
     }
     saved_.emplace(m);
@@ -682,15 +795,21 @@ class Soak {
     const GameModel& m = game_->model;
     const Form1State& f = game_->form;
     const int jumps = m.JumpCount;
-    SOAK_REQUIRE(m.PlayMode == kNormalMode || m.PlayMode == kVariantMode, "PlayMode " + std::to_string(m.PlayMode));
-    SOAK_REQUIRE(m.PieceSet == kTurtles || m.PieceSet == kDiscs, "PieceSet " + std::to_string(m.PieceSet));
-    SOAK_REQUIRE(m.PieceSelected == 0 || m.PieceSelected == 1, "PieceSelected " + std::to_string(m.PieceSelected));
+    SOAK_REQUIRE(m.PlayMode == kNormalMode || m.PlayMode == kVariantMode,
+                 "PlayMode " + std::to_string(m.PlayMode));
+    SOAK_REQUIRE(m.PieceSet == kTurtles || m.PieceSet == kDiscs,
+                 "PieceSet " + std::to_string(m.PieceSet));
+    SOAK_REQUIRE(m.PieceSelected == 0 || m.PieceSelected == 1,
+                 "PieceSelected " + std::to_string(m.PieceSelected));
     SOAK_REQUIRE(jumps >= 0 && jumps <= kJumpLimit, "JumpCount " + std::to_string(jumps));
     SOAK_REQUIRE(m.PieceSelected == 1 || jumps < kJumpLimit, "99 jumps with no piece selected");
-    SOAK_REQUIRE(m.PieceSelected == 0 || (jumps >= 1 && m.TargetCount >= 1), "a selection without a board of its own or a target");
+    SOAK_REQUIRE(m.PieceSelected == 0 || (jumps >= 1 && m.TargetCount >= 1),
+                 "a selection without a board of its own or a target");
 
     const Board start = BoardOf(m, 0);
-    const auto pieces = [](const Board& board) { return std::count_if(board.begin(), board.end(), HoldsPiece); };
+    const auto pieces = [](const Board& board) {
+      return std::count_if(board.begin(), board.end(), HoldsPiece);
+    };
     for (int j = 0; j <= jumps; ++j) {
       const Board board = BoardOf(m, j);
       const std::string where = " on board " + std::to_string(j) + " of " + std::to_string(jumps);
@@ -698,16 +817,20 @@ class Soak {
       int selected = 0;
       for (int k = 0; k < kCellCount; ++k) {
         const std::int32_t code = board[static_cast<std::size_t>(k)];
-        SOAK_REQUIRE(code >= CellNone && code <= CellShellUpSelected, "code " + std::to_string(code) + where);
-        SOAK_REQUIRE((code == CellNone) == (start[static_cast<std::size_t>(k)] == CellNone), "a square came or went" + where);
+        SOAK_REQUIRE(code >= CellNone && code <= CellShellUpSelected,
+                     "code " + std::to_string(code) + where);
+        SOAK_REQUIRE((code == CellNone) == (start[static_cast<std::size_t>(k)] == CellNone),
+                     "a square came or went" + where);
         selected += code == CellBellyUpSelected || code == CellShellUpSelected;
       }
       const bool current = j == jumps;
-      SOAK_REQUIRE(selected == (current ? m.PieceSelected : 0), std::to_string(selected) + " selected codes" + where);
+      SOAK_REQUIRE(selected == (current ? m.PieceSelected : 0),
+                   std::to_string(selected) + " selected codes" + where);
     }
     if (m.PieceSelected == 1) {
       const std::int32_t code = m.Board(m.FromX, m.FromY);
-      SOAK_REQUIRE(code == CellBellyUpSelected || code == CellShellUpSelected, "the selected piece is not marked");
+      SOAK_REQUIRE(code == CellBellyUpSelected || code == CellShellUpSelected,
+                   "the selected piece is not marked");
     }
 
     const bool normal = m.PlayMode == kNormalMode;
@@ -716,38 +839,45 @@ class Soak {
     if (m.EditorActive == 0) {
       SOAK_REQUIRE(start == StageOf(m, m.CurrentStage), "board 0 is not the stage shown");
       if (count > 0) {
-        SOAK_REQUIRE(m.CurrentStage >= first && m.CurrentStage < first + count,
-                "slot " + std::to_string(m.CurrentStage) + " is not a stage of the current set");
+        SOAK_REQUIRE(
+            m.CurrentStage >= first && m.CurrentStage < first + count,
+            "slot " + std::to_string(m.CurrentStage) + " is not a stage of the current set");
       }
       const Board current = BoardOf(m, jumps);
       for (int k = 0; k < kCellCount; ++k) {
         const std::int32_t code = current[static_cast<std::size_t>(k)];
         const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
-        SOAK_REQUIRE(image.visible == (code != CellNone), "square " + std::to_string(k) + " is shown wrongly");
+        SOAK_REQUIRE(image.visible == (code != CellNone),
+                     "square " + std::to_string(k) + " is shown wrongly");
         SOAK_REQUIRE(code == CellNone || image.picture == PictureOf(m.PieceSet, code),
-                "square " + std::to_string(k) + " shows picture " + std::to_string(image.picture) + " for code " + std::to_string(code));
+                     "square " + std::to_string(k) + " shows picture " +
+                         std::to_string(image.picture) + " for code " + std::to_string(code));
       }
       const std::string& counter = f.Label20.caption;
-      SOAK_REQUIRE(counter.empty() ? jumps == 0 && m.PieceSelected == 0
-                              : counter == std::to_string(jumps) || (m.PieceSelected == 1 && counter == std::to_string(jumps - 1)),
-              "the jump counter shows \"" + counter + "\" at " + std::to_string(jumps) + " jumps");
-      SOAK_REQUIRE(f.Label18.visible && f.Label19.visible && f.Label5.visible && f.Label6.visible && !f.Command1.visible &&
-                  !f.Command2.visible,
-              "the play controls are not as in play");
+      SOAK_REQUIRE(
+          counter.empty() ? jumps == 0 && m.PieceSelected == 0
+                          : counter == std::to_string(jumps) ||
+                                (m.PieceSelected == 1 && counter == std::to_string(jumps - 1)),
+          "the jump counter shows \"" + counter + "\" at " + std::to_string(jumps) + " jumps");
+      SOAK_REQUIRE(f.Label18.visible && f.Label19.visible && f.Label5.visible && f.Label6.visible &&
+                       !f.Command1.visible && !f.Command2.visible,
+                   "the play controls are not as in play");
     } else {
-      SOAK_REQUIRE(m.CurrentStage == (normal ? count + 1 : 201 + count), "the editor is not on the new slot");
+      SOAK_REQUIRE(m.CurrentStage == (normal ? count + 1 : 201 + count),
+                   "the editor is not on the new slot");
       for (int k = 0; k < kCellCount; ++k) {
         const std::int32_t code = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));
         const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
-        SOAK_REQUIRE(code >= CellNone && code <= CellBellyUp, "the editor made code " + std::to_string(code));
+        SOAK_REQUIRE(code >= CellNone && code <= CellBellyUp,
+                     "the editor made code " + std::to_string(code));
         SOAK_REQUIRE(image.visible && image.picture == (code == CellNone ? kPictureNoSquare : code),
-                "the editor shows square " + std::to_string(k) + " wrongly");
+                     "the editor shows square " + std::to_string(k) + " wrongly");
       }
       const std::int32_t level = m.StageLevel(m.CurrentStage);
       SOAK_REQUIRE(level >= 1 && level <= 5, "the editor's level is " + std::to_string(level));
-      SOAK_REQUIRE(!f.Label18.visible && !f.Label19.visible && !f.Label5.visible && !f.Label6.visible && f.Command1.visible &&
-                  f.Command2.visible,
-              "the play controls are not hidden in the editor");
+      SOAK_REQUIRE(!f.Label18.visible && !f.Label19.visible && !f.Label5.visible &&
+                       !f.Label6.visible && f.Command1.visible && f.Command2.visible,
+                   "the play controls are not hidden in the editor");
     }
   }
 
@@ -760,25 +890,30 @@ class Soak {
       if (written.count(testing::kDataFileNames[i]) != 0) world_->asWritten[i] = true;
     }
     CheckAgainstMemory(world_->folder.ReadAll(), written, "after a save");
-    if (const auto fault = LoadData(*scratch_, world_->folder.Path())) throw Fault("the saved files do not load: " + fault->Message());
+    if (const auto fault = LoadData(*scratch_, world_->folder.Path()))
+      throw Fault("the saved files do not load: " + fault->Message());
   }
 
   void Report(int run, const std::string& what) {
-    std::cerr << "soak: FAULT in run " << run << " (seed " << options_.seed << "): " << what << "\nlast events:\n";
+    std::cerr << "soak: FAULT in run " << run << " (seed " << options_.seed << "): " << what
+              << "\nlast events:\n";
     for (const std::string& line : log_) std::cerr << "  " << line << "\n";
     if (!current_.empty()) std::cerr << "  " << current_ << "   <- this one\n";
   }
 
   void PrintStats() const {
-    std::cout << "soak: seed " << options_.seed << ", " << stats_.worlds << " data folders, " << stats_.runs << " runs, "
-              << stats_.events << " events, " << stats_.jumps << " jumps, " << stats_.solves << " solves, "
-              << stats_.newBest << " new best records, " << stats_.newMine << " new player records, " << stats_.saves
-              << " saves checked, " << stats_.registered << " stages registered, " << stats_.limitRestarts
-              << " restarts at the jump limit, " << stats_.stagesAccepted << " stage numbers accepted and "
-              << stats_.stagesRefused << " refused, " << stats_.quits << " quits, " << stats_.flagsAwaitingSave
+    std::cout << "soak: seed " << options_.seed << ", " << stats_.worlds << " data folders, "
+              << stats_.runs << " runs, " << stats_.events << " events, " << stats_.jumps
+              << " jumps, " << stats_.solves << " solves, " << stats_.newBest
+              << " new best records, " << stats_.newMine << " new player records, " << stats_.saves
+              << " saves checked, " << stats_.registered << " stages registered, "
+              << stats_.limitRestarts << " restarts at the jump limit, " << stats_.stagesAccepted
+              << " stage numbers accepted and " << stats_.stagesRefused << " refused, "
+              << stats_.quits << " quits, " << stats_.flagsAwaitingSave
               << " cleared flags met awaiting their save: every check held\n";
     std::cout << "soak events:";
-    for (std::size_t i = 0; i < stats_.byKind.size(); ++i) std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
+    for (std::size_t i = 0; i < stats_.byKind.size(); ++i)
+      std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
     std::cout << "\n";
   }
 
@@ -819,8 +954,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         options.seconds = std::max(0, std::stoi(value));
       } else if (flag == "--events") {
         options.events = std::max(1, std::stoi(value));
-      } else if (flag == "--sets" && (value == "shipped" || value == "random" || value == "odd" || value == "mixed")) {
-        options.sets = value == "shipped" ? Sets::Shipped
+      } else if (flag == "--sets" &&
+                 (value == "shipped" || value == "random" || value == "odd" || value == "mixed")) {
+        options.sets = value == "shipped"  ? Sets::Shipped
                        : value == "random" ? Sets::Random
                        : value == "odd"    ? Sets::Odd
                                            : Sets::Mixed;
@@ -840,7 +976,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = rirezur2::soak::ParseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets shipped|random|odd|mixed]\n";
+    std::cerr << "usage: rirezur2_soak [--seed N] [--runs N] [--events N] [--seconds N] [--sets "
+                 "shipped|random|odd|mixed]\n";
     return 2;
   }
   return rirezur2::soak::Soak(*options).Run() ? 0 : 1;

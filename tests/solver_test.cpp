@@ -24,19 +24,26 @@ namespace {
 struct Plain {
   int x, y;
 };
-const std::vector<Plain> kNormalSteps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+const std::vector<Plain> kNormalSteps = {{1, 0}, {-1, 0},  {0, 1},  {0, -1},
+                                         {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 const std::vector<Plain> kVariantSteps = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}};
 
-bool Inside(int x, int y) { return x >= 0 && x < 6 && y >= 0 && y < 6; }
-bool IsPiece(char c) { return c == '2' || c == '3'; }
+bool Inside(int x, int y) {
+  return x >= 0 && x < 6 && y >= 0 && y < 6;
+}
+bool IsPiece(char c) {
+  return c == '2' || c == '3';
+}
 
 // Every (landing cell, board after) of the piece at cell k.
-std::vector<std::pair<int, std::string>> PlainJumps(const std::string& board, int k, std::int32_t mode) {
+std::vector<std::pair<int, std::string>> PlainJumps(const std::string& board, int k,
+                                                    std::int32_t mode) {
   std::vector<std::pair<int, std::string>> out;
   const int x = k % 6, y = k / 6;
   for (const Plain& d : mode == 1 ? kNormalSteps : kVariantSteps) {
     int run = 0;
-    while (Inside(x + (run + 1) * d.x, y + (run + 1) * d.y) && IsPiece(board[(y + (run + 1) * d.y) * 6 + x + (run + 1) * d.x])) {
+    while (Inside(x + (run + 1) * d.x, y + (run + 1) * d.y) &&
+           IsPiece(board[(y + (run + 1) * d.y) * 6 + x + (run + 1) * d.x])) {
       ++run;
     }
     if (run < 1 || run > 4) continue;
@@ -54,7 +61,9 @@ std::vector<std::pair<int, std::string>> PlainJumps(const std::string& board, in
   return out;
 }
 
-bool PlainSolved(const std::string& board) { return board.find('2') == std::string::npos; }
+bool PlainSolved(const std::string& board) {
+  return board.find('2') == std::string::npos;
+}
 
 struct PlainResult {
   bool solvable = false;
@@ -65,7 +74,8 @@ PlainResult BruteForce(const std::string& start, std::int32_t mode) {
   using Cost = std::pair<int, int>;
   using State = std::pair<std::string, int>;
   std::map<State, Cost> best;
-  std::priority_queue<std::pair<Cost, State>, std::vector<std::pair<Cost, State>>, std::greater<>> open;
+  std::priority_queue<std::pair<Cost, State>, std::vector<std::pair<Cost, State>>, std::greater<>>
+      open;
   best[{start, -1}] = {0, 0};
   open.push({{0, 0}, {start, -1}});
   while (!open.empty()) {
@@ -154,7 +164,8 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
     int solvable = 0, unsolvable = 0, multiMove = 0;
     for (int i = 0; i < 500; ++i) {
       const StageCodes codes = RandomSmallStage(rng);
-      SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + std::to_string(i) + " " + BoardString(codes));
+      SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + std::to_string(i) + " " +
+                   BoardString(codes));
       const Result r = Solve(StageFromCodes(codes, mode));
       const std::string start = BoardString(codes);
       if (PlainSolved(start)) {
@@ -189,26 +200,66 @@ TEST(Solver, KnownStages) {
     Outcome outcome;
     int moves, jumps;
   } cases[] = {
-      {"one jump turns the only belly-up piece", 1,
-       {"321000", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
-      {"a run of two is jumped in one go", 1,
-       {"322100", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
-      {"a run of four is the longest", 1,
-       {"322221", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
-      {"two jumps of one piece are one move", 1,
-       {"321210", "000000", "000000", "000000", "000000", "000000"}, Outcome::Solved, 1, 2},
-      {"a hole stops the jump", 1,
-       {"320100", "000000", "000000", "000000", "000000", "000000"}, Outcome::Unsolvable, 0, 0},
-      {"normal mode jumps the diagonal up-right", 1,
-       {"001000", "020000", "300000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
-      {"variant mode has no up-right diagonal", 2,
-       {"001000", "020000", "300000", "000000", "000000", "000000"}, Outcome::Unsolvable, 0, 0},
-      {"variant mode jumps the diagonal down-right", 2,
-       {"300000", "020000", "001000", "000000", "000000", "000000"}, Outcome::Solved, 1, 1},
-      {"nothing belly-up", 1,
-       {"331000", "000000", "000000", "000000", "000000", "000000"}, Outcome::AlreadySolved, 0, 0},
-      {"a lone belly-up piece has nothing to jump", 1,
-       {"211111", "111111", "000000", "000000", "000000", "000000"}, Outcome::Unsolvable, 0, 0},
+      {"one jump turns the only belly-up piece",
+       1,
+       {"321000", "000000", "000000", "000000", "000000", "000000"},
+       Outcome::Solved,
+       1,
+       1},
+      {"a run of two is jumped in one go",
+       1,
+       {"322100", "000000", "000000", "000000", "000000", "000000"},
+       Outcome::Solved,
+       1,
+       1},
+      {"a run of four is the longest",
+       1,
+       {"322221", "000000", "000000", "000000", "000000", "000000"},
+       Outcome::Solved,
+       1,
+       1},
+      {"two jumps of one piece are one move",
+       1,
+       {"321210", "000000", "000000", "000000", "000000", "000000"},
+       Outcome::Solved,
+       1,
+       2},
+      {"a hole stops the jump",
+       1,
+       {"320100", "000000", "000000", "000000", "000000", "000000"},
+       Outcome::Unsolvable,
+       0,
+       0},
+      {"normal mode jumps the diagonal up-right",
+       1,
+       {"001000", "020000", "300000", "000000", "000000", "000000"},
+       Outcome::Solved,
+       1,
+       1},
+      {"variant mode has no up-right diagonal",
+       2,
+       {"001000", "020000", "300000", "000000", "000000", "000000"},
+       Outcome::Unsolvable,
+       0,
+       0},
+      {"variant mode jumps the diagonal down-right",
+       2,
+       {"300000", "020000", "001000", "000000", "000000", "000000"},
+       Outcome::Solved,
+       1,
+       1},
+      {"nothing belly-up",
+       1,
+       {"331000", "000000", "000000", "000000", "000000", "000000"},
+       Outcome::AlreadySolved,
+       0,
+       0},
+      {"a lone belly-up piece has nothing to jump",
+       1,
+       {"211111", "111111", "000000", "000000", "000000", "000000"},
+       Outcome::Unsolvable,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +276,8 @@ TEST(Solver, KnownStages) {
 // A play of the piece on A over B onto C, then over D onto E is one move A-CE; a second piece
 // starts a move of its own.
 TEST(Solver, MoveTextsUseTheBoardsLetters) {
-  const Stage stage = StageFromCodes(CodesOf({"321210", "000000", "303100", "000000", "000000", "000000"}), 1);
+  const Stage stage =
+      StageFromCodes(CodesOf({"321210", "000000", "303100", "000000", "000000", "000000"}), 1);
   const auto names = SquareNames(stage);
   EXPECT_EQ(names[0], "A");
   EXPECT_EQ(names[4], "E");
@@ -249,12 +301,14 @@ TEST(Solver, NamesRunOnToLowerCaseLetters) {
 }
 
 TEST(Solver, ApplyJumpRefusesWhatTheRulesForbid) {
-  const Stage stage = StageFromCodes(CodesOf({"321000", "000000", "000000", "000000", "000000", "000000"}), 1);
+  const Stage stage =
+      StageFromCodes(CodesOf({"321000", "000000", "000000", "000000", "000000", "000000"}), 1);
   const Board after = ApplyJump(stage, stage.start, {0, 2});
   EXPECT_EQ(after.pieces, (1u << 1) | (1u << 2));
   EXPECT_EQ(after.bellyUp, 0u);
   EXPECT_THROW(ApplyJump(stage, stage.start, {0, 1}), std::invalid_argument);  // onto a piece
-  EXPECT_THROW(ApplyJump(stage, stage.start, {2, 0}), std::invalid_argument);  // from an empty square
+  EXPECT_THROW(ApplyJump(stage, stage.start, {2, 0}),
+               std::invalid_argument);  // from an empty square
   EXPECT_EQ(JumpsOf(stage, stage.start, 0), (std::vector<Jump>{{0, 2}}));
   EXPECT_TRUE(JumpsOf(stage, stage.start, 1).empty());
 }

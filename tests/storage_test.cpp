@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <map>
 
 #include "core/game.h"
 #include "storage/data_files.h"
@@ -43,7 +43,8 @@ TEST(StageSetFile, ReadsAndWritesTheOneStageExample) {
 
 TEST(StageSetFile, ValuesSpreadOverLinesReadTheSameAndSaveInTheStandardLayout) {
   const std::string spread =
-      "1\r\n2,0,1,1,1,1,0,1,1,1,1,1,1,1,2,2,2,1,1,\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1,0\r\n1\r\n1\r\n 1 ,1,0";
+      "1\r\n2,0,1,1,1,1,0,1,1,1,1,1,1,1,2,2,2,1,1,\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1,0\r\n1\r\n1\r\n 1 "
+      ",1,0";
   GameModel model;
   ASSERT_FALSE(ReadStageSetFile(spread, StageSet::Normal, model));
   EXPECT_EQ(FormatStageSetFile(model, StageSet::Normal), kOneStageSet);
@@ -174,7 +175,8 @@ TEST(ValueReader, AStringWithoutQuotesMayNotHoldOne) {
 }
 
 TEST(ValueReader, RejectsWhatIsNotA32BitNumber) {
-  for (const char* text : {"abc", "12abc", "1.5", "2147483648", "-2147483649", "99999999999", ",", "-", "\"5\""}) {
+  for (const char* text :
+       {"abc", "12abc", "1.5", "2147483648", "-2147483649", "99999999999", ",", "-", "\"5\""}) {
     ValueReader reader(text);
     std::int32_t n = 0;
     EXPECT_EQ(reader.ReadNumber(n), ReadStatus::NotANumber) << text;
@@ -257,7 +259,8 @@ TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
   ASSERT_EQ(host.events.size(), 2u);
   EXPECT_EQ(host.events[0].kind, testing::HostEvent::Message);
   EXPECT_EQ(host.events[0].title, "RIREZUR2");
-  EXPECT_NE(host.events[0].text.find(folder.Path() + c.file), std::string::npos) << host.events[0].text;
+  EXPECT_NE(host.events[0].text.find(folder.Path() + c.file), std::string::npos)
+      << host.events[0].text;
   EXPECT_NE(host.events[0].text.find(c.reason), std::string::npos) << host.events[0].text;
   EXPECT_EQ(host.events[1].kind, testing::HostEvent::Quit);
   EXPECT_EQ(host.events[1].exitStatus, 1);
@@ -273,23 +276,28 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Pipe", "MYDATA2.txt", "<fifo>", "通常のファイルではありません"},
         FaultCase{"Folder", "MENDATA1.txt", "<folder>", "通常のファイルではありません"},
         FaultCase{"Device", "BEST1.txt", "<link to /dev/zero>", "通常のファイルではありません"},
-        FaultCase{"LargerThanAnyDataFile", "MYDATA1.txt", "<larger than any data file>", "大きすぎます"},
+        FaultCase{"LargerThanAnyDataFile", "MYDATA1.txt", "<larger than any data file>",
+                  "大きすぎます"},
         FaultCase{"EndsEarly", "MENDATA1.txt", "2\r\n1\r\n0,0,0,0,0,0\r\n", "途中で終わって"},
-        FaultCase{"EndsInsideAString", "MYDATA1.txt", "0\r\n99,99,0\r\n\"\"\r\n\"", "途中で終わって"},
+        FaultCase{"EndsInsideAString", "MYDATA1.txt", "0\r\n99,99,0\r\n\"\"\r\n\"",
+                  "途中で終わって"},
         FaultCase{"NotANumber", "BEST1.txt", "5\r\n99,99\r\nx,99\r\n", "3 行目に数値でない値"},
         FaultCase{"NormalCountAbove200", "MENDATA1.txt", "201\r\n", "0～200"},
         FaultCase{"VariantCountAbove100", "BEST2.txt", "101\r\n", "0～100"},
         FaultCase{"CountBelowZero", "MENDATA2.txt", "-1\r\n", "-1"},
         FaultCase{"CellCodeAbove3", "MENDATA1.txt",
-                  "1\r\n1\r\n0,0,0,0,0,0\r\n0,4,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
+                  "1\r\n1\r\n0,0,0,0,0,0\r\n0,4,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,"
+                  "0\r\n0,0,0,0,0,0\r\n",
                   "マスの値 4"},
         FaultCase{"CellCodeBelow0", "MENDATA2.txt",
-                  "1\r\n1\r\n-1,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n",
+                  "1\r\n1\r\n-1,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,"
+                  "0,0\r\n0,0,0,0,0,0\r\n",
                   "マスの値 -1"},
         FaultCase{"MyMovesAbove100", "MYDATA1.txt", WithMyMoves(101, 5), "手数 101"},
         FaultCase{"TextAfterAString", "MYDATA1.txt", "0\r\n1,1,1\r\n\"A-B\"x\r\n", "余分な文字"},
         // Saved again, such a string would come out as "A-"B", which no longer reads.
-        FaultCase{"QuoteInsideABareString", "MYDATA1.txt", "0\r\n1,1,1\r\nA-\"B\r\n", "3 行目の文字列の途中に引用符"}),
+        FaultCase{"QuoteInsideABareString", "MYDATA1.txt", "0\r\n1,1,1\r\nA-\"B\r\n",
+                  "3 行目の文字列の途中に引用符"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
@@ -335,7 +343,8 @@ TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
   EXPECT_EQ(folder.ReadAll(), before);
   // Nothing half-written is left beside the files.
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    ++entries;
   EXPECT_EQ(entries, 6);
 }
 

@@ -1,10 +1,10 @@
 #include "tests/test_support.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace rirezur2::testing {
 
@@ -36,11 +36,14 @@ DataFolder::DataFolder() {
 
 DataFolder::~DataFolder() {
   std::error_code ignored;
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string DataFolder::Path() const { return dir_.string() + "/"; }
+std::string DataFolder::Path() const {
+  return dir_.string() + "/";
+}
 
 void DataFolder::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
@@ -56,7 +59,9 @@ std::string DataFolder::Read(const std::string& name) const {
   return bytes.str();
 }
 
-bool DataFolder::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+bool DataFolder::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
 
 void DataFolder::WriteShipped() const {
   for (const char* name : kDataFileNames) {
@@ -73,7 +78,9 @@ std::array<std::string, 6> DataFolder::ReadAll() const {
   return all;
 }
 
-std::filesystem::path ShippedDataFolder() { return RIREZUR2_SHIPPED_DATA; }
+std::filesystem::path ShippedDataFolder() {
+  return RIREZUR2_SHIPPED_DATA;
+}
 
 void WriteEmptySets(const DataFolder& folder) {
   for (const char* name : kDataFileNames) folder.Write(name, "0\r\n");

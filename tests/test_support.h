@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/game.h"
-#include "core/model.h"
+#include "model/model.h"
 
 namespace rirezur2::testing {
 

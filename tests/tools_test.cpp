@@ -22,7 +22,8 @@ struct ToolRun {
 
 ToolRun RunSolve(const std::string& arguments) {
   ToolRun run;
-  const std::string command = std::string(RIREZUR2_SOLVE_TOOL) + " --threads 2 " + arguments + " 2>&1";
+  const std::string command =
+      std::string(RIREZUR2_SOLVE_TOOL) + " --threads 2 " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   std::array<char, 4096> buffer{};
@@ -35,8 +36,10 @@ ToolRun RunSolve(const std::string& arguments) {
 // Two normal stages: one jump A-C, and a lone belly-up piece that cannot be solved. No variant
 // stage.
 const std::string kStages =
-    "2\r\n1\r\n3,2,1,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n"
-    "1\r\n2,1,1,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n";
+    "2\r\n1\r\n3,2,1,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,"
+    "0,0\r\n"
+    "1\r\n2,1,1,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,"
+    "0\r\n";
 
 void WriteFolder(const DataFolder& folder, const std::string& best1) {
   testing::WriteEmptySets(folder);
@@ -51,8 +54,9 @@ TEST(SolveTool, WriteBestStoresTheProvenOptimumAndTouchesNothingElse) {
   const auto before = folder.ReadAll();
   const ToolRun run = RunSolve("--write-best " + folder.Path());
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("stage 1: 1 move 1 jump: A-C  [best record 99,99: the optimum is better]"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("stage 1: 1 move 1 jump: A-C  [best record 99,99: the optimum is better]"),
+      std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("stage 2: cannot be solved"), std::string::npos) << run.output;
   EXPECT_EQ(folder.Read("BEST1.txt"), "2\r\n1,1\r\n99,99\r\n");
@@ -73,7 +77,8 @@ TEST(SolveTool, CheckFailsOnARecordBetterThanTheOptimum) {
   WriteFolder(folder, "1\r\n0,0\r\n");  // one stage in force, claiming a solution in no moves
   const ToolRun run = RunSolve("--check " + folder.Path());
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("better than the optimum, so it cannot be true"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("better than the optimum, so it cannot be true"), std::string::npos)
+      << run.output;
 }
 
 TEST(SolveTool, AMalformedFileIsNamedAndEndsTheRun) {
@@ -94,7 +99,8 @@ TEST(SolveTool, OneStageSetFileWithAMode) {
   folder.Write("set.txt", kStages);
   const ToolRun normal = RunSolve("--mode normal " + folder.Path() + "set.txt");
   EXPECT_EQ(normal.status, 0) << normal.output;
-  EXPECT_NE(normal.output.find("stage 1: 1 move 1 jump: A-C\n"), std::string::npos) << normal.output;
+  EXPECT_NE(normal.output.find("stage 1: 1 move 1 jump: A-C\n"), std::string::npos)
+      << normal.output;
   const ToolRun bad = RunSolve("--mode sideways " + folder.Path() + "set.txt");
   EXPECT_EQ(bad.status, 2) << bad.output;
 }
@@ -102,10 +108,12 @@ TEST(SolveTool, OneStageSetFileWithAMode) {
 TEST(SolveTool, ABudgetTooSmallLeavesTheStageUndecided) {
   DataFolder folder;
   folder.Write("set.txt",
-               "1\r\n5\r\n1,1,1,1,1,1\r\n1,2,3,3,2,1\r\n1,3,2,2,3,1\r\n1,2,3,3,2,1\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1\r\n");
+               "1\r\n5\r\n1,1,1,1,1,1\r\n1,2,3,3,2,1\r\n1,3,2,2,3,1\r\n1,2,3,3,2,1\r\n1,1,1,1,1,"
+               "1\r\n1,1,1,1,1,1\r\n");
   const ToolRun run = RunSolve("--budget 1000 --mode normal " + folder.Path() + "set.txt");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("stage 1: not decided within 1000 positions"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("stage 1: not decided within 1000 positions"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ constexpr int kCannotDropPrivileges = 90;
 void WriteOneJumpStage(const DataFolder& folder, const std::string& bestRecord) {
   testing::WriteEmptySets(folder);
   folder.Write("MENDATA1.txt",
-               "1\r\n1\r\n0,3,2,1,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n");
+               "1\r\n1\r\n0,3,2,1,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,"
+               "0\r\n0,0,0,0,0,0\r\n");
   folder.Write("BEST1.txt", "1\r\n" + bestRecord + "\r\n");
   folder.Write("MYDATA1.txt", "0\r\n" + testing::EmptyMyDataBlocks(1));
 }
@@ -54,7 +55,9 @@ struct UnwritableCase {
   const char* savedBefore = "";  // the files that the save writes before the failing one start so
 };
 
-void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // What the child saw: its host's events and whether the program ended.
 struct ChildReport {
@@ -66,8 +69,8 @@ struct ChildReport {
 std::string Encode(const ChildReport& report) {
   std::string out(1, report.ended ? '1' : '0');
   for (const HostEvent& e : report.events) {
-    out += '\x1e' + std::to_string(static_cast<int>(e.kind)) + '\x1f' + std::to_string(e.exitStatus) + '\x1f' +
-           e.title + '\x1f' + e.text;
+    out += '\x1e' + std::to_string(static_cast<int>(e.kind)) + '\x1f' +
+           std::to_string(e.exitStatus) + '\x1f' + e.title + '\x1f' + e.text;
   }
   return out;
 }
@@ -78,11 +81,13 @@ ChildReport Decode(const std::string& bytes) {
   std::size_t pos = bytes.find('\x1e');
   while (pos != std::string::npos) {
     const std::size_t next = bytes.find('\x1e', pos + 1);
-    const std::string record = bytes.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    const std::string record =
+        bytes.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
     std::vector<std::string> fields;
     for (std::size_t start = 0;;) {
       const std::size_t end = record.find('\x1f', start);
-      fields.push_back(record.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      fields.push_back(
+          record.substr(start, end == std::string::npos ? std::string::npos : end - start));
       if (end == std::string::npos) break;
       start = end + 1;
     }
@@ -101,13 +106,15 @@ ChildReport Decode(const std::string& bytes) {
 
 // Runs the game on the folder in a child process as an unprivileged user, and returns what it saw.
 // Sets `exitStatus` to how the child ended.
-ChildReport PlayAsUnprivilegedUser(const std::string& folder, const UnwritableCase& c, int& exitStatus) {
+ChildReport PlayAsUnprivilegedUser(const std::string& folder, const UnwritableCase& c,
+                                   int& exitStatus) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(kCannotDropPrivileges);
     }
     ChildReport report;
@@ -134,7 +141,8 @@ ChildReport PlayAsUnprivilegedUser(const std::string& folder, const UnwritableCa
   close(pipeEnds[1]);
   std::string bytes;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -155,11 +163,14 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
   const fs::path dir = folder.Path();
   if (c.blocked == Blocked::Folder) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
   } else {
     fs::permissions(dir, fs::perms::all);
-    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    const fs::perms readWrite = readOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms readWrite =
+        readOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     for (const char* name : testing::kDataFileNames) {
       const bool blocked = c.blocked == Blocked::Files || std::string(name) == c.failingFile;
       fs::permissions(dir / name, blocked ? readOnly : readWrite);
@@ -169,7 +180,8 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
   int exitStatus = -1;
   const ChildReport report = PlayAsUnprivilegedUser(folder.Path(), c, exitStatus);
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-  if (exitStatus == kCannotDropPrivileges) GTEST_SKIP() << "running as root, and cannot become the user nobody";
+  if (exitStatus == kCannotDropPrivileges)
+    GTEST_SKIP() << "running as root, and cannot become the user nobody";
   ASSERT_EQ(exitStatus, 0);
 
   EXPECT_TRUE(report.ended);
@@ -201,19 +213,24 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, Unwritable,
-    ::testing::Values(UnwritableCase{"NewBestInAReadOnlyFolder", Blocked::Folder, "99,99", false, "BEST1.txt"},
-                      UnwritableCase{"NewBestWithReadOnlyFiles", Blocked::Files, "99,99", false, "BEST1.txt"},
-                      // The solve ties the best record, so only the player's record is saved.
-                      UnwritableCase{"NewPlayerRecordInAReadOnlyFolder", Blocked::Folder, "1,1", false, "MYDATA1.txt"},
-                      UnwritableCase{"NewPlayerRecordWithReadOnlyFiles", Blocked::Files, "1,1", false, "MYDATA1.txt"},
-                      UnwritableCase{"NewStageInAReadOnlyFolder", Blocked::Folder, "99,99", true, "MENDATA1.txt"},
-                      UnwritableCase{"NewStageWithReadOnlyFiles", Blocked::Files, "99,99", true, "MENDATA1.txt"},
-                      // The stage files take the new stage; the set still counts it out, as the
-                      // BEST files, which count the stages in force, are saved after the MYDATA
-                      // files.
-                      UnwritableCase{"NewStageWithMyDataReadOnly", Blocked::OneFile, "99,99", true, "MYDATA1.txt",
-                                     "MENDATA"}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        UnwritableCase{"NewBestInAReadOnlyFolder", Blocked::Folder, "99,99", false, "BEST1.txt"},
+        UnwritableCase{"NewBestWithReadOnlyFiles", Blocked::Files, "99,99", false, "BEST1.txt"},
+        // The solve ties the best record, so only the player's record is saved.
+        UnwritableCase{"NewPlayerRecordInAReadOnlyFolder", Blocked::Folder, "1,1", false,
+                       "MYDATA1.txt"},
+        UnwritableCase{"NewPlayerRecordWithReadOnlyFiles", Blocked::Files, "1,1", false,
+                       "MYDATA1.txt"},
+        UnwritableCase{"NewStageInAReadOnlyFolder", Blocked::Folder, "99,99", true, "MENDATA1.txt"},
+        UnwritableCase{"NewStageWithReadOnlyFiles", Blocked::Files, "99,99", true, "MENDATA1.txt"},
+        // The stage files take the new stage; the set still counts it out, as the
+        // BEST files, which count the stages in force, are saved after the MYDATA
+        // files.
+        UnwritableCase{"NewStageWithMyDataReadOnly", Blocked::OneFile, "99,99", true, "MYDATA1.txt",
+                       "MENDATA"}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace rirezur2

@@ -56,25 +56,31 @@ class Widgets : public ::testing::Test {
       EXPECT_EQ(image->geometry(), PxRect(f.Image1[k].place)) << k;
       EXPECT_EQ(image->isVisible(), f.Image1[k].visible) << k;
       if (f.Image1[k].visible) {
-        const QImage expected = PiecePicture(f.Image1[k].picture, image->contentsRect().size(), image->devicePixelRatioF()).toImage();
+        const QImage expected = PiecePicture(f.Image1[k].picture, image->contentsRect().size(),
+                                             image->devicePixelRatioF())
+                                    .toImage();
         EXPECT_EQ(image->pixmap().toImage(), expected) << "picture of square " << k;
       }
     }
-    for (int i = 0; i < kSolutionListSize; ++i) ExpectLabel("Label17(" + QString::number(i) + ")", f.Label17[i]);
+    for (int i = 0; i < kSolutionListSize; ++i)
+      ExpectLabel("Label17(" + QString::number(i) + ")", f.Label17[i]);
     const std::pair<const char*, const LabelState*> singles[] = {
-        {"Label1", &f.Label1},   {"Label3", &f.Label3},   {"Label4", &f.Label4},   {"Label5", &f.Label5},
-        {"Label6", &f.Label6},   {"Label7", &f.Label7},   {"Label8", &f.Label8},   {"Label9", &f.Label9},
-        {"Label10", &f.Label10}, {"Label11", &f.Label11}, {"Label12", &f.Label12}, {"Label13", &f.Label13},
-        {"Label14", &f.Label14}, {"Label15", &f.Label15}, {"Label16", &f.Label16}, {"Label18", &f.Label18},
-        {"Label19", &f.Label19}, {"Label20", &f.Label20}, {"Label21", &f.Label21}, {"Label22", &f.Label22},
-        {"Label23", &f.Label23}, {"Label24", &f.Label24},
+        {"Label1", &f.Label1},   {"Label3", &f.Label3},   {"Label4", &f.Label4},
+        {"Label5", &f.Label5},   {"Label6", &f.Label6},   {"Label7", &f.Label7},
+        {"Label8", &f.Label8},   {"Label9", &f.Label9},   {"Label10", &f.Label10},
+        {"Label11", &f.Label11}, {"Label12", &f.Label12}, {"Label13", &f.Label13},
+        {"Label14", &f.Label14}, {"Label15", &f.Label15}, {"Label16", &f.Label16},
+        {"Label18", &f.Label18}, {"Label19", &f.Label19}, {"Label20", &f.Label20},
+        {"Label21", &f.Label21}, {"Label22", &f.Label22}, {"Label23", &f.Label23},
+        {"Label24", &f.Label24},
     };
     for (const auto& [name, state] : singles) ExpectLabel(name, *state);
     QLabel* clearMark = Label("Image2");
     ASSERT_NE(clearMark, nullptr);
     EXPECT_EQ(clearMark->geometry(), PxRect(f.Image2.place));
     EXPECT_EQ(clearMark->isVisible(), f.Image2.visible);
-    for (const auto& [name, state] : {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2}}) {
+    for (const auto& [name, state] :
+         {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2}}) {
       auto* button = window->findChild<QPushButton*>(name);
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->geometry(), PxRect(state->place));
@@ -128,10 +134,10 @@ TEST_F(Widgets, AVariantStageAfterAClick) {
 
 TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   const std::pair<const char*, const char*> items[] = {
-      {"メニュー最初", "最初の面から始める"}, {"メニュー続き", "続きの面から始める"},
-      {"メニュー面選択", "面を選択する"},     {"メニュー終了", "RAZOVUR２　の終了"},
-      {"メニューモード", "モード変更"},       {"メニュー駒変更", "駒の変更"},
-      {"メニューエディタ", "面エディタ"},     {"メニュールール", "ルールの説明"},
+      {"メニュー最初", "最初の面から始める"},   {"メニュー続き", "続きの面から始める"},
+      {"メニュー面選択", "面を選択する"},       {"メニュー終了", "RAZOVUR２　の終了"},
+      {"メニューモード", "モード変更"},         {"メニュー駒変更", "駒の変更"},
+      {"メニューエディタ", "面エディタ"},       {"メニュールール", "ルールの説明"},
       {"メニューバージョン", "バージョン情報"},
   };
   for (const auto& [name, caption] : items) {
@@ -149,11 +155,13 @@ TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   const auto action = [this](const char* name) {
     return window->findChild<QAction*>(QString::fromUtf8(name));
   };
-  const char* greyed[] = {"メニュー最初", "メニュー続き", "メニュー面選択", "メニューモード", "メニュー駒変更"};
+  const char* greyed[] = {"メニュー最初", "メニュー続き", "メニュー面選択", "メニューモード",
+                          "メニュー駒変更"};
   window->Dispatch([this] { commands.MenuEditor(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;
-  for (const char* name : {"メニューエディタ", "メニュールール", "メニューバージョン", "メニュー終了"}) {
+  for (const char* name :
+       {"メニューエディタ", "メニュールール", "メニューバージョン", "メニュー終了"}) {
     EXPECT_TRUE(action(name)->isEnabled()) << name;
   }
   window->Dispatch([this] { editor.Command2Click(); });

@@ -25,7 +25,8 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
-void Summarise(const char* name, std::int32_t mode, const std::vector<solver::GeneratedStage>& stages) {
+void Summarise(const char* name, std::int32_t mode,
+               const std::vector<solver::GeneratedStage>& stages) {
   std::map<int, int> levels;
   std::set<std::string> shapes;
   std::uint64_t positions = 0;
@@ -34,7 +35,8 @@ void Summarise(const char* name, std::int32_t mode, const std::vector<solver::Ge
     shapes.insert(solver::CanonicalShapeKey(s.codes, mode));
     positions += s.result.positions;
   }
-  std::cout << name << " set: " << stages.size() << " stages, " << shapes.size() << " shapes, stars";
+  std::cout << name << " set: " << stages.size() << " stages, " << shapes.size()
+            << " shapes, stars";
   for (const auto& [level, count] : levels) std::cout << " " << level << ":" << count;
   std::cout << ", " << positions << " positions to prove them all\n";
 }
@@ -49,14 +51,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const std::string value = i + 1 < argc ? argv[i + 1] : "";
-    const bool number = !value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string::npos;
+    const bool number = !value.empty() && value.size() <= 18 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
     if (arg == "--seed") {
       if (!number) return Usage("--seed takes a whole number");
       options.seed = std::stoull(value);
       seedGiven = true;
       ++i;
     } else if (arg == "--threads") {
-      if (!number || std::stoull(value) == 0 || std::stoull(value) > 1024) return Usage("--threads takes a number, 1 to 1024");
+      if (!number || std::stoull(value) == 0 || std::stoull(value) > 1024)
+        return Usage("--threads takes a number, 1 to 1024");
       options.threads = static_cast<int>(std::stoull(value));
       ++i;
     } else if (arg == "--out") {
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
                       std::to_string(wanted) + " stages");
     };
     try {
-      sets[set == StageSet::Normal ? 0 : 1] = solver::GenerateSet(solver::ShippedPlan(tools::ModeOf(set)), options);
+      sets[set == StageSet::Normal ? 0 : 1] =
+          solver::GenerateSet(solver::ShippedPlan(tools::ModeOf(set)), options);
     } catch (const std::exception& e) {
       std::cerr << "rirezur2-generate: " << e.what() << "\n";
       return 1;

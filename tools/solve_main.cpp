@@ -1,6 +1,7 @@
 // rirezur2-solve: the exact optimum of every stage of a data folder or of one stage set file.
 //
-//   rirezur2-solve [options] FOLDER            the MENDATA files of a data folder, compared with its
+//   rirezur2-solve [options] FOLDER            the MENDATA files of a data folder, compared with
+//   its
 //                                              BEST records
 //   rirezur2-solve [options] --mode normal|variant FILE
 //                                              one stage set file
@@ -35,7 +36,8 @@ int Usage(const std::string& problem) {
 }
 
 std::optional<std::uint64_t> Number(const std::string& text) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+    return {};
   return std::stoull(text);
 }
 
@@ -44,7 +46,8 @@ std::string AgainstRecord(const solver::Result& r, std::int32_t moves, std::int3
   const std::string record = "best record " + std::to_string(moves) + "," + std::to_string(jumps);
   if (r.outcome != solver::Outcome::Solved) return "  [" + record + "]";
   if (r.moves == moves && r.jumps == jumps) return "  [" + record + ": equal]";
-  if (r.moves < moves || (r.moves == moves && r.jumps < jumps)) return "  [" + record + ": the optimum is better]";
+  if (r.moves < moves || (r.moves == moves && r.jumps < jumps))
+    return "  [" + record + ": the optimum is better]";
   return "  [" + record + ": better than the optimum, so it cannot be true]";
 }
 
@@ -54,14 +57,15 @@ struct SetRun {
   std::vector<solver::Result> results;
 };
 
-SetRun SolveSet(StageSet set, std::vector<solver::StageCodes> stages, const solver::Options& options, int threads,
-                Progress& progress) {
+SetRun SolveSet(StageSet set, std::vector<solver::StageCodes> stages,
+                const solver::Options& options, int threads, Progress& progress) {
   SetRun run{set, std::move(stages), {}};
   const std::size_t total = run.stages.size();
-  run.results = solver::SolveStages(run.stages, tools::ModeOf(set), options, threads, [&](std::size_t done) {
-    progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(done) + " of " +
-                    std::to_string(total) + " stages done");
-  });
+  run.results =
+      solver::SolveStages(run.stages, tools::ModeOf(set), options, threads, [&](std::size_t done) {
+        progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(done) +
+                        " of " + std::to_string(total) + " stages done");
+      });
   return run;
 }
 
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
     const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
     if (arg == "--budget") {
       const auto n = Number(value());
-      if (!n || *n == 0 || *n > 1'000'000'000) return Usage("--budget takes a number of positions, 1 to 1000000000");
+      if (!n || *n == 0 || *n > 1'000'000'000)
+        return Usage("--budget takes a number of positions, 1 to 1000000000");
       options.positionBudget = *n;
     } else if (arg == "--threads") {
       const auto n = Number(value());
@@ -99,7 +104,8 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty()) return Usage("no folder or file given");
-  if (!mode.empty() && (writeBest || check)) return Usage("--write-best and --check work on a data folder, not --mode");
+  if (!mode.empty() && (writeBest || check))
+    return Usage("--write-best and --check work on a data folder, not --mode");
 
   Progress progress("rirezur2-solve");
   auto model = std::make_unique<GameModel>();
@@ -116,11 +122,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     const int count = tools::StageCountOf(*model, set);
-    const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set, count), options, threads, progress);
+    const SetRun run =
+        SolveSet(set, tools::StagesOfSet(*model, set, count), options, threads, progress);
     std::cout << tools::SetName(set) << " set " << path << ": " << count << " stages\n";
     for (int n = 0; n < count; ++n) {
       std::cout << "stage " << n + 1 << ": "
-                << tools::DescribeResult(run.stages[n], tools::ModeOf(set), run.results[n], options.positionBudget)
+                << tools::DescribeResult(run.stages[n], tools::ModeOf(set), run.results[n],
+                                         options.positionBudget)
                 << "\n";
     }
     return 0;
@@ -134,7 +142,8 @@ int main(int argc, char** argv) {
   bool allEqual = true;
   for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
     const int count = tools::StageCountOf(*model, set);
-    const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set, count), options, threads, progress);
+    const SetRun run =
+        SolveSet(set, tools::StagesOfSet(*model, set, count), options, threads, progress);
     const std::string setFile = myPath + DataFileName(DataFile::StageSetFile, set);
     std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
     int improved = 0;
@@ -143,7 +152,8 @@ int main(int argc, char** argv) {
       const solver::Result& r = run.results[n];
       const std::int32_t moves = model->BestMoves(slot), jumps = model->BestJumps(slot);
       std::cout << "stage " << n + 1 << ": "
-                << tools::DescribeResult(run.stages[n], tools::ModeOf(set), r, options.positionBudget)
+                << tools::DescribeResult(run.stages[n], tools::ModeOf(set), r,
+                                         options.positionBudget)
                 << AgainstRecord(r, moves, jumps) << "\n";
       const bool solved = r.outcome == solver::Outcome::Solved;
       if (!solved || r.moves != moves || r.jumps != jumps) allEqual = false;
@@ -159,9 +169,11 @@ int main(int argc, char** argv) {
       // or rewriting it would change more than those lines.
       const auto before = ReadWholeFile(bestPath);
       auto unchanged = std::make_unique<GameModel>();
-      if (!before || ReadBestFile(*before, set, *unchanged) || FormatBestFile(*unchanged, set) != *before) {
-        std::cerr << "rirezur2-solve: " << bestPath
-                  << ": not in the layout the game writes (one record a line, CR LF); left as it is\n";
+      if (!before || ReadBestFile(*before, set, *unchanged) ||
+          FormatBestFile(*unchanged, set) != *before) {
+        std::cerr
+            << "rirezur2-solve: " << bestPath
+            << ": not in the layout the game writes (one record a line, CR LF); left as it is\n";
         return 2;
       }
       if (!ReplaceFileAtomically(bestPath, FormatBestFile(*model, set))) {

@@ -19,13 +19,14 @@ std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, StageSet set
   return stages;
 }
 
-std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode, const solver::Result& result,
-                           std::uint64_t budget) {
+std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
+                           const solver::Result& result, std::uint64_t budget) {
   switch (result.outcome) {
     case solver::Outcome::Solved: {
       std::string text = std::to_string(result.moves) + (result.moves == 1 ? " move " : " moves ") +
                          std::to_string(result.jumps) + (result.jumps == 1 ? " jump:" : " jumps:");
-      for (const std::string& move : solver::MoveTexts(solver::StageFromCodes(codes, mode), result.solution)) {
+      for (const std::string& move :
+           solver::MoveTexts(solver::StageFromCodes(codes, mode), result.solution)) {
         text += " " + move;
       }
       return text;
@@ -33,7 +34,8 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode, c
     case solver::Outcome::AlreadySolved:
       return "nothing to solve: no piece lies belly-up";
     case solver::Outcome::Unsolvable:
-      return "cannot be solved (all " + std::to_string(result.positions) + " reachable positions seen)";
+      return "cannot be solved (all " + std::to_string(result.positions) +
+             " reachable positions seen)";
     case solver::Outcome::BudgetExhausted:
       return "not decided within " + std::to_string(budget) + " positions";
     case solver::Outcome::BeyondJumpLimit:
@@ -43,13 +45,15 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode, c
   return {};
 }
 
-std::unique_ptr<GameModel> ModelOfGeneratedSets(const std::vector<solver::GeneratedStage>& normal,
-                                                const std::vector<solver::GeneratedStage>& variant) {
+std::unique_ptr<GameModel> ModelOfGeneratedSets(
+    const std::vector<solver::GeneratedStage>& normal,
+    const std::vector<solver::GeneratedStage>& variant) {
   auto model = std::make_unique<GameModel>();
   const auto fill = [&model](StageSet set, const std::vector<solver::GeneratedStage>& stages) {
     for (std::size_t i = 0; i < stages.size(); ++i) {
       const int slot = FirstSlot(set) + static_cast<int>(i);
-      for (int k = 0; k < kCellCount; ++k) model->StageCells(slot, ColumnOf(k), RowOf(k)) = stages[i].codes[k];
+      for (int k = 0; k < kCellCount; ++k)
+        model->StageCells(slot, ColumnOf(k), RowOf(k)) = stages[i].codes[k];
       model->StageLevel(slot) = stages[i].level;
       model->BestMoves(slot) = stages[i].result.moves;
       model->BestJumps(slot) = stages[i].result.jumps;

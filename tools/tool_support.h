@@ -9,23 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "core/model.h"
+#include "model/model.h"
 #include "solver/generator.h"
 #include "solver/solver.h"
 #include "storage/data_files.h"
 
 namespace rirezur2::tools {
 
-constexpr std::int32_t ModeOf(StageSet set) { return set == StageSet::Normal ? kNormalMode : kVariantMode; }
-constexpr const char* SetName(StageSet set) { return set == StageSet::Normal ? "normal" : "variant"; }
+constexpr std::int32_t ModeOf(StageSet set) {
+  return set == StageSet::Normal ? kNormalMode : kVariantMode;
+}
+constexpr const char* SetName(StageSet set) {
+  return set == StageSet::Normal ? "normal" : "variant";
+}
 
 // The stages 1..count of a set as loaded into a model.
 std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, StageSet set, int count);
 int StageCountOf(const GameModel& model, StageSet set);
 
 // "3 moves 5 jumps: A-CE F-D G-B", "cannot be solved", ... for one stage's result.
-std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode, const solver::Result& result,
-                           std::uint64_t budget);
+std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
+                           const solver::Result& result, std::uint64_t budget);
 
 // A model holding two generated sets with empty records: MENDATA, BEST (the proven optima) and
 // MYDATA (nothing cleared) of both.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/number_text.h"
+#include "model/number_text.h"
 
 namespace rirezur2 {
 
@@ -44,12 +44,20 @@ char NextNumberChar(std::string_view text, std::size_t& pos) {
   pos += length;
   if (code >= U'０' && code <= U'９') return static_cast<char>('0' + (code - U'０'));
   switch (code) {
-    case U'＋': return '+';
-    case U'－': case U'−': return '-';
-    case U'．': return '.';
-    case U'ｅ': case U'Ｅ': return 'e';
-    case U'　': return ' ';
-    default: return '\x01';
+    case U'＋':
+      return '+';
+    case U'－':
+    case U'−':
+      return '-';
+    case U'．':
+      return '.';
+    case U'ｅ':
+    case U'Ｅ':
+      return 'e';
+    case U'　':
+      return ' ';
+    default:
+      return '\x01';
   }
 }
 
@@ -60,17 +68,27 @@ double ReadLeadingNumber(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) ascii += NextNumberChar(text, pos);
 
   std::size_t i = 0;
-  while (i < ascii.size() && (ascii[i] == ' ' || ascii[i] == '\t' || ascii[i] == '\r' || ascii[i] == '\n')) ++i;
+  while (i < ascii.size() &&
+         (ascii[i] == ' ' || ascii[i] == '\t' || ascii[i] == '\r' || ascii[i] == '\n'))
+    ++i;
   bool negative = false;
   if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) negative = ascii[i++] == '-';
 
-  const auto isDigit = [&ascii](std::size_t at) { return at < ascii.size() && ascii[at] >= '0' && ascii[at] <= '9'; };
+  const auto isDigit = [&ascii](std::size_t at) {
+    return at < ascii.size() && ascii[at] >= '0' && ascii[at] <= '9';
+  };
   const std::size_t start = i;
   bool digits = false;
-  while (isDigit(i)) { ++i; digits = true; }
+  while (isDigit(i)) {
+    ++i;
+    digits = true;
+  }
   if (i < ascii.size() && ascii[i] == '.') {
     ++i;
-    while (isDigit(i)) { ++i; digits = true; }
+    while (isDigit(i)) {
+      ++i;
+      digits = true;
+    }
   }
   if (!digits) return 0;
   std::size_t end = i;
@@ -93,7 +111,8 @@ double ReadLeadingNumber(std::string_view text) {
 }
 
 Form2Logic::Form2Logic(GameModel& model) : model_(model) {
-  highestStage_ = model_.PlayMode == kNormalMode ? model_.NormalStageCount : model_.VariantStageCount;
+  highestStage_ =
+      model_.PlayMode == kNormalMode ? model_.NormalStageCount : model_.VariantStageCount;
 }
 
 std::string Form2Logic::Label1Caption() const {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/host.h"
-#include "core/model.h"
+#include "model/model.h"
 
 namespace rirezur2 {
 
@@ -58,9 +58,13 @@ class Form2Logic {
 
 // Form3 and Form5: which option is selected when the dialog loads, and what OK sets.
 // Option 1 is 通常 / カメ, option 2 is 変形 / 白黒.
-inline int Form3SelectedOption(const GameModel& model) { return model.PlayMode == kNormalMode ? 1 : 2; }
+inline int Form3SelectedOption(const GameModel& model) {
+  return model.PlayMode == kNormalMode ? 1 : 2;
+}
 void Form3OkClick(GameModel& model, bool option1, bool option2);
-inline int Form5SelectedOption(const GameModel& model) { return model.PieceSet == kTurtles ? 1 : 2; }
+inline int Form5SelectedOption(const GameModel& model) {
+  return model.PieceSet == kTurtles ? 1 : 2;
+}
 void Form5OkClick(GameModel& model, bool option1, bool option2);
 
 // Form4's texts, line by line, each line ended by CR LF.

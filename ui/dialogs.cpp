@@ -40,7 +40,8 @@ void SetBackground(QWidget* widget, const QColor& colour) {
   widget->setAutoFillBackground(true);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place, double points) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place,
+                  double points) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromUtf8(name));
   label->setTextFormat(Qt::PlainText);
@@ -143,8 +144,10 @@ Form2::Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* pa
 Form3::Form3(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form3", "モード変更", 4515, 1440, form1);
   QGroupBox* frame = MakeFrame(this, "モードを選んで下さい", PxRect(240, 120, 3015, 1095), 12);
-  QRadioButton* option1 = MakeOption(frame, "Option1", "通常", PxRect(240, 360, 1125, 495), 18, false);
-  QRadioButton* option2 = MakeOption(frame, "Option2", "変形", PxRect(1680, 360, 1125, 495), 18, false);
+  QRadioButton* option1 =
+      MakeOption(frame, "Option1", "通常", PxRect(240, 360, 1125, 495), 18, false);
+  QRadioButton* option2 =
+      MakeOption(frame, "Option2", "変形", PxRect(1680, 360, 1125, 495), 18, false);
   WireOptions(this, model, option1, option2, Form3SelectedOption(model),
               MakeOkButton(this, PxRect(3480, 720, 855, 495), 15.75), &Form3OkClick);
 }
@@ -153,15 +156,18 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form4", "ルールの説明", 5625, 6765, form1);
   SetBackground(this, kPeach);
 
-  QLabel* title = MakeLabel(this, "Label1", QStringLiteral("RIREZUR"), PxRect(240, 120, 1935, 495), 24);
-  QLabel* subtitle = MakeLabel(this, "Label2", QStringLiteral("rur"), PxRect(240, 720, 1935, 495), 24);
-  QLabel* credit = MakeLabel(this, "Label3", QStringLiteral("原案：カメ研究会"), PxRect(3360, 720, 2055, 495), 12);
+  QLabel* title =
+      MakeLabel(this, "Label1", QStringLiteral("RIREZUR"), PxRect(240, 120, 1935, 495), 24);
+  QLabel* subtitle =
+      MakeLabel(this, "Label2", QStringLiteral("rur"), PxRect(240, 720, 1935, 495), 24);
+  QLabel* credit = MakeLabel(this, "Label3", QStringLiteral("原案：カメ研究会"),
+                             PxRect(3360, 720, 2055, 495), 12);
   for (QLabel* label : {title, subtitle, credit}) SetBackground(label, kYellowLabel);
   title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  MakePicture(this, "Image1", QStringLiteral(":/pictures/portrait.svg"), PxRect(2400, 120, 795, 1095),
-              QStringLiteral("人物のシルエット"));
+  MakePicture(this, "Image1", QStringLiteral(":/pictures/portrait.svg"),
+              PxRect(2400, 120, 795, 1095), QStringLiteral("人物のシルエット"));
   MakePicture(this, "Image2", PiecePicturePath(2), PxRect(3840, 120, 495, 495),
               PieceDescription(2));
   MakePicture(this, "Image3", PiecePicturePath(3), PxRect(4560, 120, 495, 495),
@@ -178,7 +184,8 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->document()->setDocumentMargin(2);
-    box->setFont(FittingFont(Displayed(text).split(QLatin1Char('\n')), place.size() - QSize(14, 16), 12));
+    box->setFont(
+        FittingFont(Displayed(text).split(QLatin1Char('\n')), place.size() - QSize(14, 16), 12));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, kLightYellow);
     palette.setColor(QPalette::Text, Qt::black);
@@ -187,8 +194,8 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   };
   textBox("Text1", kRulesPurposeText, PxRect(120, 1320, 5415, 1335));
   textBox("Text2", kRulesText, PxRect(120, 2760, 3255, 3855));
-  MakePicture(this, "Image4", QStringLiteral(":/pictures/turtles_tall.svg"), PxRect(3480, 2760, 2055, 3375),
-              QStringLiteral("カメたちの絵"));
+  MakePicture(this, "Image4", QStringLiteral(":/pictures/turtles_tall.svg"),
+              PxRect(3480, 2760, 2055, 3375), QStringLiteral("カメたちの絵"));
 
   QPushButton* ok = MakeOkButton(this, PxRect(3960, 6240, 1095, 375), 14.25);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -211,15 +218,19 @@ Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDia
       {"Image1(3)", 8, PxRect(1440, 1320, 735, 735)},
   };
   for (const Face& face : faces) {
-    MakePicture(frame, face.name, PiecePicturePath(face.picture), face.place, PieceDescription(face.picture));
+    MakePicture(frame, face.name, PiecePicturePath(face.picture), face.place,
+                PieceDescription(face.picture));
   }
-  QRadioButton* option1 = MakeOption(frame, "Option1", "カメ", PxRect(120, 2160, 1095, 495), 14.25, true);
-  QRadioButton* option2 = MakeOption(frame, "Option2", "白黒", PxRect(1320, 2160, 1095, 495), 14.25, true);
+  QRadioButton* option1 =
+      MakeOption(frame, "Option1", "カメ", PxRect(120, 2160, 1095, 495), 14.25, true);
+  QRadioButton* option2 =
+      MakeOption(frame, "Option2", "白黒", PxRect(1320, 2160, 1095, 495), 14.25, true);
   WireOptions(this, model, option1, option2, Form5SelectedOption(model),
               MakeOkButton(this, PxRect(1680, 3240, 1095, 375), 14.25), &Form5OkClick);
 }
 
-void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent) {
+void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
+               QWidget* parent) {
   switch (dialog) {
     case Dialog::Form2: {
       Form2 form(model, host, form1, parent);

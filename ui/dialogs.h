@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "core/host.h"
-#include "core/model.h"
+#include "model/model.h"
 #include "ui/dialog_logic.h"
 
 class QLineEdit;
@@ -39,6 +39,7 @@ class Form5 : public QDialog {
 };
 
 // Builds the dialog, shows it modally and returns when it has closed.
-void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent);
+void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
+               QWidget* parent);
 
 }  // namespace rirezur2

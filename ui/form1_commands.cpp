@@ -50,7 +50,9 @@ void Form1Commands::MenuChooseStage() {
   game_.ShowStage();
 }
 
-void Form1Commands::MenuQuit() { EndProgram(game_.host(), 0); }
+void Form1Commands::MenuQuit() {
+  EndProgram(game_.host(), 0);
+}
 
 void Form1Commands::MenuMode() {
   if (!game_.form.Menu.Mode.enabled) return;
@@ -65,10 +67,16 @@ void Form1Commands::MenuPieces() {
   game_.ShowStage();
 }
 
-void Form1Commands::MenuEditor() { editor_.OpenEditor(); }
+void Form1Commands::MenuEditor() {
+  editor_.OpenEditor();
+}
 
-void Form1Commands::MenuRules() { game_.host().ShowDialog(Dialog::Form4); }
+void Form1Commands::MenuRules() {
+  game_.host().ShowDialog(Dialog::Form4);
+}
 
-void Form1Commands::MenuVersion() { game_.host().MessageBox(kVersionText, kVersionTitle); }
+void Form1Commands::MenuVersion() {
+  game_.host().MessageBox(kVersionText, kVersionTitle);
+}
 
 }  // namespace rirezur2

@@ -16,15 +16,15 @@ class Form1Commands {
   void Label5Click();  // ＢＡＣＫ
   void Label6Click();  // ＮＥＸＴ
 
-  void MenuFirst();        // メニュー最初
-  void MenuContinue();     // メニュー続き
-  void MenuChooseStage();  // メニュー面選択
+  void MenuFirst();              // メニュー最初
+  void MenuContinue();           // メニュー続き
+  void MenuChooseStage();        // メニュー面選択
   [[noreturn]] void MenuQuit();  // メニュー終了
-  void MenuMode();         // メニューモード
-  void MenuPieces();       // メニュー駒変更
-  void MenuEditor();       // メニューエディタ
-  void MenuRules();        // メニュールール
-  void MenuVersion();      // メニューバージョン
+  void MenuMode();               // メニューモード
+  void MenuPieces();             // メニュー駒変更
+  void MenuEditor();             // メニューエディタ
+  void MenuRules();              // メニュールール
+  void MenuVersion();            // メニューバージョン
 
  private:
   Game& game_;

@@ -21,7 +21,8 @@ void ClickableLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   QLabel::mouseReleaseEvent(event);
   if (click && onClick) onClick();
@@ -107,7 +108,8 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   setWindowTitle(QStringLiteral("RIREZUR2"));
   setWindowIcon(WindowIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
 
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("Form1Client"));
@@ -136,7 +138,8 @@ ClickableLabel* MainWindow::MakeLabel(const char* name, const LabelState& state)
 void MainWindow::BuildBoard() {
   const Form1State& f = game_.form;
   for (int k = 0; k < kCellCount; ++k) {
-    ClickableLabel* image = MakeLabel(("Image1(" + std::to_string(k) + ")").c_str(), LabelState{{}, true, f.Image1[k].place});
+    ClickableLabel* image = MakeLabel(("Image1(" + std::to_string(k) + ")").c_str(),
+                                      LabelState{{}, true, f.Image1[k].place});
     image->setFrameShape(QFrame::Box);
     image->setFrameShadow(QFrame::Plain);
     image->setLineWidth(1);
@@ -177,7 +180,8 @@ void MainWindow::BuildPanels() {
   }
 
   image2_ = MakeLabel("Image2", LabelState{{}, true, f.Image2.place});
-  image2_->setPixmap(Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
+  image2_->setPixmap(
+      Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
   image2_->setAccessibleName(QStringLiteral("クリア"));
 
   const auto makeButton = [this](const char* name, const ButtonState& state) {
@@ -190,8 +194,10 @@ void MainWindow::BuildPanels() {
   };
   command1_ = makeButton("Command1", f.Command1);
   command2_ = makeButton("Command2", f.Command2);
-  connect(command1_, &QPushButton::clicked, this, [this] { Dispatch([this] { editor_.Command1Click(); }); });
-  connect(command2_, &QPushButton::clicked, this, [this] { Dispatch([this] { editor_.Command2Click(); }); });
+  connect(command1_, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { editor_.Command1Click(); }); });
+  connect(command2_, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { editor_.Command2Click(); }); });
 }
 
 void MainWindow::BuildMenus() {
@@ -204,7 +210,8 @@ void MainWindow::BuildMenus() {
     m->menuAction()->setObjectName(QString::fromUtf8(name));
     return m;
   };
-  const auto item = [this](QMenu* m, const char* name, const char* caption, std::function<void()> run) {
+  const auto item = [this](QMenu* m, const char* name, const char* caption,
+                           std::function<void()> run) {
     QAction* action = m->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromUtf8(name));
     connect(action, &QAction::triggered, this, [this, run] { Dispatch(run); });
@@ -212,9 +219,12 @@ void MainWindow::BuildMenus() {
   };
 
   QMenu* puzzle = menu("メニューパズル", "パズル");
-  menuFirst_ = item(puzzle, "メニュー最初", "最初の面から始める", [this] { commands_.MenuFirst(); });
-  menuContinue_ = item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
-  menuChooseStage_ = item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
+  menuFirst_ =
+      item(puzzle, "メニュー最初", "最初の面から始める", [this] { commands_.MenuFirst(); });
+  menuContinue_ =
+      item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
+  menuChooseStage_ =
+      item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] { commands_.MenuQuit(); });
 
@@ -252,12 +262,15 @@ void MainWindow::MirrorPicture(int k) {
   QLabel* image = image1_[k];
   if (firstMirror_ || state.place != shown.place) image->setGeometry(PxRect(state.place));
   if (firstMirror_ || state.picture != shown.picture) {
-    image->setPixmap(PiecePicture(state.picture, image->contentsRect().size(), devicePixelRatioF()));
+    image->setPixmap(
+        PiecePicture(state.picture, image->contentsRect().size(), devicePixelRatioF()));
   }
   if (firstMirror_ || state.visible != shown.visible) image->setVisible(state.visible);
   const QString name = Utf8(game_.form.Label2[k].caption);
   const QString description = PieceDescription(state.picture);
-  image->setAccessibleName(name.isEmpty() || !game_.form.Label2[k].visible ? description : name + QStringLiteral("：") + description);
+  image->setAccessibleName(name.isEmpty() || !game_.form.Label2[k].visible
+                               ? description
+                               : name + QStringLiteral("：") + description);
   shown = state;
 }
 
@@ -268,10 +281,13 @@ void MainWindow::Mirror() {
     MirrorLabel(label2_[k], f.Label2[k], shown_.Label2[k]);
     MirrorPicture(k);
   }
-  for (int i = 0; i < kSolutionListSize; ++i) MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
-  if (firstMirror_ || f.Image2.visible != shown_.Image2.visible) image2_->setVisible(f.Image2.visible);
+  for (int i = 0; i < kSolutionListSize; ++i)
+    MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
+  if (firstMirror_ || f.Image2.visible != shown_.Image2.visible)
+    image2_->setVisible(f.Image2.visible);
   shown_.Image2 = f.Image2;
-  const auto mirrorButton = [this](QPushButton* button, const ButtonState& state, ButtonState& shown) {
+  const auto mirrorButton = [this](QPushButton* button, const ButtonState& state,
+                                   ButtonState& shown) {
     if (firstMirror_ || state.caption != shown.caption) button->setText(Utf8(state.caption));
     if (firstMirror_ || state.visible != shown.visible) button->setVisible(state.visible);
     shown = state;
@@ -292,7 +308,8 @@ void MainWindow::showEvent(QShowEvent* event) {
   watchingScreen_ = true;
   // On a screen of another pixel density the pictures are drawn again, sharp at the new size.
   connect(windowHandle(), &QWindow::screenChanged, this, [this] {
-    image2_->setPixmap(Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
+    image2_->setPixmap(
+        Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
     firstMirror_ = true;
     Mirror();
   });
@@ -300,7 +317,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 MainWindow::TwipsRect MainWindow::FrameInTwips() const {
   const QRect frame = frameGeometry();
-  return TwipsRect{frame.left() * 15.0, frame.top() * 15.0, frame.width() * 15.0, frame.height() * 15.0};
+  return TwipsRect{frame.left() * 15.0, frame.top() * 15.0, frame.width() * 15.0,
+                   frame.height() * 15.0};
 }
 
 }  // namespace rirezur2

@@ -19,7 +19,9 @@ void QtHost::MessageBox(const std::string& text, const std::string& title) {
   box.exec();
 }
 
-void QtHost::Beep() { QApplication::beep(); }
+void QtHost::Beep() {
+  QApplication::beep();
+}
 
 void QtHost::ShowDialog(Dialog dialog) {
   WindowPlace form1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/host.h"
-#include "core/model.h"
+#include "model/model.h"
 
 namespace rirezur2 {
 

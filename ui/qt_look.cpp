@@ -9,7 +9,9 @@
 
 // The pictures are compiled into a static library; registering them here keeps the linker from
 // dropping them.
-static void RegisterPictures() { Q_INIT_RESOURCE(pictures); }
+static void RegisterPictures() {
+  Q_INIT_RESOURCE(pictures);
+}
 
 namespace rirezur2 {
 
@@ -17,9 +19,9 @@ QString GothicFamily() {
   static const QString family = [] {
     const QStringList installed = QFontDatabase::families();
     // The font of the window's design first, then the proportional gothics of Linux desktops.
-    for (const char* candidate : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "IPA Pゴシック",
-                                  "IPAexGothic", "VL PGothic", "TakaoPGothic", "Noto Sans CJK JP",
-                                  "Noto Sans JP", "IPAGothic"}) {
+    for (const char* candidate :
+         {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "IPA Pゴシック", "IPAexGothic",
+          "VL PGothic", "TakaoPGothic", "Noto Sans CJK JP", "Noto Sans JP", "IPAGothic"}) {
       const QString name = QString::fromUtf8(candidate);
       if (installed.contains(name, Qt::CaseInsensitive)) return name;
     }
@@ -41,7 +43,8 @@ QPixmap Drawing(const QString& path, QSize size, qreal dpr) {
   static const bool registered = (RegisterPictures(), true);
   (void)registered;
   static QHash<QString, QPixmap> cache;
-  const QString key = QStringLiteral("%1@%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(dpr);
+  const QString key =
+      QStringLiteral("%1@%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(dpr);
   if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
   QPixmap pixmap(size * dpr);
   pixmap.fill(Qt::transparent);

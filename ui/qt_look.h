@@ -15,8 +15,12 @@
 namespace rirezur2 {
 
 // 15 twips are one pixel at 96 dpi; Qt scales logical pixels on high-density screens.
-constexpr int Px(int twips) { return twips / 15; }
-inline QRect PxRect(const Place& p) { return QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)); }
+constexpr int Px(int twips) {
+  return twips / 15;
+}
+inline QRect PxRect(const Place& p) {
+  return QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height));
+}
 inline QRect PxRect(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
@@ -27,7 +31,9 @@ QString GothicFamily();
 // proportion to the controls, which are placed in 96-dpi pixels.
 QFont GameFont(double points, bool italic = false);
 
-inline QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+inline QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A drawing of the resource file `path` (":/pictures/...svg") at `size` logical pixels for a
 // screen of pixel ratio `dpr`. Pictures are cached.
@@ -39,7 +45,9 @@ QPixmap PiecePicture(int number, QSize size, qreal dpr);
 QString PieceDescription(int number);
 QIcon WindowIcon();
 
-inline QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
+inline QColor Rgb(int r, int g, int b) {
+  return QColor(r, g, b);
+}
 inline const QColor kPeach = QColor(255, 224, 192);
 
 }  // namespace rirezur2

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/model.h"
+#include "model/model.h"
 
 namespace rirezur2 {
 
@@ -19,7 +19,15 @@ struct Direction {
 // The nine pairs in the order the search examines them: dy in the outer loop, dx in the inner,
 // each from -1 to +1. Landing squares are found and recorded in this order.
 inline constexpr std::array<Direction, 9> kSearchOrder = {{
-    {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1},
+    {-1, -1},
+    {0, -1},
+    {1, -1},
+    {-1, 0},
+    {0, 0},
+    {1, 0},
+    {-1, 1},
+    {0, 1},
+    {1, 1},
 }};
 
 // Normal mode: every pair but (0, 0). Variant mode: every pair with dx + dy != 0, the six
@@ -57,7 +65,9 @@ constexpr int LandingStep(const CodeAt& codeAt, int x, int y, int dx, int dy) {
 }
 
 // Turning a piece over: belly-up 2 and shell-up 3 change places.
-constexpr std::int32_t TurnedCode(std::int32_t code) { return 5 - code; }
+constexpr std::int32_t TurnedCode(std::int32_t code) {
+  return 5 - code;
+}
 
 // A board is solved when no square holds CellBellyUp; codes 4 and 5 do not count.
 template <class CodeAt>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fixed_array.h"
+#include "model/fixed_array.h"
 
 namespace rirezur2 {
 
@@ -23,7 +23,9 @@ enum CellCode : std::int32_t {
 };
 
 // A square holds a piece when its code is 2..5.
-constexpr bool HoldsPiece(std::int32_t code) { return code >= CellBellyUp && code <= CellShellUpSelected; }
+constexpr bool HoldsPiece(std::int32_t code) {
+  return code >= CellBellyUp && code <= CellShellUpSelected;
+}
 
 // ---- Board geometry ---------------------------------------------------------------------------
 // Columns x and rows y run 1..6; cell index k = (y - 1) * 6 + (x - 1) runs 0..35 and is also the
@@ -31,22 +33,32 @@ constexpr bool HoldsPiece(std::int32_t code) { return code >= CellBellyUp && cod
 inline constexpr int kBoardSize = 6;
 inline constexpr int kCellCount = 36;
 
-constexpr int CellIndexOf(int x, int y) { return (y - 1) * kBoardSize + (x - 1); }
-constexpr int ColumnOf(int k) { return k % kBoardSize + 1; }
-constexpr int RowOf(int k) { return k / kBoardSize + 1; }
-constexpr bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize; }
+constexpr int CellIndexOf(int x, int y) {
+  return (y - 1) * kBoardSize + (x - 1);
+}
+constexpr int ColumnOf(int k) {
+  return k % kBoardSize + 1;
+}
+constexpr int RowOf(int k) {
+  return k / kBoardSize + 1;
+}
+constexpr bool OnBoard(int x, int y) {
+  return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize;
+}
 
 // ---- Modes and stage slots --------------------------------------------------------------------
 inline constexpr std::int32_t kNormalMode = 1;   // square grid, eight directions
 inline constexpr std::int32_t kVariantMode = 2;  // hexagonal lattice, six directions
 
-inline constexpr int kSlotCount = 301;           // slots 0..300; slot 0 is never used
-inline constexpr int kMaxNormalStages = 200;     // normal stages live in slots 1..200
-inline constexpr int kMaxVariantStages = 100;    // variant stages live in slots 201..300
-inline constexpr int kVariantSlotBase = 200;     // variant stage n is slot 200 + n
+inline constexpr int kSlotCount = 301;         // slots 0..300; slot 0 is never used
+inline constexpr int kMaxNormalStages = 200;   // normal stages live in slots 1..200
+inline constexpr int kMaxVariantStages = 100;  // variant stages live in slots 201..300
+inline constexpr int kVariantSlotBase = 200;   // variant stage n is slot 200 + n
 
 // The first slot of a mode's set: 1 or 201.
-constexpr std::int32_t FirstSlotOfMode(std::int32_t mode) { return mode == kNormalMode ? 1 : 201; }
+constexpr std::int32_t FirstSlotOfMode(std::int32_t mode) {
+  return mode == kNormalMode ? 1 : 201;
+}
 // The stage number shown to the player: slot - PlayMode * 200 + 200.
 constexpr std::int32_t ShownStageNumber(std::int32_t slot, std::int32_t mode) {
   return slot - mode * 200 + 200;
@@ -61,14 +73,16 @@ inline constexpr int kPictureNoSquare = 11;
 inline constexpr std::int32_t kTurtles = 1;
 inline constexpr std::int32_t kDiscs = 2;
 
-constexpr int PictureOf(std::int32_t pieceSet, std::int32_t code) { return pieceSet * 5 + code - 5; }
+constexpr int PictureOf(std::int32_t pieceSet, std::int32_t code) {
+  return pieceSet * 5 + code - 5;
+}
 
 // ---- Records ----------------------------------------------------------------------------------
-inline constexpr std::int32_t kNoRecord = 99;   // a record field holding 99 means no record
-inline constexpr std::int32_t kNoCell = -1;     // TargetCells and JumpLog: none
-inline constexpr int kJumpLimit = 99;           // the 99th jump of a play ends it
-inline constexpr int kMaxSolutionEntries = 100; // MySolution(s, 1..100)
-inline constexpr int kSolutionListSize = 30;    // Label17(0..29)
+inline constexpr std::int32_t kNoRecord = 99;    // a record field holding 99 means no record
+inline constexpr std::int32_t kNoCell = -1;      // TargetCells and JumpLog: none
+inline constexpr int kJumpLimit = 99;            // the 99th jump of a play ends it
+inline constexpr int kMaxSolutionEntries = 100;  // MySolution(s, 1..100)
+inline constexpr int kSolutionListSize = 30;     // Label17(0..29)
 
 // ---- The game object's data -------------------------------------------------------------------
 // Every number is a 32-bit signed integer and every text a UTF-8 string; all start at 0 or empty.
@@ -87,18 +101,18 @@ struct GameModel {
   FixedArray<std::int32_t, kSlotCount> StageCleared;      // 1 once solved by the player
   FixedArray<std::int32_t, kSlotCount> BestMoves;         // 99 = no record
   FixedArray<std::int32_t, kSlotCount> BestJumps;
-  FixedArray<std::int32_t, kSlotCount> MyMoves;           // also the number of solution entries
+  FixedArray<std::int32_t, kSlotCount> MyMoves;  // also the number of solution entries
   FixedArray<std::int32_t, kSlotCount> MyJumps;
   FixedArray<std::string, kSlotCount, kMaxSolutionEntries + 1> MySolution;  // (slot, 1..MyMoves)
   std::int32_t NormalClearedCount = 0;
   std::int32_t VariantClearedCount = 0;
 
   // Play.
-  FixedArray<std::string, 52> CellNames;                 // "A".."Z", "a".."z"
-  FixedArray<std::int32_t, 301, 7, 7> BoardHistory;      // (j, x, y): working boards
-  FixedArray<std::int32_t, 101, 2> JumpLog;              // (j, 0) origin, (j, 1) landing
-  FixedArray<std::string, 101> MoveText;                 // 1..MoveCount: the solution just made
-  FixedArray<std::int32_t, 9> TargetCells;               // 1..TargetCount: landing squares
+  FixedArray<std::string, 52> CellNames;             // "A".."Z", "a".."z"
+  FixedArray<std::int32_t, 301, 7, 7> BoardHistory;  // (j, x, y): working boards
+  FixedArray<std::int32_t, 101, 2> JumpLog;          // (j, 0) origin, (j, 1) landing
+  FixedArray<std::string, 101> MoveText;             // 1..MoveCount: the solution just made
+  FixedArray<std::int32_t, 9> TargetCells;           // 1..TargetCount: landing squares
   FixedArray<std::int32_t, 9> TargetDX;
   FixedArray<std::int32_t, 9> TargetDY;
 

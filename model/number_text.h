@@ -6,7 +6,9 @@
 namespace rirezur2 {
 
 // A whole number as the counters and records show it: plain decimal.
-inline std::string PlainNumber(std::int32_t n) { return std::to_string(n); }
+inline std::string PlainNumber(std::int32_t n) {
+  return std::to_string(n);
+}
 
 // A whole number with a blank in front when it is zero or positive and the minus sign in its
 // place otherwise: the stage number on the main window and the range on the stage-choice dialog.
