@@ -1,4 +1,4 @@
-// rirezur2-solve as an author runs it, on small fixture folders.
+// rirezur2-solve and rirezur2-generate as an author runs them, on small fixture folders.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tests/test_support.h"
@@ -30,6 +31,27 @@ ToolRun RunSolve(const std::string& arguments) {
   while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
   const int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// A tool run with its standard output and standard error apart.
+struct SeparateRun {
+  int status = -1;
+  std::string out, err;
+};
+
+SeparateRun RunTool(const char* tool, const std::string& arguments) {
+  SeparateRun run;
+  DataFolder scratch;
+  const std::string errFile = scratch.Path() + "stderr";
+  const std::string command = std::string(tool) + " " + arguments + " 2>" + errFile;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.out += buffer.data();
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = scratch.Read("stderr");
   return run;
 }
 
@@ -114,6 +136,125 @@ TEST(SolveTool, ABudgetTooSmallLeavesTheStageUndecided) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("stage 1: not decided within 1000 positions"), std::string::npos)
       << run.output;
+}
+
+struct CommandLineCase {
+  const char* name;
+  const char* tool;
+  std::string arguments;
+  int status;
+  const char* stdoutHolds;  // "" for an empty stdout
+  const char* stderrHolds;  // "" for an empty stderr
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ToolCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+// Help and version on stdout with status 0; every fault on stderr with status 2 and the pointer
+// to --help, and nothing on stdout.
+TEST_P(ToolCommandLine, AnswersAsAGoodCommandLineProgram) {
+  const CommandLineCase& c = GetParam();
+  const SeparateRun run = RunTool(c.tool, c.arguments);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  if (*c.stdoutHolds == '\0')
+    EXPECT_EQ(run.out, "");
+  else
+    EXPECT_NE(run.out.find(c.stdoutHolds), std::string::npos) << run.out;
+  if (*c.stderrHolds == '\0') {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_NE(run.err.find(c.stderrHolds), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" --help' for more information."), std::string::npos) << run.err;
+  }
+}
+
+const std::string kShipped = testing::ShippedDataFolder().string();
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolCommandLine,
+    ::testing::Values(
+        CommandLineCase{"SolveHelp", RIREZUR2_SOLVE_TOOL, "--help", 0, "--write-best", ""},
+        CommandLineCase{"SolveShortHelp", RIREZUR2_SOLVE_TOOL, "-h", 0, "--budget <N>", ""},
+        CommandLineCase{"SolveVersion", RIREZUR2_SOLVE_TOOL, "--version", 0, "rirezur2-solve 1.0.0",
+                        ""},
+        CommandLineCase{"SolveUnknownOption", RIREZUR2_SOLVE_TOOL, "--fast " + kShipped, 2, "",
+                        "Unknown option 'fast'"},
+        CommandLineCase{"SolveMissingValue", RIREZUR2_SOLVE_TOOL, kShipped + " --budget", 2, "",
+                        "Missing value after '--budget'"},
+        CommandLineCase{"SolveBadBudget", RIREZUR2_SOLVE_TOOL, "--budget=0 " + kShipped, 2, "",
+                        "--budget takes a number of positions"},
+        CommandLineCase{"SolveBadThreads", RIREZUR2_SOLVE_TOOL, "--threads x " + kShipped, 2, "",
+                        "--threads takes a number"},
+        CommandLineCase{"SolveNoPath", RIREZUR2_SOLVE_TOOL, "--check", 2, "",
+                        "no folder or file given"},
+        CommandLineCase{"SolveTwoPaths", RIREZUR2_SOLVE_TOOL, kShipped + " " + kShipped, 2, "",
+                        "one folder or file only"},
+        CommandLineCase{"SolveAFileWithoutMode", RIREZUR2_SOLVE_TOOL, kShipped + "/MENDATA1.txt", 2,
+                        "", "is a file: give --mode normal"},
+        CommandLineCase{"SolveModeWithCheck", RIREZUR2_SOLVE_TOOL,
+                        "--check --mode normal " + kShipped + "/MENDATA1.txt", 2, "",
+                        "work on a data folder"},
+        CommandLineCase{"GenerateHelp", RIREZUR2_GENERATE_TOOL, "--help", 0, "--force", ""},
+        CommandLineCase{"GenerateVersion", RIREZUR2_GENERATE_TOOL, "--version", 0,
+                        "rirezur2-generate 1.0.0", ""},
+        CommandLineCase{"GenerateNoSeed", RIREZUR2_GENERATE_TOOL, "--out x", 2, "",
+                        "--seed and --out are needed"},
+        CommandLineCase{"GenerateBadSeed", RIREZUR2_GENERATE_TOOL, "--seed=-1 --out x", 2, "",
+                        "--seed takes a whole number"},
+        CommandLineCase{"GenerateStrayArgument", RIREZUR2_GENERATE_TOOL, "--seed 1 --out x y", 2,
+                        "", "unknown argument y"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// Both forms of an option's value solve the same.
+TEST(SolveTool, AValueAfterAnEqualsSignOrAsTheNextArgument) {
+  DataFolder folder;
+  folder.Write("set.txt", kStages);
+  const SeparateRun spaced =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--threads 1 --mode normal " + folder.Path() + "set.txt");
+  const SeparateRun joined =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--threads=1 --mode=normal " + folder.Path() + "set.txt");
+  EXPECT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_NE(spaced.out.find("stage 1: 1 move 1 jump: A-C\n"), std::string::npos) << spaced.out;
+  EXPECT_EQ(joined.status, spaced.status);
+  EXPECT_EQ(joined.out, spaced.out);
+}
+
+// The generator refuses, at once and before any work, a folder that holds any of the six files
+// (a player's records), unless --force, and a folder it cannot make or write; the files stay as
+// they were.
+TEST(GenerateTool, RefusesAFolderOfDataFilesOrOneItCannotWriteBeforeTheRun) {
+  for (const char* name : testing::kDataFileNames) {
+    DataFolder folder;
+    folder.Write(name, "a player's file");
+    const SeparateRun run = RunTool(RIREZUR2_GENERATE_TOOL, "--seed 1 --out " + folder.Path());
+    EXPECT_EQ(run.status, 2) << name << ": " << run.err;
+    EXPECT_NE(run.err.find("already holds " + std::string(name)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+    EXPECT_EQ(folder.Read(name), "a player's file");
+    EXPECT_EQ(run.err.find("stages"), std::string::npos) << "the run started: " << run.err;
+  }
+
+  // --force still needs every file there to be one it can replace.
+  DataFolder folder;
+  folder.Write("MENDATA1.txt", "a player's file");
+  std::filesystem::create_directory(folder.Path() + "BEST2.txt");
+  const SeparateRun forced =
+      RunTool(RIREZUR2_GENERATE_TOOL, "--seed 1 --force --out " + folder.Path());
+  EXPECT_EQ(forced.status, 2) << forced.err;
+  EXPECT_NE(forced.err.find(folder.Path() + "BEST2.txt: cannot be replaced"), std::string::npos)
+      << forced.err;
+  EXPECT_EQ(folder.Read("MENDATA1.txt"), "a player's file");
+
+  // A folder under a file can be neither made nor written, whoever runs the tool.
+  const SeparateRun unmade =
+      RunTool(RIREZUR2_GENERATE_TOOL, "--seed 1 --out " + folder.Path() + "MENDATA1.txt/sets");
+  EXPECT_EQ(unmade.status, 2) << unmade.err;
+  EXPECT_NE(unmade.err.find("cannot be made"), std::string::npos) << unmade.err;
 }
 
 }  // namespace

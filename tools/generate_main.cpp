@@ -1,28 +1,56 @@
 // rirezur2-generate: makes the normal and the variant stage set from a seed and writes the six data
 // files, with the proven optima as best records and empty player records, into a folder.
 //
-//   rirezur2-generate --seed N --out FOLDER [--threads N]
+//   rirezur2-generate --seed N --out FOLDER [--threads N] [--force]
 //
+// It refuses, before the run, a folder that already holds any of the six files (unless --force)
+// or that cannot be written.
 // The files depend on the seed alone: the same seed gives the same bytes whatever the number of
 // threads.
 
-#include <filesystem>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "tools/command_line.h"
 #include "tools/tool_support.h"
 
 namespace {
 
 using namespace rirezur2;
 
-int Usage(const std::string& problem) {
-  std::cerr << "rirezur2-generate: " << problem << "\n"
-            << "usage: rirezur2-generate --seed N --out FOLDER [--threads N]\n";
-  return 2;
+// Why the six files cannot go into the folder (made here where missing), checked before the run:
+// a data file already there, unless `force` (a player's records are not replaced by mistake), or
+// a folder or file that cannot be written. Nothing when they can.
+std::optional<std::string> RefuseFolder(const std::string& myPath, bool force) {
+  const QString folder = QString::fromStdString(myPath);
+  std::string present;
+  for (DataFile file : {DataFile::StageSetFile, DataFile::BestFile, DataFile::MyDataFile}) {
+    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+      const std::string name = DataFileName(file, set);
+      const QFileInfo info(QString::fromStdString(myPath + name));
+      if (!info.exists()) continue;
+      if (!force)
+        present += (present.empty() ? "" : ", ") + name;
+      else if (!info.isFile() || !info.isWritable())
+        return myPath + name + ": cannot be replaced";
+    }
+  }
+  if (!present.empty()) {
+    return myPath + " already holds " + present +
+           "; give --force to replace them, or --out a folder of its own";
+  }
+  if (!QDir().mkpath(folder)) return myPath + ": the folder cannot be made";
+  QTemporaryFile probe(folder + QStringLiteral("rirezur2-generate-XXXXXX"));
+  if (!probe.open()) return myPath + ": the folder cannot be written";
+  return std::nullopt;
 }
 
 void Summarise(const char* name, std::int32_t mode,
@@ -44,34 +72,46 @@ void Summarise(const char* name, std::int32_t mode,
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser parser;
+  tools::SetUpToolParser(parser, "rirezur2-generate",
+                         "Makes the normal and the variant stage set from a seed and writes the "
+                         "six data files into a folder.");
+  const QCommandLineOption seedOption(
+      QStringLiteral("seed"), QStringLiteral("The seed, a whole number."), QStringLiteral("N"));
+  const QCommandLineOption outOption(
+      QStringLiteral("out"), QStringLiteral("The folder to write into; made where missing."),
+      QStringLiteral("FOLDER"));
+  const QCommandLineOption threadsOption(
+      QStringLiteral("threads"), QStringLiteral("Candidate stages solved at once (all cores)."),
+      QStringLiteral("N"));
+  const QCommandLineOption forceOption(
+      QStringLiteral("force"), QStringLiteral("Replace the data files the folder already holds."));
+  parser.addOptions({seedOption, outOption, threadsOption, forceOption});
+  if (const auto status = tools::ParseToolCommandLine(parser)) return *status;
+
   solver::GeneratorOptions options;
   options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::string out;
-  bool seedGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const std::string value = i + 1 < argc ? argv[i + 1] : "";
-    const bool number = !value.empty() && value.size() <= 18 &&
-                        value.find_first_not_of("0123456789") == std::string::npos;
-    if (arg == "--seed") {
-      if (!number) return Usage("--seed takes a whole number");
-      options.seed = std::stoull(value);
-      seedGiven = true;
-      ++i;
-    } else if (arg == "--threads") {
-      if (!number || std::stoull(value) == 0 || std::stoull(value) > 1024)
-        return Usage("--threads takes a number, 1 to 1024");
-      options.threads = static_cast<int>(std::stoull(value));
-      ++i;
-    } else if (arg == "--out") {
-      if (value.empty()) return Usage("--out takes a folder");
-      out = value;
-      ++i;
-    } else {
-      return Usage("unknown argument " + arg);
-    }
+  if (!parser.positionalArguments().isEmpty())
+    return tools::UsageFault("unknown argument " +
+                             parser.positionalArguments().front().toStdString());
+  if (!parser.isSet(seedOption) || !parser.isSet(outOption))
+    return tools::UsageFault("--seed and --out are needed");
+  const auto seedValue = tools::WholeNumber(parser.value(seedOption), 999'999'999'999'999'999ULL);
+  if (!seedValue) return tools::UsageFault("--seed takes a whole number");
+  options.seed = *seedValue;
+  if (parser.isSet(threadsOption)) {
+    const auto n = tools::WholeNumber(parser.value(threadsOption), 1024);
+    if (!n || *n == 0) return tools::UsageFault("--threads takes a number, 1 to 1024");
+    options.threads = static_cast<int>(*n);
   }
-  if (!seedGiven || out.empty()) return Usage("--seed and --out are needed");
+  const QString outFolder = parser.value(outOption);
+  if (outFolder.isEmpty()) return tools::UsageFault("--out takes a folder");
+  const std::string out = outFolder.toStdString();
+  const std::string myPath = MyPath(out);
+  // A run takes all cores for half a minute: find out first whether its files may be written.
+  if (const auto refusal = RefuseFolder(myPath, parser.isSet(forceOption)))
+    return tools::UsageFault(*refusal);
 
   tools::Progress progress("rirezur2-generate");
   std::vector<solver::GeneratedStage> sets[2];
@@ -89,9 +129,6 @@ int main(int argc, char** argv) {
     }
   }
   const auto model = tools::ModelOfGeneratedSets(sets[0], sets[1]);
-  const std::string myPath = MyPath(out);
-  std::error_code made;
-  std::filesystem::create_directories(out, made);
   auto fault = SaveStageSets(*model, myPath);
   if (!fault) fault = SaveBest(*model, myPath);
   if (!fault) fault = SaveMyData(*model, myPath);

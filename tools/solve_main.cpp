@@ -1,17 +1,13 @@
 // rirezur2-solve: the exact optimum of every stage of a data folder or of one stage set file.
 //
-//   rirezur2-solve [options] FOLDER            the MENDATA files of a data folder, compared with
-//   its
-//                                              BEST records
-//   rirezur2-solve [options] --mode normal|variant FILE
-//                                              one stage set file
-// Options:
-//   --budget N      positions a stage may take before it is given up as not decided (20000000)
-//   --threads N     stages solved at once (all cores)
-//   --write-best    write each proven optimum that beats the folder's record into BEST1/BEST2
-//   --check         exit with status 1 unless every BEST record equals the proven optimum
+//   rirezur2-solve [options] FOLDER                     the MENDATA files of a data folder,
+//                                                       compared with its BEST records
+//   rirezur2-solve [options] --mode normal|variant FILE one stage set file
 //
-// One line a stage on stdout; progress on stderr. Status 2 for a bad command line or data file.
+// The options are in --help. One line a stage on stdout; progress on stderr. Status 2 for a bad
+// command line or data file.
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,25 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "tools/command_line.h"
 #include "tools/tool_support.h"
 
 namespace {
 
 using namespace rirezur2;
 using rirezur2::tools::Progress;
-
-int Usage(const std::string& problem) {
-  std::cerr << "rirezur2-solve: " << problem << "\n"
-            << "usage: rirezur2-solve [--budget N] [--threads N] [--write-best] [--check] FOLDER\n"
-            << "       rirezur2-solve [--budget N] [--threads N] --mode normal|variant FILE\n";
-  return 2;
-}
-
-std::optional<std::uint64_t> Number(const std::string& text) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
-    return {};
-  return std::stoull(text);
-}
 
 // The comparison of a proven result with a stage's best record.
 std::string AgainstRecord(const solver::Result& r, std::int32_t moves, std::int32_t jumps) {
@@ -72,40 +56,63 @@ SetRun SolveSet(StageSet set, std::vector<solver::StageCodes> stages,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path, mode;
+  QCoreApplication app(argc, argv);
+  QCommandLineParser parser;
+  tools::SetUpToolParser(
+      parser, "rirezur2-solve",
+      "The exact optimum of every stage of a data folder, compared with its BEST "
+      "records, or of one stage set file.");
+  const QCommandLineOption budgetOption(
+      QStringLiteral("budget"),
+      QStringLiteral("Positions a stage may take before it is given up as not decided "
+                     "(20000000)."),
+      QStringLiteral("N"));
+  const QCommandLineOption threadsOption(QStringLiteral("threads"),
+                                         QStringLiteral("Stages solved at once (all cores)."),
+                                         QStringLiteral("N"));
+  const QCommandLineOption modeOption(
+      QStringLiteral("mode"),
+      QStringLiteral("The argument is one stage set file of the normal or the variant mode."),
+      QStringLiteral("normal|variant"));
+  const QCommandLineOption writeBestOption(
+      QStringLiteral("write-best"),
+      QStringLiteral("Write each proven optimum that beats the folder's record into BEST1/BEST2."));
+  const QCommandLineOption checkOption(
+      QStringLiteral("check"),
+      QStringLiteral("Exit with status 1 unless every BEST record equals the proven optimum."));
+  parser.addOptions({budgetOption, threadsOption, modeOption, writeBestOption, checkOption});
+  parser.addPositionalArgument(QStringLiteral("FOLDER|FILE"),
+                               QStringLiteral("A data folder, or with --mode one stage set file."));
+  if (const auto status = tools::ParseToolCommandLine(parser)) return *status;
+
   solver::Options options;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  bool writeBest = false, check = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (arg == "--budget") {
-      const auto n = Number(value());
-      if (!n || *n == 0 || *n > 1'000'000'000)
-        return Usage("--budget takes a number of positions, 1 to 1000000000");
-      options.positionBudget = *n;
-    } else if (arg == "--threads") {
-      const auto n = Number(value());
-      if (!n || *n == 0 || *n > 1024) return Usage("--threads takes a number, 1 to 1024");
-      threads = static_cast<int>(*n);
-    } else if (arg == "--mode") {
-      mode = value();
-      if (mode != "normal" && mode != "variant") return Usage("--mode is normal or variant");
-    } else if (arg == "--write-best") {
-      writeBest = true;
-    } else if (arg == "--check") {
-      check = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (path.empty()) {
-      path = arg;
-    } else {
-      return Usage("one folder or file only");
-    }
+  if (parser.isSet(budgetOption)) {
+    const auto n = tools::WholeNumber(parser.value(budgetOption), 1'000'000'000);
+    if (!n || *n == 0)
+      return tools::UsageFault("--budget takes a number of positions, 1 to 1000000000");
+    options.positionBudget = *n;
   }
-  if (path.empty()) return Usage("no folder or file given");
+  if (parser.isSet(threadsOption)) {
+    const auto n = tools::WholeNumber(parser.value(threadsOption), 1024);
+    if (!n || *n == 0) return tools::UsageFault("--threads takes a number, 1 to 1024");
+    threads = static_cast<int>(*n);
+  }
+  const std::string mode = parser.value(modeOption).toStdString();
+  if (parser.isSet(modeOption) && mode != "normal" && mode != "variant")
+    return tools::UsageFault("--mode is normal or variant");
+  const bool writeBest = parser.isSet(writeBestOption), check = parser.isSet(checkOption);
+  const QStringList arguments = parser.positionalArguments();
+  if (arguments.isEmpty()) return tools::UsageFault("no folder or file given");
+  if (arguments.size() > 1) return tools::UsageFault("one folder or file only");
+  const std::string path = arguments.front().toStdString();
   if (!mode.empty() && (writeBest || check))
-    return Usage("--write-best and --check work on a data folder, not --mode");
+    return tools::UsageFault("--write-best and --check work on a data folder, not --mode");
+  if (mode.empty() && QFileInfo(arguments.front()).isFile()) {
+    return tools::UsageFault(path +
+                             " is a file: give --mode normal or --mode variant to solve one stage "
+                             "set file, or give the data folder that holds it");
+  }
 
   Progress progress("rirezur2-solve");
   auto model = std::make_unique<GameModel>();
