@@ -86,10 +86,11 @@ QString PieceDescription(int number) {
   return QString::fromUtf8(kDescriptions[number]);
 }
 
+// The shell-up turtle, the same drawing as the icon installed into the desktop's icon theme.
 QIcon WindowIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(Drawing(PiecePicturePath(5), QSize(size, size), 1.0));
+    icon.addPixmap(Drawing(QStringLiteral(":/pictures/rirezur2.svg"), QSize(size, size), 1.0));
   }
   return icon;
 }
