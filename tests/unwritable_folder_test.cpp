@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "storage/data_files.h"
+#include "storage/data_folder.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 
@@ -59,15 +62,17 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// What the child saw: its host's events and whether the program ended.
+// What the child saw: the data folder it chose, its host's events and whether the program ended.
 struct ChildReport {
+  std::string folder;
   bool ended = false;
   std::vector<HostEvent> events;
 };
 
-// Fields of an event are separated by 0x1F and events by 0x1E, which no message holds.
+// The folder follows the ended flag; fields of an event are separated by 0x1F and events by
+// 0x1E, which no message or path holds.
 std::string Encode(const ChildReport& report) {
-  std::string out(1, report.ended ? '1' : '0');
+  std::string out = (report.ended ? "1" : "0") + report.folder;
   for (const HostEvent& e : report.events) {
     out += '\x1e' + std::to_string(static_cast<int>(e.kind)) + '\x1f' +
            std::to_string(e.exitStatus) + '\x1f' + e.title + '\x1f' + e.text;
@@ -79,6 +84,7 @@ ChildReport Decode(const std::string& bytes) {
   ChildReport report;
   report.ended = !bytes.empty() && bytes[0] == '1';
   std::size_t pos = bytes.find('\x1e');
+  if (!bytes.empty()) report.folder = bytes.substr(1, pos == std::string::npos ? pos : pos - 1);
   while (pos != std::string::npos) {
     const std::size_t next = bytes.find('\x1e', pos + 1);
     const std::string record =
@@ -104,10 +110,11 @@ ChildReport Decode(const std::string& bytes) {
   return report;
 }
 
-// Runs the game on the folder in a child process as an unprivileged user, and returns what it saw.
-// Sets `exitStatus` to how the child ended.
-ChildReport PlayAsUnprivilegedUser(const std::string& folder, const UnwritableCase& c,
-                                   int& exitStatus) {
+// Runs the game in a child process as an unprivileged user, on the data folder that
+// `chooseFolder` gives there, and returns what it saw: it solves the one-jump stage, or registers
+// a stage in the editor. Sets `exitStatus` to how the child ended.
+ChildReport PlayAsUnprivilegedUser(const std::function<std::string()>& chooseFolder,
+                                   bool registerStage, int& exitStatus) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const pid_t child = fork();
@@ -118,12 +125,13 @@ ChildReport PlayAsUnprivilegedUser(const std::string& folder, const UnwritableCa
       _exit(kCannotDropPrivileges);
     }
     ChildReport report;
+    report.folder = chooseFolder();
     RecordingHost host;
-    auto game = std::make_unique<Game>(host, folder);
+    auto game = std::make_unique<Game>(host, MyPath(report.folder));
     StageEditor editor(*game);
     try {
       game->Form1Load();
-      if (c.registerStage) {
+      if (registerStage) {
         editor.OpenEditor();
         editor.Command1Click();
       } else {
@@ -178,7 +186,8 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
   }
 
   int exitStatus = -1;
-  const ChildReport report = PlayAsUnprivilegedUser(folder.Path(), c, exitStatus);
+  const ChildReport report =
+      PlayAsUnprivilegedUser([&folder] { return folder.Path(); }, c.registerStage, exitStatus);
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
   if (exitStatus == kCannotDropPrivileges)
     GTEST_SKIP() << "running as root, and cannot become the user nobody";
@@ -231,6 +240,155 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnwritableCase>& info) {
       return std::string(info.param.name);
     });
+
+// The data folder of a system install, where the player cannot write the program's folder: the
+// player's own folder, filled from the program's folder on the first start.
+
+enum class UserFolder {
+  Absent,       // the first start: nothing there yet
+  Full,         // all six files from an earlier start
+  Partial,      // MYDATA1.txt only
+  CannotBeMade  // its parent is read-only
+};
+
+struct FolderCase {
+  const char* name;
+  bool programFolderWritable;
+  UserFolder user;
+  bool choosesUserFolder;
+  // The message of the first event, empty when the play shows only the clear messages.
+  const char* fault = "";
+  const char* faultFile = "";  // the file it names, in the chosen folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The one-jump stage's solution as MYDATA1.txt holds it.
+constexpr const char* kSolution = "\"A-C\"";
+
+class DataFolderChoice : public ::testing::TestWithParam<FolderCase> {};
+
+// The program's folder holds the one-jump stage with a best record of 1,1, the player's folder
+// (when there is one) with 99,99: solving the stage rewrites BEST1.txt only where the player's
+// folder was read.
+TEST_P(DataFolderChoice, KeepsTheRecordsWhereThePlayerMayWriteThem) {
+  const FolderCase& c = GetParam();
+  DataFolder program, base;
+  WriteOneJumpStage(program, "1,1");
+  const fs::path userDir = fs::path(base.Path()) / "share" / "rirezur2";
+  const std::string userPath = userDir.string() + "/";
+  if (c.user == UserFolder::Full || c.user == UserFolder::Partial) {
+    fs::create_directories(userDir);
+    DataFolder own;
+    WriteOneJumpStage(own, "99,99");
+    for (const char* name : testing::kDataFileNames) {
+      if (c.user == UserFolder::Full || std::string(name) == "MYDATA1.txt")
+        fs::copy_file(fs::path(own.Path()) / name, userDir / name);
+    }
+  }
+  const auto readWriteAll = fs::perms::all;
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  for (const fs::path& dir : {userDir.parent_path(), userDir}) {
+    if (fs::exists(dir)) fs::permissions(dir, readWriteAll);
+  }
+  for (const char* name : testing::kDataFileNames) {
+    fs::permissions(fs::path(program.Path()) / name, readWriteAll);
+    if (fs::exists(userDir / name)) fs::permissions(userDir / name, readWriteAll);
+  }
+  fs::permissions(program.Path(), c.programFolderWritable ? readWriteAll : readOnly);
+  fs::permissions(base.Path(), c.user == UserFolder::CannotBeMade ? readOnly : readWriteAll);
+  const auto programBefore = program.ReadAll();
+
+  int exitStatus = -1;
+  const std::string programFolder = program.Path();
+  const std::string userFolder = userDir.string();
+  const ChildReport report = PlayAsUnprivilegedUser(
+      [&] { return ChooseDataFolder(programFolder, userFolder); }, false, exitStatus);
+  fs::permissions(program.Path(), fs::perms::owner_all, fs::perm_options::add);
+  fs::permissions(base.Path(), fs::perms::owner_all, fs::perm_options::add);
+  if (exitStatus == kCannotDropPrivileges)
+    GTEST_SKIP() << "running as root, and cannot become the user nobody";
+  ASSERT_EQ(exitStatus, 0);
+
+  const std::string chosen = c.choosesUserFolder ? userFolder : programFolder;
+  EXPECT_EQ(report.folder, chosen);
+  if (*c.fault == '\0') {
+    EXPECT_FALSE(report.ended);
+    for (const HostEvent& e : report.events) {
+      EXPECT_EQ(e.kind, HostEvent::Message);
+      EXPECT_EQ(e.text.find("ファイル"), std::string::npos) << e.text;
+    }
+  } else {
+    EXPECT_TRUE(report.ended);
+    ASSERT_FALSE(report.events.empty());
+    const std::string& text = report.events.front().text;
+    EXPECT_NE(text.find(MyPath(chosen) + c.faultFile), std::string::npos) << text;
+    EXPECT_NE(text.find(c.fault), std::string::npos) << text;
+    EXPECT_EQ(report.events.back().kind, HostEvent::Quit);
+  }
+
+  // The program's folder changes only where the player may write it: there the solve ties the
+  // best record, so only the player's record is saved.
+  const auto programAfter = program.ReadAll();
+  for (std::size_t i = 0; i < programAfter.size(); ++i) {
+    const std::string name = testing::kDataFileNames[i];
+    if (c.programFolderWritable && name == "MYDATA1.txt") {
+      EXPECT_NE(programAfter[i].find(kSolution), std::string::npos) << programAfter[i];
+    } else {
+      EXPECT_EQ(programAfter[i], programBefore[i]) << name;
+    }
+  }
+
+  const auto userFile = [&userDir](const char* name) {
+    return ReadWholeFile((userDir / name).string());
+  };
+  switch (c.user) {
+    case UserFolder::Absent:
+      if (!c.choosesUserFolder) {
+        EXPECT_FALSE(fs::exists(userDir));
+        break;
+      }
+      // The copy of the first start, then the new record in it.
+      for (std::size_t i = 0; i < programBefore.size(); ++i) {
+        const std::string name = testing::kDataFileNames[i];
+        if (name != "MYDATA1.txt") {
+          EXPECT_EQ(userFile(name.c_str()), programBefore[i]) << name;
+        }
+      }
+      EXPECT_NE(userFile("MYDATA1.txt"), programBefore[4]);
+      EXPECT_NE(userFile("MYDATA1.txt")->find(kSolution), std::string::npos);
+      break;
+    case UserFolder::Full:
+      EXPECT_EQ(userFile("BEST1.txt"), "1\r\n1,1\r\n");
+      EXPECT_NE(userFile("MYDATA1.txt")->find(kSolution), std::string::npos);
+      break;
+    case UserFolder::Partial:
+      for (const char* name : testing::kDataFileNames) {
+        EXPECT_EQ(fs::exists(userDir / name), std::string(name) == "MYDATA1.txt") << name;
+      }
+      break;
+    case UserFolder::CannotBeMade:
+      EXPECT_FALSE(fs::exists(userDir));
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SystemInstall, DataFolderChoice,
+    ::testing::Values(
+        // A portable install: nothing changes, and no folder of the player's is made.
+        FolderCase{"WritableProgramFolder", true, UserFolder::Absent, false},
+        FolderCase{"FirstStartCopiesTheSixFiles", false, UserFolder::Absent, true},
+        FolderCase{"LaterStartsUseThePlayersFolder", false, UserFolder::Full, true},
+        FolderCase{"SomeFilesMissingIsTheUsualMessage", false, UserFolder::Partial, true,
+                   "見つからない", "MENDATA1.txt"},
+        // Neither folder can be written: the save names the program's file, as it always did.
+        FolderCase{"NoFolderCanBeWritten", false, UserFolder::CannotBeMade, false, "書き込めません",
+                   "MYDATA1.txt"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rirezur2
