@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing RIREZUR2 need, where missing.
-# Runs apt-get as root, or through sudo for other users.
+# Installs the Debian 12 packages that RIREZUR2 needs, where missing. Runs apt-get as root, or
+# through sudo for other users.
+#   scripts/install-packages.sh          building, playing, packaging and testing (with
+#                                        RIREZUR2_FUZZ=1 also the fuzzing and the formatting)
+#   scripts/install-packages.sh play     building and playing only
+#   scripts/install-packages.sh package  building the Debian package
 set -euo pipefail
 
+# What building and playing the game need.
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake
   qt6-base-dev qt6-svg-dev libgl-dev
-  fonts-ipafont-gothic
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick xdotool
+  fonts-ipafont-gothic qt6-translations-l10n
 )
-if [ "${RIREZUR2_FUZZ:-0}" = 1 ]; then
-  packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev clang-format-14)
-fi
+case "${1:-all}" in
+  play) ;;
+  package) packages+=(dpkg-dev file) ;;
+  all)
+    packages+=(
+      pkg-config dpkg-dev file
+      libgtest-dev libgmock-dev libbenchmark-dev
+      desktop-file-utils appstream
+      xvfb xauth imagemagick xdotool
+    )
+    if [ "${RIREZUR2_FUZZ:-0}" = 1 ]; then
+      packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev clang-format-14)
+    fi
+    ;;
+  *) echo "usage: $0 [play|package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

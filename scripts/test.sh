@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the code is formatted and that no include runs against the layers, builds RIREZUR2
-# and runs every test, fuzzes the data file readers and the stage-number entry
-# for a short while with clang's libFuzzer, then builds the game again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test once more.
+# and runs every test (the desktop entry's and the metainfo's validators among them), builds the
+# Debian package and runs the unpacked game from a read-only folder as a user who is not root,
+# fuzzes the data file readers and the stage-number entry for a short while with clang's
+# libFuzzer, then builds the game again with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RIREZUR2_FUZZ=1 scripts/install-packages.sh
@@ -11,13 +13,18 @@ jobs=$(nproc)
 scripts/check-format.sh
 scripts/check-layers.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tests and the benchmark on, whatever scripts/play.sh left in build/.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIREZUR2_BUILD_TESTS=ON \
+  -DRIREZUR2_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+scripts/check-package.sh
+
 scripts/fuzz.sh 20
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRIREZUR2_SANITIZE=ON -DRIREZUR2_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRIREZUR2_SANITIZE=ON -DRIREZUR2_BUILD_TESTS=ON \
+  -DRIREZUR2_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the Debian package and tries it as a player of a system install would, headless: unpacks
+# it with dpkg -x, validates its desktop entry and AppStream data, makes the unpacked tree
+# read-only and starts the game from it as a user who is not root (nobody, when run as root). The
+# game must copy the six shipped files into that user's own folder, byte for byte, leave the
+# program's folder as it was, and run without a word on stderr until it is stopped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+work=$(mktemp -d)
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "check-package: $*" >&2; exit 1; }
+chmod 755 "$work"
+
+deb=$(scripts/package.sh "$work/dist" | tail -n 1)
+echo "check-package: $deb"
+root=$work/root
+dpkg -x "$deb" "$root"
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+appstreamcli validate --no-net --no-color "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
+  appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+for program in "$root"/usr/lib/rirezur2/rirezur2 "$root"/usr/bin/rirezur2-solve; do
+  if ldd "$program" | grep 'not found'; then fail "$program: a library is missing"; fi
+done
+(cd "$root/usr/lib/rirezur2" && sha256sum ./*.txt) >"$work/shipped.sums"
+chmod -R a-w "$root"
+
+# The player: their own home folder, and nobody when this runs as root.
+home=$work/home
+mkdir -p "$home" "$work/runtime"
+chmod 700 "$work/runtime"
+as_player=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody "$home" "$work/runtime"
+  as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+run_as_player() {
+  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen "${as_player[@]}" "$@"
+}
+
+version=$(run_as_player "$root/usr/bin/rirezur2-solve" --version)
+[ "$version" = "rirezur2-solve 1.0.0" ] || fail "rirezur2-solve --version gave '$version'"
+
+# The game through bin/rirezur2, the relative link.
+run_as_player "$root/usr/bin/rirezur2" >"$work/game.log" 2>&1 &
+game_pid=$!
+own=$home/.local/share/rirezur2
+for _ in $(seq 300); do
+  [ "$(find "$own" -name '*.txt' 2>/dev/null | wc -l)" -eq 6 ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log"; fail "the game ended by itself"; }
+kill "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 143 ] || fail "the game ended with status $status, not by the signal"
+
+(cd "$own" && sha256sum --quiet -c "$work/shipped.sums") ||
+  fail "the player's folder does not hold the six shipped files"
+(cd "$root/usr/lib/rirezur2" && sha256sum --quiet -c "$work/shipped.sums") ||
+  fail "the program's folder changed"
+# Qt's offscreen platform says once that it cannot size windows to their hints; nothing else may
+# be said.
+if grep -v '^This plugin does not support propagateSizeHints()$' "$work/game.log"; then
+  fail "the game wrote the lines above on stderr"
+fi
+echo "check-package: the unpacked game ran from a read-only folder as $(
+  [ ${#as_player[@]} -gt 0 ] && echo nobody || id -un), with its records in its own folder"
