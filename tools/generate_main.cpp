@@ -4,9 +4,8 @@
 //   rirezur2-generate --seed N --out FOLDER [--threads N] [--force]
 //
 // It refuses, before the run, a folder that already holds any of the six files (unless --force)
-// or that cannot be written.
-// The files depend on the seed alone: the same seed gives the same bytes whatever the number of
-// threads.
+// or that cannot be written. The files depend on the seed alone: the same seed gives the same bytes
+// whatever the number of threads.
 
 #include <QDir>
 #include <QFileInfo>
