@@ -23,8 +23,7 @@ echo "check-package: $deb"
 root=$work/root
 dpkg -x "$deb" "$root"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
-appstreamcli validate --no-net --no-color "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
-  appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 for program in "$root"/usr/lib/rirezur2/rirezur2 "$root"/usr/bin/rirezur2-solve; do
   if ldd "$program" | grep 'not found'; then fail "$program: a library is missing"; fi
 done
