@@ -14,18 +14,13 @@ namespace rirezur2 {
 
 namespace {
 
-constexpr DataFile kFiles[] = {DataFile::StageSetFile, DataFile::BestFile, DataFile::MyDataFile};
-constexpr StageSet kSets[] = {StageSet::Normal, StageSet::Variant};
-
 QString Q(const std::string& path) {
   return QString::fromStdString(path);
 }
 
 bool HoldsAnyDataFile(const std::string& myPath) {
-  for (DataFile file : kFiles) {
-    for (StageSet set : kSets) {
-      if (QFileInfo::exists(Q(myPath + DataFileName(file, set)))) return true;
-    }
+  for (const char* name : kDataFiles) {
+    if (QFileInfo::exists(Q(myPath + name))) return true;
   }
   return false;
 }
@@ -33,16 +28,13 @@ bool HoldsAnyDataFile(const std::string& myPath) {
 // Copies the six files; on any failure removes the copies it made and returns false.
 bool CopyDataFiles(const std::string& fromPath, const std::string& toPath) {
   std::vector<std::string> placed;
-  for (DataFile file : kFiles) {
-    for (StageSet set : kSets) {
-      const std::string name = DataFileName(file, set);
-      const auto bytes = ReadWholeFile(fromPath + name);
-      if (!bytes || !ReplaceFileAtomically(toPath + name, *bytes)) {
-        for (const std::string& copy : placed) QFile::remove(Q(copy));
-        return false;
-      }
-      placed.push_back(toPath + name);
+  for (const char* name : kDataFiles) {
+    const auto bytes = ReadWholeFile(fromPath + name);
+    if (!bytes || !ReplaceFileAtomically(toPath + name, *bytes)) {
+      for (const std::string& copy : placed) QFile::remove(Q(copy));
+      return false;
     }
+    placed.push_back(toPath + name);
   }
   return true;
 }

@@ -2,9 +2,14 @@
 
 // Which folder holds the six data files. The game decides it once at start-up and passes it on.
 
+#include <array>
 #include <string>
 
 namespace rirezur2 {
+
+// The six files of a data folder, in the order they are loaded.
+inline constexpr std::array<const char*, 6> kDataFiles = {
+    "MENDATA1.txt", "MENDATA2.txt", "BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"};
 
 // The player's own folder for the six files: $XDG_DATA_HOME/rirezur2, by default
 // ~/.local/share/rirezur2. Empty when the system names no such place (no home folder).

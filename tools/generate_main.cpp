@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "storage/data_folder.h"
 #include "tools/command_line.h"
 #include "tools/tool_support.h"
 
@@ -31,16 +32,13 @@ using namespace rirezur2;
 std::optional<std::string> RefuseFolder(const std::string& myPath, bool force) {
   const QString folder = QString::fromStdString(myPath);
   std::string present;
-  for (DataFile file : {DataFile::StageSetFile, DataFile::BestFile, DataFile::MyDataFile}) {
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      const std::string name = DataFileName(file, set);
-      const QFileInfo info(QString::fromStdString(myPath + name));
-      if (!info.exists()) continue;
-      if (!force)
-        present += (present.empty() ? "" : ", ") + name;
-      else if (!info.isFile() || !info.isWritable())
-        return myPath + name + ": cannot be replaced";
-    }
+  for (const std::string name : kDataFiles) {
+    const QFileInfo info(QString::fromStdString(myPath + name));
+    if (!info.exists()) continue;
+    if (!force)
+      present += (present.empty() ? "" : ", ") + name;
+    else if (!info.isFile() || !info.isWritable())
+      return myPath + name + ": cannot be replaced";
   }
   if (!present.empty()) {
     return myPath + " already holds " + present +
