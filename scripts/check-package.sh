@@ -20,6 +20,11 @@ chmod 755 "$work"
 
 deb=$(scripts/package.sh "$work/dist" | tail -n 1)
 echo "check-package: $deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6svg6 fonts-ipafont-gothic qt6-translations-l10n; do
+  [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
+    fail "the package does not depend on $needed: $depends"
+done
 root=$work/root
 dpkg -x "$deb" "$root"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
