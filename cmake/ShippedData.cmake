@@ -8,7 +8,8 @@ add_custom_target(rirezur2_data ALL
   VERBATIM)
 add_dependencies(rirezur2_data rirezur2)
 # At install, beside the installed program, under DESTDIR when it is set (a staged or packaged
-# install).
+# install); the files of an earlier portable install in the prefix itself are carried over.
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE_DIR=${RIREZUR2_DATA_DIR}\"
   \"-DDEST_DIR=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${RIREZUR2_PROGRAM_DIR}\"
+  \"-DEARLIER_DIR=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\"
   -P \"${RIREZUR2_ROOT}/cmake/PlaceDataFiles.cmake\" COMMAND_ERROR_IS_FATAL ANY)")

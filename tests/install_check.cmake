@@ -1,5 +1,6 @@
 # A staged install (DESTDIR) writes nothing outside the stage, lays the game out as a package
-# does, and leaves a player's data file next to the program as it was on a second install.
+# does, leaves a player's data file next to the program as it was on a second install, and
+# carries over the files of an earlier portable install from the prefix itself.
 #   cmake -DBUILD_DIR=<build> -DSTAGE=<empty folder> -P install_check.cmake
 set(prefix /opt/rirezur2-install-check)
 if(EXISTS ${prefix})
@@ -48,5 +49,21 @@ file(READ ${root}/lib/rirezur2/MYDATA1.txt kept)
 if(NOT kept STREQUAL "a player's records")
   message(FATAL_ERROR "the second install replaced a player's MYDATA1.txt")
 endif()
+
+# An earlier portable install kept the six files in the prefix itself: they are carried over, and
+# stay where they were.
+file(REMOVE_RECURSE ${STAGE})
+set(names MENDATA1.txt MENDATA2.txt BEST1.txt BEST2.txt MYDATA1.txt MYDATA2.txt)
+foreach(name IN LISTS names)
+  file(WRITE ${root}/${name} "earlier ${name}")
+endforeach()
+install_staged()
+foreach(name IN LISTS names)
+  file(READ ${root}/lib/rirezur2/${name} carried)
+  file(READ ${root}/${name} earlier)
+  if(NOT carried STREQUAL "earlier ${name}" OR NOT earlier STREQUAL "earlier ${name}")
+    message(FATAL_ERROR "${name} of the earlier install was not carried over")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${STAGE})
 message(STATUS "staged install as expected")
