@@ -2,9 +2,9 @@
 # rebuilding or installing never overwrites a player's stages and records.
 #   cmake -DSOURCE_DIR=<data> -DDEST_DIR=<folder of the program> [-DEARLIER_DIR=<folder>]
 #         -P PlaceDataFiles.cmake
-# A portable install of version 1.0 and before kept the program and its six files in the prefix
-# itself (EARLIER_DIR): where that folder holds all six, they are carried over instead of the
-# shipped ones, so the player's records follow the program; the earlier files stay as they are.
+# A portable install made before the game moved into lib/rirezur2 kept the program and its six
+# files in the prefix itself (EARLIER_DIR): where that folder holds all six, they are carried over
+# instead of the shipped ones, so the player's records follow the program; the earlier files stay.
 set(names MENDATA1.txt MENDATA2.txt BEST1.txt BEST2.txt MYDATA1.txt MYDATA2.txt)
 set(from "${SOURCE_DIR}")
 if(DEFINED EARLIER_DIR)
