@@ -29,7 +29,6 @@ class FixedArray {
     return cells_[Offset(static_cast<std::int64_t>(index)...)];
   }
 
-  void Fill(const T& value) { cells_.fill(value); }
   bool operator==(const FixedArray&) const = default;
 
  private:

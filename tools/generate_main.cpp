@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "storage/data_files.h"
 #include "tools/tool_support.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/data_files.h"
 #include "tools/tool_support.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "model/model.h"
 #include "solver/generator.h"
 #include "solver/solver.h"
-#include "storage/data_files.h"
 
 namespace rirezur2::tools {
 
