@@ -86,6 +86,8 @@ ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel&
       for (int x = 1; x <= kBoardSize; ++x) {
         std::int32_t code = 0;
         if (ReadFault fault = ReadNumberInto(reader, code)) return fault;
+        // A stage starts with squares, holes and pieces only: codes 4 and 5 mark the selected
+        // piece in play, and higher codes name no picture.
         if (code < CellNone || code > CellShellUp) {
           return AtLine(reader.Line()) + "のマスの値 " + std::to_string(code) +
                  " が 0～3 の範囲にありません。";
