@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "storage/data_files.h"
 #include "storage/data_folder.h"
 #include "tools/command_line.h"
 #include "tools/tool_support.h"
@@ -112,14 +113,13 @@ int main(int argc, char** argv) {
 
   tools::Progress progress("rirezur2-generate");
   std::vector<solver::GeneratedStage> sets[2];
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+  for (std::int32_t set : kModes) {
     options.progress = [&progress, set](int kept, int wanted) {
       progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(kept) + " of " +
                       std::to_string(wanted) + " stages");
     };
     try {
-      sets[set == StageSet::Normal ? 0 : 1] =
-          solver::GenerateSet(solver::ShippedPlan(tools::ModeOf(set)), options);
+      sets[set == kNormalMode ? 0 : 1] = solver::GenerateSet(solver::ShippedPlan(set), options);
     } catch (const std::exception& e) {
       std::cerr << "rirezur2-generate: " << e.what() << "\n";
       return 1;
