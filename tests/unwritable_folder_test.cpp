@@ -1,5 +1,6 @@
-// The player cannot write the data folder, or the data files in it. Root writes anything, and CI
-// runs as root, so the game runs in a child process that first becomes the unprivileged user
+// The player cannot write the data folder, or the data files in it; and the choice of the data
+// folder in a system install, whose program folder the player cannot write. Root writes anything,
+// and CI runs as root, so the game runs in a child process that first becomes the unprivileged user
 // nobody (a test run by any other user keeps that user, to whom the permission bits apply as
 // well). The folder lies in the system's temporary folder, readable by everyone; the child only
 // lacks the right to write.
