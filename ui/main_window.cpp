@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "ui/qt_look.h"
 
@@ -117,15 +119,19 @@ void Style(ClickableLabel* label, double points, bool italic, const QColor& text
   label->SetDesignFont(GameFont(points, italic));
   label->setTextFormat(Qt::PlainText);  // captions may come from files: never rich text
   label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, text);
-  if (background) {
-    palette.setColor(QPalette::Window, *background);
-    label->setAutoFillBackground(true);
-  } else {
-    label->setAutoFillBackground(false);
+  // Black on the window's peach is what a label inherits. The other looks share one palette each,
+  // made once from the inherited one: a palette of its own per label is slow to build.
+  if (text != kBlack || background) {
+    static std::map<std::pair<QRgb, QRgb>, QPalette> palettes;
+    const std::pair<QRgb, QRgb> key{text.rgba(), background ? background->rgba() : 0};
+    auto [found, added] = palettes.try_emplace(key, label->palette());
+    if (added) {
+      found->second.setColor(QPalette::WindowText, text);
+      if (background) found->second.setColor(QPalette::Window, *background);
+    }
+    label->setPalette(found->second);
+    label->setAutoFillBackground(background.has_value());
   }
-  label->setPalette(palette);
   if (border) {
     label->setFrameShape(QFrame::Box);
     label->setFrameShadow(QFrame::Plain);
@@ -157,7 +163,8 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   BuildPanels();
   BuildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  Mirror();
+  // The widgets take the control state at the first Mirror(), when the start-up has drawn its
+  // stage, or when the window is first shown.
 }
 
 ClickableLabel* MainWindow::MakeLabel(const char* name, const LabelState& state) {
@@ -342,6 +349,11 @@ void MainWindow::Mirror() {
   mirrorItem(menuMode_, f.Menu.Mode, shown_.Menu.Mode);
   mirrorItem(menuPieces_, f.Menu.Pieces, shown_.Menu.Pieces);
   firstMirror_ = false;
+}
+
+void MainWindow::setVisible(bool visible) {
+  if (visible && firstMirror_) Mirror();
+  QMainWindow::setVisible(visible);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

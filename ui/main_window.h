@@ -55,8 +55,10 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow(Game& game, StageEditor& editor, Form1Commands& commands);
 
-  // Copies the control state into the widgets.
+  // Copies the control state into the widgets; the window shows it at the latest when it is first
+  // shown.
   void Mirror();
+  void setVisible(bool visible) override;
   // Runs one event's handler, then mirrors; once the program has been told to end, nothing runs.
   void Dispatch(const std::function<void()>& handler);
   void SetEnded() { ended_ = true; }
