@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 // The pictures are compiled into a static library; registering them here keeps the linker from
 // dropping them.
@@ -110,13 +112,13 @@ QFont FittedFont(const QFont& font, const QString& text, int room, Qt::Alignment
 
 namespace {
 
-// Each drawing is parsed once; the renderers live as long as the program.
+// Each drawing is parsed once.
 QSvgRenderer& Renderer(const QString& path) {
   static const bool registered = (RegisterPictures(), true);
   (void)registered;
-  static QHash<QString, QSvgRenderer*> renderers;
-  QSvgRenderer*& renderer = renderers[path];
-  if (renderer == nullptr) renderer = new QSvgRenderer(path);
+  static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+  std::unique_ptr<QSvgRenderer>& renderer = renderers[path];
+  if (renderer == nullptr) renderer = std::make_unique<QSvgRenderer>(path);
   return *renderer;
 }
 
