@@ -36,8 +36,15 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
     case solver::Outcome::Unsolvable:
       return "cannot be solved (all " + std::to_string(result.positions) +
              " reachable positions seen)";
-    case solver::Outcome::BudgetExhausted:
-      return "not decided within " + std::to_string(budget) + " positions";
+    case solver::Outcome::BudgetExhausted: {
+      const std::string limit =
+          result.positions >= budget ? std::to_string(budget) + " positions" : "the memory limit";
+      return "not decided within " + limit + " (no solution in " +
+             std::to_string(result.movesRuledOut) +
+             (result.movesRuledOut == 1 ? " move" : " moves") + " or fewer; " +
+             std::to_string(result.positions) + " boards stored in " +
+             std::to_string(result.peakBytes >> 20) + " MiB)";
+    }
     case solver::Outcome::Cancelled:
       return "cancelled";
     case solver::Outcome::BeyondJumpLimit:
