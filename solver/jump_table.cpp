@@ -52,6 +52,25 @@ JumpTable BuildJumpTable(const Stage& stage) {
       table.neighbours[k] |= std::uint64_t{1} << ray.cells[1];
     }
   }
+  // The lines: one direction of each opposite pair.
+  for (int k = 0; k < kCellCount; ++k) {
+    if (((stage.squares >> k) & 1) == 0) continue;
+    for (const Direction& d : kSearchOrder) {
+      if (!IsDirectionOfMode(stage.mode, d.dx, d.dy) || d.dy < 0 || (d.dy == 0 && d.dx < 0))
+        continue;
+      JumpTable::Line line;
+      for (int s = 0; s <= 4; ++s) {
+        const auto cellAt = [&](int sx, int sy) -> std::uint8_t {
+          if (s == 0 || !OnBoard(sx, sy)) return kNoBit;
+          const int cell = CellIndexOf(sx, sy);
+          return ((stage.squares >> cell) & 1) != 0 ? static_cast<std::uint8_t>(cell) : kNoBit;
+        };
+        line.plus[s] = cellAt(ColumnOf(k) + s * d.dx, RowOf(k) + s * d.dy);
+        line.minus[s] = cellAt(ColumnOf(k) - s * d.dx, RowOf(k) - s * d.dy);
+      }
+      table.lines[k][table.lineCount[k]++] = line;
+    }
+  }
   return table;
 }
 

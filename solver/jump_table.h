@@ -33,6 +33,14 @@ struct JumpTable {
   // first and dx second, each rising, so it is the order of n - k = 6 dy + dx: the rays of a cell
   // come in the order of their first squares' indexes.
   std::array<std::array<std::uint8_t, 15>, kCellCount> rayAt{};
+  // The lines of the mode through each square: the squares at steps 1 to 4 either way (index 0
+  // unused), kNoBit past the board's edge or at a hole.
+  struct Line {
+    std::array<std::uint8_t, 5> plus{};
+    std::array<std::uint8_t, 5> minus{};
+  };
+  std::array<std::array<Line, 4>, kCellCount> lines{};
+  std::array<std::uint8_t, kCellCount> lineCount{};
 };
 
 // The jump table of a stage.
@@ -61,6 +69,26 @@ inline int JumpsFrom(const JumpTable& table, std::uint64_t pieces, int cell,
     found += step != 0 ? 1 : 0;
   }
   return found;
+}
+
+// Whether a jump could pass over the piece on `cell` while the pieces `fixed` stay where they
+// are: along some line, the run of fixed pieces that holds it is at most four long and has a
+// square without a fixed piece at each end (where the jumping piece stands, and where it lands).
+inline bool CanBeJumpedOver(const JumpTable& table, int cell, std::uint64_t fixed) {
+  for (int l = 0; l < table.lineCount[cell]; ++l) {
+    const JumpTable::Line& line = table.lines[cell][l];
+    int run = 1;
+    int s = 1;
+    while (s <= 4 && line.plus[s] != kNoBit && ((fixed >> line.plus[s]) & 1) != 0) ++s;
+    if (s > 4 || line.plus[s] == kNoBit) continue;
+    run += s - 1;
+    s = 1;
+    while (s <= 4 && line.minus[s] != kNoBit && ((fixed >> line.minus[s]) & 1) != 0) ++s;
+    if (s > 4 || line.minus[s] == kNoBit) continue;
+    run += s - 1;
+    if (run <= 4) return true;
+  }
+  return false;
 }
 
 // The piece moves with its face; every piece jumped over turns (belly-up and shell-up change

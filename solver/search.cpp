@@ -40,7 +40,11 @@
 //
 // 6. The last layer is not stored. Before layer d + 1 is stored, the chains of layer d are
 //    searched for solved boards alone, from the shell-up pieces (a belly-up piece stays belly-up
-//    as it moves, only the pieces it jumps over turn, so no chain of it solves). If one is found,
+//    as it moves, only the pieces it jumps over turn, so no chain of it solves), and only from
+//    those that leave every belly-up piece a line to be jumped over along: during a chain the
+//    other pieces stay, so a jump over a piece q passes over the whole run of them that holds q
+//    on some line, from a square at one end of the run to a square at the other, neither holding
+//    one of them, and the run is at most four long (CanBeJumpedOver). If one is found,
 //    layer d + 1 is layer M of point 1, and the fewest jumps over its solved boards is the least
 //    of (kept jumps of a board of layer d + length of a chain from it to a solved board): the
 //    same least that storing layer d + 1 would keep (point 2). Only if none is found is layer
@@ -475,12 +479,29 @@ void Search::FindSolved(Worker& worker, std::uint32_t first, std::uint32_t last,
   out = {};
   for (std::uint32_t n = first; n < last; ++n) {
     const Node node = nodes_[n];
+    // During a chain only its piece moves, and every belly-up piece must be jumped over. Those
+    // that no jump could pass over while all the pieces stay, `stuck`, need the chain's piece to
+    // leave a gap, or they stop every chain (removing a piece from a line only shortens runs or
+    // frees ends, so the rest stay jumpable).
+    std::uint64_t stuck = 0;
+    for (std::uint64_t b = node.board.bellyUp; b != 0; b &= b - 1) {
+      const int q = std::countr_zero(b);
+      if (!CanBeJumpedOver(table_, q, node.board.pieces & ~(std::uint64_t{1} << q)))
+        stuck |= std::uint64_t{1} << q;
+    }
     // A belly-up piece stays belly-up as it moves (only the pieces it jumps over turn), so only
     // the chains of the shell-up pieces can solve.
     for (std::uint64_t rest = node.board.pieces & ~node.board.bellyUp; rest != 0;
          rest &= rest - 1) {
       const int cell = std::countr_zero(rest);
       if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
+      const std::uint64_t fixed = node.board.pieces & ~(std::uint64_t{1} << cell);
+      bool possible = true;
+      for (std::uint64_t b = stuck; b != 0 && possible; b &= b - 1) {
+        const int q = std::countr_zero(b);
+        possible = CanBeJumpedOver(table_, q, fixed & ~(std::uint64_t{1} << q));
+      }
+      if (!possible) continue;
       worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
         if (s.solved && node.jumps + s.length < out.jumps) {
           out.node = n;
