@@ -82,8 +82,11 @@ void BM_Solve(benchmark::State& state) {
     r = solver::Solve(stage, options);
     benchmark::DoNotOptimize(r.moves);
   }
-  state.SetLabel(b.name + ": " +
-                 tools::DescribeResult(b.codes, b.mode, r, options.positionBudget).substr(0, 28));
+  std::string answer = "not decided";
+  if (r.outcome == solver::Outcome::Solved)
+    answer = std::to_string(r.moves) + " moves " + std::to_string(r.jumps) + " jumps";
+  if (r.outcome == solver::Outcome::Unsolvable) answer = "unsolvable";
+  state.SetLabel(b.name + ": " + answer);
   state.counters["threads"] = options.threads;
   state.counters["MiB"] = static_cast<double>(r.peakBytes) / (1 << 20);
   state.counters["boards"] = static_cast<double>(r.positions);
