@@ -40,17 +40,16 @@ solver::StageCodes CodesOf(const std::array<const char*, 6>& rows) {
 // that nothing can jump out of or over).
 std::vector<BenchStage> Stages() {
   std::vector<BenchStage> list;
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+  for (std::int32_t mode : {kNormalMode, kVariantMode}) {
     const std::string path = std::string(RIREZUR2_BENCH_STAGES) + "/hard-" +
-                             (set == StageSet::Normal ? "normal" : "variant") + ".txt";
+                             (mode == kNormalMode ? "normal" : "variant") + ".txt";
     auto model = std::make_unique<GameModel>();
     const auto bytes = ReadWholeFile(path);
-    if (!bytes || ReadStageSetFile(*bytes, set, *model)) continue;
-    const int count = tools::StageCountOf(*model, set);
-    const auto stages = tools::StagesOfSet(*model, set, count);
-    for (int n = 0; n < count; ++n) {
-      list.push_back({std::string("hard ") + tools::SetName(set) + " " + std::to_string(n + 1),
-                      tools::ModeOf(set), stages[n]});
+    if (!bytes || ReadStageSetFile(*bytes, mode, *model)) continue;
+    const auto stages = tools::StagesOfSet(*model, mode);
+    for (std::size_t n = 0; n < stages.size(); ++n) {
+      list.push_back({std::string("hard ") + tools::SetName(mode) + " " + std::to_string(n + 1),
+                      mode, stages[n]});
     }
   }
   list.push_back({"normal113", kNormalMode,
@@ -114,9 +113,9 @@ void BM_ProveShippedSets(benchmark::State& state) {
   const int threads = solver::UsableCores();
   std::uint64_t positions = 0;
   for (auto _ : state) {
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      const auto stages = tools::StagesOfSet(*model, set, tools::StageCountOf(*model, set));
-      for (const solver::Result& r : solver::SolveStages(stages, tools::ModeOf(set), {}, threads)) {
+    for (std::int32_t mode : kModes) {
+      const auto stages = tools::StagesOfSet(*model, mode);
+      for (const solver::Result& r : solver::SolveStages(stages, mode, {}, threads)) {
         positions += r.positions;
       }
     }
