@@ -95,12 +95,7 @@ void Arguments(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < 9; ++i) b->Args({i, threads});
   }
 }
-BENCHMARK(BM_Solve)
-    ->Apply(Arguments)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(1);
+BENCHMARK(BM_Solve)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Proving both shipped sets, every stage to its optimum, one stage a thread on every core (wall
 // time).

@@ -484,11 +484,15 @@ void Search::FindSolved(Worker& worker, std::uint32_t first, std::uint32_t last,
     // leave a gap, or they stop every chain (removing a piece from a line only shortens runs or
     // frees ends, so the rest stay jumpable).
     std::uint64_t stuck = 0;
-    for (std::uint64_t b = node.board.bellyUp; b != 0; b &= b - 1) {
+    bool hopeless = false;  // a belly-up piece that no line of squares lets a jump pass over
+    for (std::uint64_t b = node.board.bellyUp; b != 0 && !hopeless; b &= b - 1) {
       const int q = std::countr_zero(b);
-      if (!CanBeJumpedOver(table_, q, node.board.pieces & ~(std::uint64_t{1} << q)))
+      if (!CanBeJumpedOver(table_, q, node.board.pieces & ~(std::uint64_t{1} << q))) {
         stuck |= std::uint64_t{1} << q;
+        hopeless = !CanBeJumpedOver(table_, q, 0);
+      }
     }
+    if (hopeless) continue;
     // A belly-up piece stays belly-up as it moves (only the pieces it jumps over turn), so only
     // the chains of the shell-up pieces can solve.
     for (std::uint64_t rest = node.board.pieces & ~node.board.bellyUp; rest != 0;
