@@ -596,6 +596,24 @@ TEST(Solver, ThreadsChangeNothingInTheResult) {
   }
 }
 
+// Progress comes after every layer, in order, and ends with what the result says.
+TEST(Solver, ProgressFollowsTheLayers) {
+  const StageCodes codes = CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"});
+  std::vector<SearchProgress> seen;
+  Options options;
+  options.progress = [&seen](const SearchProgress& p) { seen.push_back(p); };
+  const Result r = Solve(StageFromCodes(codes, 1), options);
+  ASSERT_EQ(r.outcome, Outcome::Solved);
+  ASSERT_GE(seen.size(), static_cast<std::size_t>(r.moves - 1));
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_GE(seen[i].layer, seen[i - 1].layer);
+    EXPECT_GE(seen[i].boards, seen[i - 1].boards);
+    EXPECT_GE(seen[i].seconds, seen[i - 1].seconds);
+  }
+  EXPECT_EQ(seen.back().boards, r.positions);
+  EXPECT_LE(seen.back().bytes, r.peakBytes);
+}
+
 // A search that reaches its memory limit stops, says so, and tells how far it got.
 TEST(Solver, StopsAtTheMemoryLimit) {
   const StageCodes codes = CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"});
