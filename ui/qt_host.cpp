@@ -27,8 +27,7 @@ void QtHost::ShowDialog(Dialog dialog) {
   WindowPlace form1;
   if (window_ != nullptr) {
     window_->Mirror();
-    const MainWindow::TwipsRect frame = window_->FrameInTwips();
-    form1 = WindowPlace{frame.left, frame.top, frame.width, frame.height};
+    form1 = window_->FrameInTwips();
   }
   if (model_ != nullptr) RunDialog(dialog, *model_, *this, form1, window_);
 }
