@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Missing value after '--budget'"},
         CommandLineCase{"SolveBadBudget", RIREZUR2_SOLVE_TOOL, "--budget=0 " + kShipped, 2, "",
                         "--budget takes a number of positions"},
+        CommandLineCase{"SolveBadMemory", RIREZUR2_SOLVE_TOOL, "--memory=1K " + kShipped, 2, "",
+                        "--memory takes a size of at least 16M"},
         CommandLineCase{"SolveBadThreads", RIREZUR2_SOLVE_TOOL, "--threads x " + kShipped, 2, "",
                         "--threads takes a number"},
         CommandLineCase{"SolveNoPath", RIREZUR2_SOLVE_TOOL, "--check", 2, "",
@@ -214,10 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SolveTool, AValueAfterAnEqualsSignOrAsTheNextArgument) {
   DataFolder folder;
   folder.Write("set.txt", kStages);
-  const SeparateRun spaced =
-      RunTool(RIREZUR2_SOLVE_TOOL, "--threads 1 --mode normal " + folder.Path() + "set.txt");
-  const SeparateRun joined =
-      RunTool(RIREZUR2_SOLVE_TOOL, "--threads=1 --mode=normal " + folder.Path() + "set.txt");
+  const SeparateRun spaced = RunTool(
+      RIREZUR2_SOLVE_TOOL, "--threads 1 --memory 64M --mode normal " + folder.Path() + "set.txt");
+  const SeparateRun joined = RunTool(
+      RIREZUR2_SOLVE_TOOL, "--threads=1 --memory=64m --mode=normal " + folder.Path() + "set.txt");
   EXPECT_EQ(spaced.status, 0) << spaced.err;
   EXPECT_NE(spaced.out.find("stage 1: 1 move 1 jump: A-C\n"), std::string::npos) << spaced.out;
   EXPECT_EQ(joined.status, spaced.status);

@@ -26,6 +26,25 @@ namespace {
 using namespace rirezur2;
 using rirezur2::tools::Progress;
 
+// A size in bytes: a whole number with K, M or G (binary units) or none.
+std::optional<std::uint64_t> Size(QString text) {
+  std::uint64_t unit = 1;
+  if (!text.isEmpty()) {
+    const QChar last = text.back().toUpper();
+    const int shift = last == QLatin1Char('K')   ? 10
+                      : last == QLatin1Char('M') ? 20
+                      : last == QLatin1Char('G') ? 30
+                                                 : 0;
+    if (shift != 0) {
+      unit = std::uint64_t{1} << shift;
+      text.chop(1);
+    }
+  }
+  const auto n = tools::WholeNumber(text, (std::uint64_t{1} << 50) / unit);
+  if (!n || *n == 0) return {};
+  return *n * unit;
+}
+
 // The comparison of a proven result with a stage's best record.
 std::string AgainstRecord(const solver::Result& r, std::int32_t moves, std::int32_t jumps) {
   const std::string record = "best record " + std::to_string(moves) + "," + std::to_string(jumps);
@@ -42,14 +61,27 @@ struct SetRun {
   std::vector<solver::Result> results;
 };
 
+// The stages one after the other, each searched by all the threads; a long search tells how it
+// goes on stderr.
 SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages,
                 const solver::Options& options, int threads, Progress& progress) {
   SetRun run{set, std::move(stages), {}};
   const std::size_t total = run.stages.size();
-  run.results = solver::SolveStages(run.stages, set, options, threads, [&](std::size_t done) {
-    progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(done) + " of " +
-                    std::to_string(total) + " stages done");
-  });
+  const std::string name = std::string(tools::SetName(set)) + " set";
+  for (std::size_t n = 0; n < total; ++n) {
+    solver::Options one = options;
+    one.threads = threads;
+    one.progress = [&](const solver::SearchProgress& p) {
+      if (p.seconds < 2) return;
+      progress.Report(name + " stage " + std::to_string(n + 1) + ": layer " +
+                      std::to_string(p.layer) + ", " + std::to_string(p.boards) + " boards, " +
+                      std::to_string(p.bytes >> 20) + " MiB, " +
+                      std::to_string(static_cast<int>(p.seconds)) + " s");
+    };
+    run.results.push_back(solver::Solve(solver::StageFromCodes(run.stages[n], set), one));
+    progress.Report(name + ": " + std::to_string(n + 1) + " of " + std::to_string(total) +
+                    " stages done");
+  }
   return run;
 }
 
@@ -64,12 +96,17 @@ int main(int argc, char** argv) {
       "records, or of one stage set file.");
   const QCommandLineOption budgetOption(
       QStringLiteral("budget"),
-      QStringLiteral("Positions a stage may take before it is given up as not decided "
-                     "(20000000)."),
+      QStringLiteral("Boards a stage may store before it is given up as not decided (no limit)."),
       QStringLiteral("N"));
-  const QCommandLineOption threadsOption(QStringLiteral("threads"),
-                                         QStringLiteral("Stages solved at once (all cores)."),
-                                         QStringLiteral("N"));
+  const QCommandLineOption memoryOption(
+      QStringLiteral("memory"),
+      QStringLiteral("Memory a stage's search may take, such as 2G or 500M (half the memory "
+                     "available)."),
+      QStringLiteral("SIZE"));
+  const QCommandLineOption threadsOption(
+      QStringLiteral("threads"),
+      QStringLiteral("Threads that share each stage's search (the cores this process may use)."),
+      QStringLiteral("N"));
   const QCommandLineOption modeOption(
       QStringLiteral("mode"),
       QStringLiteral("The argument is one stage set file of the normal or the variant mode."),
@@ -80,18 +117,25 @@ int main(int argc, char** argv) {
   const QCommandLineOption checkOption(
       QStringLiteral("check"),
       QStringLiteral("Exit with status 1 unless every BEST record equals the proven optimum."));
-  parser.addOptions({budgetOption, threadsOption, modeOption, writeBestOption, checkOption});
+  parser.addOptions(
+      {budgetOption, memoryOption, threadsOption, modeOption, writeBestOption, checkOption});
   parser.addPositionalArgument(QStringLiteral("FOLDER|FILE"),
                                QStringLiteral("A data folder, or with --mode one stage set file."));
   if (const auto status = tools::ParseToolCommandLine(parser)) return *status;
 
   solver::Options options;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = solver::UsableCores();
   if (parser.isSet(budgetOption)) {
     const auto n = tools::WholeNumber(parser.value(budgetOption), 1'000'000'000);
     if (!n || *n == 0)
       return tools::UsageFault("--budget takes a number of positions, 1 to 1000000000");
     options.positionBudget = *n;
+  }
+  if (parser.isSet(memoryOption)) {
+    const auto n = Size(parser.value(memoryOption));
+    if (!n || *n < (std::uint64_t{16} << 20))
+      return tools::UsageFault("--memory takes a size of at least 16M, such as 2G or 500M");
+    options.memoryLimit = *n;
   }
   if (parser.isSet(threadsOption)) {
     const auto n = tools::WholeNumber(parser.value(threadsOption), 1024);
