@@ -225,6 +225,8 @@ void MainWindow::BuildMenus() {
       item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
   menuChooseStage_ =
       item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
+  menuStageList_ = item(puzzle, "メニュー一覧", "面の一覧", [this] { commands_.MenuStageList(); });
+  menuHint_ = item(puzzle, "メニューヒント", "ヒント", [this] { commands_.MenuHint(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] { commands_.MenuQuit(); });
 
@@ -297,6 +299,8 @@ void MainWindow::Mirror() {
   menuFirst_->setEnabled(f.Menu.First.enabled);
   menuContinue_->setEnabled(f.Menu.Continue.enabled);
   menuChooseStage_->setEnabled(f.Menu.ChooseStage.enabled);
+  menuStageList_->setEnabled(f.Menu.StageList.enabled);
+  menuHint_->setEnabled(f.Menu.Hint.enabled);
   menuMode_->setEnabled(f.Menu.Mode.enabled);
   menuPieces_->setEnabled(f.Menu.Pieces.enabled);
   firstMirror_ = false;
