@@ -22,22 +22,34 @@
 //    fewer, M being the least), and at most J jumps, hence exactly J.
 // 3. Unsolvable: when a layer adds no new board, every board reachable from the start has been
 //    seen (each reachable board is in some layer), and none is solved.
-// 4. The jump limit. A play has at most 99 jumps. If the best (M, J) above has J <= 99 it is also
-//    the best within the limit. If J > 99 the fewest moves cannot be played within the limit and
-//    the search says so (BeyondJumpLimit) instead of guessing at the best play within it.
+// 4. The jump limit. A play has at most 99 jumps, so a position in play has 99 - jumpsMade left.
+//    If the best (M, J) above has J within them it is also the best within the limit. If not, a
+//    completion with more moves may still fit, and the layers cannot tell: they keep a board at
+//    its fewest moves, not at its fewest jumps. A second search, by jumps (BestWithinJumps, whose
+//    own argument is beside it), then finds the best completion within the jumps left, or proves
+//    that none fits (BeyondJumpLimit). So BeyondJumpLimit never hides a completion that fits.
+// 5. A position in play. The piece on the square where the last jump landed may go on with the
+//    move under way: its chains cost no move. Layer 0 is then the board and every board that a
+//    chain of that piece reaches, with their fewest jumps (the chain search is breadth first),
+//    and layer d what d more chains reach. A completion splits into such a leading chain, maybe
+//    empty, and g(s) further chains when the first of these does not start on the landing square
+//    (a jump that starts there belongs to the leading chain), so 1 to 3 hold as they stand, with
+//    layer 0 in place of the start. The start board is kept with that square as its landing
+//    square, so that the rule below leaves the chains of that piece out of layer 1: they are in
+//    layer 0 already.
 //
 // Inside a chain the moving piece's square follows from the board (it is the one piece not where
 // it stood at the chain's start, or its own square when it came back), so the chain's breadth
 // first search keeps boards alone.
 //
-// The piece that moved last is not moved again. A board N of layer d >= 1 is kept with the chain
-// that reached it from its parent P in layer d - 1, and that chain's piece now stands on N's
-// landing square. A chain of that piece from N continues the chain from P: the two together are
-// one chain of one piece from P, all of whose boards before the last are unsolved (N itself is,
-// or the search would have ended at layer d, and the chain search passes through unsolved boards
-// only). So the chain search of P reached every board that it reaches, and each of them is in
-// layer d or an earlier one: none can be new in layer d + 1, and leaving those chains out
-// changes nothing that the search keeps.
+// The piece that moved last is not moved again. A board N of layer d >= 1 (or of layer 0 other
+// than the start) is kept with the chain that reached it from its parent P in layer d - 1 (or
+// the start), and that chain's piece now stands on N's landing square. A chain of that piece
+// from N continues the chain from P: the two together are one chain of one piece from P, all of
+// whose boards before the last are unsolved (N itself is, or the search would have ended at layer
+// d, and the chain search passes through unsolved boards only). So the chain search of P reached
+// every board that it reaches, and each of them is in layer d or an earlier one: none can be new
+// in layer d + 1, and leaving those chains out changes nothing that the search keeps.
 
 #include "solver/solver.h"
 
@@ -51,6 +63,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "model/jump_rules.h"
@@ -402,6 +415,14 @@ class ChainSet {
   std::size_t count_ = 0;
 };
 
+// Thrown out of a search when Options::cancel is set; the search is dropped.
+struct CancelledSearch {};
+
+inline void StopIfCancelled(const Options& options) {
+  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed))
+    throw CancelledSearch{};
+}
+
 class Search {
  public:
   Search(const Stage& stage, const Options& options)
@@ -410,7 +431,8 @@ class Search {
         table_(BuildJumpTable(stage)),
         slots_(std::min<std::uint64_t>(options.positionBudget, kMaxNodes)) {}
 
-  Result Run();
+  // The best completion of `position` as the layers count it, without the jump limit.
+  Result Run(const Position& position);
 
  private:
   // A board inside a chain.
@@ -502,6 +524,7 @@ Slot Search::PackedKey(const Board& b) {
 }
 
 void Search::Grow() {
+  StopIfCancelled(options_);
   slots_.Grow([](const Slot& slot) {
     return HashOf({slot.key & 0xFFFFFFFFFull, (slot.key >> 36) | ((slot.rest & 0xFF) << 28)});
   });
@@ -568,15 +591,47 @@ std::vector<Jump> Search::Reconstruct(std::uint32_t node) {
   return {reversed.rbegin(), reversed.rend()};
 }
 
-Result Search::Run() {
+Result Search::Run(const Position& position) {
   Result result;
-  if (IsSolved(stage_.start)) {
+  const Board start = position.board;
+  if (IsSolved(start)) {
     result.outcome = Outcome::AlreadySolved;
     result.positions = 1;
     return result;
   }
+  // Layer 0: the board, and every board that the chains of the piece on the last landing square
+  // reach, for they go on with the move under way.
   layerStart_ = 0;
-  Record({stage_.start, HashOf(stage_.start), 0, 0, kNoBit});
+  const bool going = position.lastLanding >= 0;
+  Record({start, HashOf(start), 0, 0,
+          going ? static_cast<std::uint8_t>(position.lastLanding) : kNoBit});
+  if (going) {
+    bool withinBudget = true;
+    Chains(start, position.lastLanding, [&](const ChainState& s) {
+      withinBudget = Record({s.board, s.hash, 0, s.length, s.cell});
+      return withinBudget;
+    });
+    result.positions = nodes_.size();
+    if (!withinBudget) {
+      result.outcome = Outcome::BudgetExhausted;
+      return result;
+    }
+  }
+  // The best solved board of the layer from `first` on, or 0 for none.
+  const auto bestSolved = [this](std::uint32_t first) {
+    std::uint32_t best = 0;
+    for (std::uint32_t n = first; n < nodes_.size(); ++n) {
+      if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps))
+        best = n;
+    }
+    return best;
+  };
+  if (const std::uint32_t best = bestSolved(1); best != 0) {
+    result.outcome = Outcome::Solved;
+    result.jumps = nodes_[best].jumps;
+    result.solution = Reconstruct(best);
+    return result;
+  }
   std::uint32_t begin = 0;
   for (int depth = 1;; ++depth) {
     const auto end = static_cast<std::uint32_t>(nodes_.size());
@@ -626,6 +681,7 @@ Result Search::Run() {
     };
     reached_.clear();
     for (std::uint32_t n = begin; n < end && withinBudget; ++n) {
+      if ((n & 255) == 0) StopIfCancelled(options_);
       const Node node = nodes_[n];
       for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
         const int cell = std::countr_zero(rest);
@@ -651,18 +707,9 @@ Result Search::Run() {
       result.outcome = Outcome::Unsolvable;
       return result;
     }
-    std::uint32_t best = 0;
-    for (std::uint32_t n = end; n < nodes_.size(); ++n) {
-      if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps))
-        best = n;
-    }
-    if (best != 0) {
+    if (const std::uint32_t best = bestSolved(end); best != 0) {
       result.moves = depth;
       result.jumps = nodes_[best].jumps;
-      if (result.jumps > kJumpLimit) {
-        result.outcome = Outcome::BeyondJumpLimit;
-        return result;
-      }
       result.outcome = Outcome::Solved;
       result.solution = Reconstruct(best);
       return result;
@@ -671,7 +718,146 @@ Result Search::Run() {
   }
 }
 
+// The best completion within `left` jumps, for when the best completion without the limit takes
+// more. The layers above keep a board only where fewer moves first reach it, which under a limit
+// on jumps may drop the one path that fits; so this search goes by jumps instead, one jump a
+// layer, over states (board, square where the last jump landed). A state reached with j jumps and
+// m moves is kept unless it was reached before with at most j jumps and at most m moves: what can
+// follow a state does not depend on how it was reached, so such a path is never better. A play
+// of at most `left` jumps is thus found with its fewest moves, and the first layer that holds a
+// solved board with the fewest moves of all gives the fewest jumps. `leastMoves` is the fewest
+// moves without the limit, a bound no completion beats: a solved board with that many moves ends
+// the search. Solved boards are not expanded, as in play. Small by nature: it is needed only when
+// few jumps are left.
+Result BestWithinJumps(const Stage& stage, const Position& position, int left, int leastMoves,
+                       const Options& options) {
+  const JumpTable table = BuildJumpTable(stage);
+  struct Label {
+    Board board;
+    std::int32_t parent = -1;  // the label this one jumped from
+    std::uint16_t moves = 0;
+    std::uint8_t from = 0;    // the jump that reached it
+    std::uint8_t landed = 0;  // where it landed (kNoBit for none)
+  };
+  struct Kept {
+    std::uint16_t moves;  // the fewest moves of any label of the state so far
+    int layer;            // the layer of its newest label
+    std::int32_t label;   // that label
+  };
+  struct StateHash {
+    std::size_t operator()(const std::pair<Board, std::uint8_t>& s) const {
+      return static_cast<std::size_t>(HashOf(s.first) ^ (std::uint64_t{s.second} * 0x9E37u));
+    }
+  };
+  struct StateEqual {
+    bool operator()(const std::pair<Board, std::uint8_t>& a,
+                    const std::pair<Board, std::uint8_t>& b) const {
+      return a.first == b.first && a.second == b.second;
+    }
+  };
+  std::vector<Label> labels;
+  std::unordered_map<std::pair<Board, std::uint8_t>, Kept, StateHash, StateEqual> kept;
+  const std::uint8_t startLanded =
+      position.lastLanding >= 0 ? static_cast<std::uint8_t>(position.lastLanding) : kNoBit;
+  labels.push_back({position.board, -1, 0, kNoBit, startLanded});
+  kept[{position.board, startLanded}] = {0, 0, 0};
+  Result result;
+  std::int32_t best = -1;  // the best solved label so far
+  int bestJumps = 0;
+  std::size_t begin = 0;
+  std::array<JumpTo, 8> jumps;
+  for (int layer = 1; layer <= left; ++layer) {
+    const std::size_t end = labels.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      if ((i & 255) == 0) StopIfCancelled(options);
+      const Label from = labels[i];
+      if (IsSolved(from.board)) continue;
+      for (std::uint64_t rest = from.board.pieces; rest != 0; rest &= rest - 1) {
+        const int cell = std::countr_zero(rest);
+        const auto moves = static_cast<std::uint16_t>(from.moves + (cell == from.landed ? 0 : 1));
+        // More jumps and no fewer moves than the best solved play cannot beat it.
+        if (best >= 0 && moves >= labels[best].moves) continue;
+        const int count = JumpsFrom(table, from.board.pieces, cell, jumps);
+        for (int j = 0; j < count; ++j) {
+          const Board next = Jumped(from.board, cell, jumps[j].to, jumps[j].over);
+          const auto to = static_cast<std::uint8_t>(jumps[j].to);
+          const Label label{next, static_cast<std::int32_t>(i), moves,
+                            static_cast<std::uint8_t>(cell), to};
+          const auto [it, added] =
+              kept.try_emplace({next, to}, Kept{moves, layer, static_cast<std::int32_t>(0)});
+          if (added || it->second.layer != layer) {
+            if (!added && it->second.moves <= moves) continue;
+            if (labels.size() >= options.positionBudget) {
+              result.outcome = Outcome::BudgetExhausted;
+              result.positions = labels.size();
+              return result;
+            }
+            it->second = {moves, layer, static_cast<std::int32_t>(labels.size())};
+            labels.push_back(label);
+          } else if (moves < it->second.moves) {  // a better path to a label of this layer
+            it->second.moves = moves;
+            labels[it->second.label] = label;
+          }
+        }
+      }
+    }
+    for (std::size_t i = end; i < labels.size(); ++i) {
+      if (IsSolved(labels[i].board) && (best < 0 || labels[i].moves < labels[best].moves)) {
+        best = static_cast<std::int32_t>(i);
+        bestJumps = layer;
+      }
+    }
+    begin = end;
+    if (begin == labels.size() || (best >= 0 && labels[best].moves <= leastMoves)) break;
+  }
+  result.positions = labels.size();
+  if (best < 0) {
+    result.outcome = Outcome::BeyondJumpLimit;
+    return result;
+  }
+  result.outcome = Outcome::Solved;
+  result.moves = labels[best].moves;
+  result.jumps = bestJumps;
+  for (std::int32_t l = best; labels[l].parent >= 0; l = labels[l].parent)
+    result.solution.push_back({labels[l].from, labels[l].landed});
+  std::reverse(result.solution.begin(), result.solution.end());
+  return result;
+}
+
 }  // namespace
+
+Result SolvePosition(const Stage& stage, const Position& position, const Options& options) {
+  const Board& b = position.board;
+  if ((b.pieces & ~stage.squares) != 0 || (b.bellyUp & ~b.pieces) != 0)
+    throw std::invalid_argument("solver: a piece off the squares of the stage");
+  if (position.jumpsMade < 0 || position.jumpsMade > kJumpLimit)
+    throw std::invalid_argument("solver: jumps made outside 0..99");
+  if (position.lastLanding < -1 || position.lastLanding >= kCellCount ||
+      (position.lastLanding >= 0 && ((b.pieces >> position.lastLanding) & 1) == 0))
+    throw std::invalid_argument("solver: no piece on the last landing square");
+  try {
+    Result result;
+    {
+      Search search(stage, options);
+      result = search.Run(position);
+    }
+    const int left = kJumpLimit - position.jumpsMade;
+    if (result.outcome != Outcome::Solved || result.jumps <= left) return result;
+    // The best completion takes more jumps than are left; one with more moves may still fit.
+    Result within = BestWithinJumps(stage, position, left, result.moves, options);
+    within.depth = result.depth;
+    within.positions += result.positions;
+    if (within.outcome == Outcome::BeyondJumpLimit) {
+      within.moves = result.moves;
+      within.jumps = result.jumps;
+    }
+    return within;
+  } catch (const CancelledSearch&) {
+    Result result;
+    result.outcome = Outcome::Cancelled;
+    return result;
+  }
+}
 
 Stage StageFromCodes(const StageCodes& codes, std::int32_t mode) {
   Stage stage;
@@ -702,8 +888,7 @@ StageCodes CodesOfStage(const Stage& stage) {
 }
 
 Result Solve(const Stage& stage, const Options& options) {
-  Search search(stage, options);
-  return search.Run();
+  return SolvePosition(stage, {stage.start, -1, 0}, options);
 }
 
 std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode,

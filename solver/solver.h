@@ -49,12 +49,14 @@ enum class Outcome {
   AlreadySolved,    // the start board has no belly-up piece: there is nothing to play
   Unsolvable,       // every position reachable from the start was seen, none solved
   BudgetExhausted,  // the position budget ran out before the answer was known
-  BeyondJumpLimit,  // the fewest moves need more jumps than a play may have (99)
+  BeyondJumpLimit,  // completions exist, but none of them fits in the jumps left (see below)
   Cancelled,        // Options::cancel was set before the answer was known
 };
 
 struct Result {
   Outcome outcome = Outcome::BudgetExhausted;
+  // Solved: the optimum within the jumps left. BeyondJumpLimit: the best completion without the
+  // limit (its fewest moves, then fewest jumps), which takes more jumps than are left.
   int moves = 0;
   int jumps = 0;
   std::vector<Jump> solution;   // the optimal jumps, in order (Solved only)
@@ -82,11 +84,19 @@ struct Position {
 };
 
 // The best completion of a position, ranked as the game ranks results: fewest moves, then fewest
-// jumps, where going on with the move under way is no new move. `moves` and `jumps` count what is
-// still to play, `solution` holds its jumps in order (its first move is the leading jumps that
-// one piece makes in a chain; it continues the move under way when it starts on `lastLanding`).
-// Unsolvable: no completion exists. BeyondJumpLimit: completions exist, but the best of them needs
-// more jumps than are left. AlreadySolved: the board has no belly-up piece.
+// jumps, where going on with the move under way is no new move. Only completions that fit in the
+// jumps left (99 - jumpsMade, the last of them allowed to solve) are played, so the answer is the
+// best of those, which may have more moves than the best completion without the limit. `moves`
+// and `jumps` count what is still to play, `solution` holds its jumps in order (its first move is
+// the leading jumps that one piece makes in a chain; it continues the move under way, and so
+// counts no move, when it starts on `lastLanding`).
+// Unsolvable: no completion exists, however many jumps it may take.
+// BeyondJumpLimit: completions exist, and every one of them takes more jumps than are left: the
+// position cannot be solved in this play. It is never said while one fits.
+// AlreadySolved: the board has no belly-up piece.
+// Throws std::invalid_argument for a board with pieces off the stage's squares or belly-up marks
+// without piece, jumpsMade outside 0..99, or lastLanding neither -1 nor a square with a piece.
+// Solve(stage) is SolvePosition(stage, {stage.start, -1, 0}).
 Result SolvePosition(const Stage& stage, const Position& position, const Options& options = {});
 
 // Solves many stages of one mode on `threads` threads (each stage on one); the results come back

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <queue>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -70,14 +76,14 @@ struct PlainResult {
   int moves = 0, jumps = 0;
 };
 
-PlainResult BruteForce(const std::string& start, std::int32_t mode) {
+PlainResult BruteForce(const std::string& start, std::int32_t mode, int lastLanding = -1) {
   using Cost = std::pair<int, int>;
   using State = std::pair<std::string, int>;
   std::map<State, Cost> best;
   std::priority_queue<std::pair<Cost, State>, std::vector<std::pair<Cost, State>>, std::greater<>>
       open;
-  best[{start, -1}] = {0, 0};
-  open.push({{0, 0}, {start, -1}});
+  best[{start, lastLanding}] = {0, 0};
+  open.push({{0, 0}, {start, lastLanding}});
   while (!open.empty()) {
     const auto [cost, state] = open.top();
     open.pop();
@@ -96,6 +102,34 @@ PlainResult BruteForce(const std::string& start, std::int32_t mode) {
     }
   }
   return {};
+}
+
+// The best play of at most `left` jumps: every state reachable with exactly j jumps, j = 0 ..
+// left, with its fewest moves; the best solved one over all j, moves first.
+PlainResult BruteForceWithin(const std::string& start, std::int32_t mode, int lastLanding,
+                             int left) {
+  using State = std::pair<std::string, int>;
+  std::map<State, int> layer = {{{start, lastLanding}, 0}};
+  PlainResult best;
+  for (int j = 0; j <= left && !layer.empty(); ++j) {
+    std::map<State, int> next;
+    for (const auto& [state, moves] : layer) {
+      if (PlainSolved(state.first)) {
+        if (!best.solvable || moves < best.moves) best = {true, moves, j};
+        continue;
+      }
+      for (int k = 0; k < 36; ++k) {
+        if (!IsPiece(state.first[k])) continue;
+        for (const auto& [to, board] : PlainJumps(state.first, k, mode)) {
+          const int m = moves + (k == state.second ? 0 : 1);
+          auto [it, added] = next.try_emplace({board, to}, m);
+          if (!added && m < it->second) it->second = m;
+        }
+      }
+    }
+    layer = std::move(next);
+  }
+  return best;
 }
 
 std::string BoardString(const StageCodes& codes) {
@@ -155,6 +189,152 @@ void ExpectValidSolution(const StageCodes& codes, std::int32_t mode, const Resul
   EXPECT_EQ(moves, r.moves);
   EXPECT_EQ(static_cast<int>(r.solution.size()), r.jumps);
   EXPECT_EQ(CountMoves(r.solution), r.moves);
+}
+
+// A board string as the solver's board.
+Board BoardOf(const std::string& s) {
+  Board b;
+  for (int k = 0; k < 36; ++k) {
+    if (IsPiece(s[k])) b.pieces |= std::uint64_t{1} << k;
+    if (s[k] == '2') b.bellyUp |= std::uint64_t{1} << k;
+  }
+  return b;
+}
+
+// Replays the completion of a position: legal jumps, nothing solved before the last, solved
+// after it, the claimed counts (the continuation of the move under way counts no move), and no
+// more jumps than are left.
+void ExpectValidCompletion(const std::string& start, int lastLanding, int left, std::int32_t mode,
+                           const Result& r) {
+  std::string board = start;
+  int moves = 0, landed = lastLanding;
+  for (std::size_t j = 0; j < r.solution.size(); ++j) {
+    ASSERT_FALSE(PlainSolved(board)) << "solved before jump " << j;
+    const Jump& jump = r.solution[j];
+    if (jump.from != landed) ++moves;
+    bool legal = false;
+    for (const auto& [to, next] : PlainJumps(board, jump.from, mode)) {
+      if (IsPiece(board[jump.from]) && to == jump.to) {
+        board = next;
+        legal = true;
+      }
+    }
+    ASSERT_TRUE(legal) << "jump " << j << " from " << jump.from << " to " << jump.to;
+    landed = jump.to;
+  }
+  EXPECT_TRUE(PlainSolved(board));
+  EXPECT_EQ(moves, r.moves);
+  EXPECT_EQ(static_cast<int>(r.solution.size()), r.jumps);
+  EXPECT_LE(r.jumps, left);
+}
+
+// Positions from random plays against the brute force: a random stage, a few random jumps (none
+// solving it), with the square where the last one landed or without, and a count of jumps made
+// that is often just about what the best completion needs, so that the limit cuts in. Under the
+// limit the answer is the best completion that fits, which may have more moves than the best one
+// without it; BeyondJumpLimit is the brute force finding no completion within the jumps left.
+TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
+  int longerToFit = 0;
+  for (std::int32_t mode : {1, 2}) {
+    std::mt19937 rng(20261220u + static_cast<unsigned>(mode));
+    auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int solved = 0, going = 0, beyond = 0, unsolvable = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const StageCodes codes = RandomSmallStage(rng);
+      std::string board = BoardString(codes);
+      int landed = -1, played = 0;
+      for (int n = below(7); n > 0 && !PlainSolved(board); --n) {
+        std::vector<std::tuple<int, int, std::string>> options;
+        for (int k = 0; k < 36; ++k) {
+          if (!IsPiece(board[k])) continue;
+          for (auto& [to, next] : PlainJumps(board, k, mode)) {
+            if (!PlainSolved(next)) options.emplace_back(k, to, next);
+          }
+        }
+        if (options.empty()) break;
+        // Often the piece that landed last goes on, as in a chain.
+        std::size_t pick = static_cast<std::size_t>(below(static_cast<int>(options.size())));
+        for (std::size_t o = 0; o < options.size(); ++o) {
+          if (std::get<0>(options[o]) == landed && below(2) == 0) pick = o;
+        }
+        landed = std::get<1>(options[pick]);
+        board = std::get<2>(options[pick]);
+        ++played;
+      }
+      if (below(4) == 0) landed = -1;
+      const PlainResult free = BruteForce(board, mode, landed);
+      int made = played;
+      if (free.solvable && below(3) != 0) made = std::clamp(99 - free.jumps + below(4) - 1, 0, 99);
+      if (below(8) == 0) made = 99;
+      const int left = 99 - made;
+      SCOPED_TRACE("mode " + std::to_string(mode) + " position " + std::to_string(i) + " " + board +
+                   " landed " + std::to_string(landed) + " made " + std::to_string(made));
+      const Result r = SolvePosition(StageFromCodes(codes, mode), {BoardOf(board), landed, made});
+      if (PlainSolved(board)) {
+        EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
+        continue;
+      }
+      if (!free.solvable) {
+        EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+        ++unsolvable;
+        continue;
+      }
+      const PlainResult within =
+          free.jumps <= left ? free : BruteForceWithin(board, mode, landed, left);
+      if (!within.solvable) {
+        EXPECT_EQ(r.outcome, Outcome::BeyondJumpLimit);
+        EXPECT_EQ(std::make_pair(r.moves, r.jumps), std::make_pair(free.moves, free.jumps));
+        ++beyond;
+        continue;
+      }
+      ASSERT_EQ(r.outcome, Outcome::Solved);
+      EXPECT_EQ(std::make_pair(r.moves, r.jumps), std::make_pair(within.moves, within.jumps));
+      ExpectValidCompletion(board, landed, left, mode, r);
+      ++solved;
+      going += !r.solution.empty() && r.solution[0].from == landed ? 1 : 0;
+      longerToFit += within.moves > free.moves ? 1 : 0;
+    }
+    // The sample must reach every kind of answer and the move under way going on.
+    EXPECT_GT(solved, 100) << "mode " << mode;
+    EXPECT_GT(going, 20) << "mode " << mode;
+    EXPECT_GT(beyond, 50) << "mode " << mode;
+    EXPECT_GT(unsolvable, 100) << "mode " << mode;
+  }
+  // And the limit forcing a play with more moves than the best, which is rare.
+  EXPECT_GE(longerToFit, 3);
+}
+
+TEST(Solver, SolvePositionRefusesWhatNoPlayReaches) {
+  const Stage stage =
+      StageFromCodes(CodesOf({"321000", "000000", "000000", "000000", "000000", "000000"}), 1);
+  const Board b = stage.start;
+  EXPECT_THROW(SolvePosition(stage, {b, -1, 100}), std::invalid_argument);
+  EXPECT_THROW(SolvePosition(stage, {b, -1, -1}), std::invalid_argument);
+  EXPECT_THROW(SolvePosition(stage, {b, 2, 0}), std::invalid_argument);   // no piece there
+  EXPECT_THROW(SolvePosition(stage, {b, 36, 0}), std::invalid_argument);  // no such cell
+  EXPECT_THROW(SolvePosition(stage, {{b.pieces | 1u << 8, b.bellyUp}, -1, 0}),
+               std::invalid_argument);  // a piece off the squares
+  EXPECT_EQ(SolvePosition(stage, {b, 0, 98}).outcome, Outcome::Solved);
+  EXPECT_EQ(SolvePosition(stage, {b, 0, 99}).outcome, Outcome::BeyondJumpLimit);
+}
+
+// A cancel set before the search, or by another thread while it runs, stops it.
+TEST(Solver, CancelStopsTheSearch) {
+  const StageCodes codes = CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"});
+  const Stage stage = StageFromCodes(codes, 1);
+  std::atomic<bool> cancel{true};
+  Options options;
+  options.cancel = &cancel;
+  options.positionBudget = 4'000'000;  // in case the cancel is missed
+  EXPECT_EQ(Solve(stage, options).outcome, Outcome::Cancelled);
+  cancel = false;
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    cancel = true;
+  });
+  const Result r = Solve(stage, options);
+  canceller.join();
+  EXPECT_EQ(r.outcome, Outcome::Cancelled);
 }
 
 // The solver against the brute force on several hundred random small stages of each mode.

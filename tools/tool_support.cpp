@@ -38,9 +38,11 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
              " reachable positions seen)";
     case solver::Outcome::BudgetExhausted:
       return "not decided within " + std::to_string(budget) + " positions";
+    case solver::Outcome::Cancelled:
+      return "cancelled";
     case solver::Outcome::BeyondJumpLimit:
-      return "not decided: its fewest moves (" + std::to_string(result.moves) + ") take " +
-             std::to_string(result.jumps) + " jumps, more than the 99 a play may have";
+      return "cannot be solved within the 99 jumps a play may have (its fewest moves, " +
+             std::to_string(result.moves) + ", take " + std::to_string(result.jumps) + " jumps)";
   }
   return {};
 }
