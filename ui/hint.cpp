@@ -39,7 +39,11 @@ HintQuestion AskHint(const Game& game) {
   q.stage = solver::StageFromCodes(codes, m.PlayMode);
   q.position.board = q.stage.start;
   q.position.jumpsMade = jumpsMade;
-  q.position.lastLanding = jumpsMade > 0 ? m.JumpLog(jumpsMade, 1) : -1;
+  const int landing = jumpsMade > 0 ? m.JumpLog(jumpsMade, 1) : kNoCell;
+  // The piece that made the last jump stands where it landed.
+  const bool stands =
+      landing >= 0 && landing < kCellCount && (q.position.board.pieces >> landing & 1);
+  q.position.lastLanding = stands ? landing : -1;
   // The records' count of moves (BuildMoveText): a jump that starts where the last one landed
   // goes on with its move.
   for (int j = 1; j <= jumpsMade; ++j) {
