@@ -26,9 +26,9 @@ struct HintQuestion {
   std::array<std::string, kCellCount> squareNames;
 };
 
-// The distinct positions one hint may search: about 0.5 GB of the solver's tables at most, and a
-// few seconds. Every shipped stage is decided far within it from its start.
-inline constexpr std::uint64_t kHintPositionBudget = 12'000'000;
+// The distinct positions one hint may search: about 400 MB of the solver's tables at most, and some
+// five seconds. Every shipped stage is decided from its start within a quarter of it.
+inline constexpr std::uint64_t kHintPositionBudget = 8'000'000;
 
 HintQuestion AskHint(const Game& game);
 

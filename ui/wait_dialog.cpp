@@ -55,7 +55,7 @@ bool RunWithProgress(QWidget* parent,
   if (!done) {
     QProgressDialog progress(Utf8(kSearching), QStringLiteral("キャンセル"), 0, 0, parent);
     progress.setObjectName(QStringLiteral("WaitDialog"));
-    progress.setWindowTitle(QStringLiteral("RIREZUR2"));
+    progress.setWindowTitle(QStringLiteral("ヒント"));
     progress.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
