@@ -88,9 +88,9 @@ void BM_ProveShippedSets(benchmark::State& state) {
   const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::uint64_t positions = 0;
   for (auto _ : state) {
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      const auto stages = tools::StagesOfSet(*model, set, tools::StageCountOf(*model, set));
-      for (const solver::Result& r : solver::SolveStages(stages, tools::ModeOf(set), {}, threads)) {
+    for (std::int32_t mode : kModes) {
+      const auto stages = tools::StagesOfSet(*model, mode);
+      for (const solver::Result& r : solver::SolveStages(stages, mode, {}, threads)) {
         positions += r.positions;
       }
     }

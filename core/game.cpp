@@ -34,14 +34,14 @@ void Game::ResetPlay() {
     for (int x = 1; x <= kBoardSize; ++x)
       m.BoardHistory(0, x, y) = m.StageCells(m.CurrentStage, x, y);
   }
-  for (int j = 1; j <= 300; ++j) {
+  for (int j = 1; j < kHistoryBoards; ++j) {
     for (int y = 1; y <= kBoardSize; ++y) {
       for (int x = 1; x <= kBoardSize; ++x) m.BoardHistory(j, x, y) = 0;
     }
   }
-  for (int i = 1; i <= 8; ++i) m.TargetCells(i) = kNoCell;
+  for (int i = 1; i < kTargetEntries; ++i) m.TargetCells(i) = kNoCell;
   for (int side = 0; side <= 1; ++side) {
-    for (int j = 1; j <= 100; ++j) m.JumpLog(j, side) = kNoCell;
+    for (int j = 1; j < kJumpLogRows; ++j) m.JumpLog(j, side) = kNoCell;
   }
   for (LabelState& label : form.Label17) {
     label.caption.clear();

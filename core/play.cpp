@@ -81,7 +81,7 @@ void Game::FindTargets() {
   GameModel& m = model;
   m.TargetCount = 0;
   m.JumpOK = 0;
-  for (int i = 1; i <= 8; ++i) m.TargetCells(i) = kNoCell;
+  for (int i = 1; i < kTargetEntries; ++i) m.TargetCells(i) = kNoCell;
   for (const Direction& d : kSearchOrder) {
     m.DirX = d.dx;
     m.DirY = d.dy;
@@ -126,7 +126,7 @@ void Game::ScanDirection() {
   m.ScanY = m.FromY + step * m.DirY;
   m.JumpOK = 1;
   m.TargetCount += 1;
-  m.TargetCells(m.TargetCount) = m.ScanX + 6 * m.ScanY - 7;
+  m.TargetCells(m.TargetCount) = CellIndexOf(m.ScanX, m.ScanY);
   m.TargetDX(m.TargetCount) = m.DirX;
   m.TargetDY(m.TargetCount) = m.DirY;
 }
@@ -151,8 +151,7 @@ void Game::CheckTarget() {
   ShowJumpCount();
 }
 
-// ---- Jumps
-// ---------------------------------------------------------------------------------------
+// ---- Jumps -------------------------------------------------------------------------------------
 
 void Game::MakeJump() {
   GameModel& m = model;
@@ -200,7 +199,7 @@ void Game::TurnPiece() {
   GameModel& m = model;
   const std::int32_t turned = TurnedCode(m.Board(m.ScanX, m.ScanY));
   m.Board(m.ScanX, m.ScanY) = turned;
-  ShowSquarePicture(m.ScanX + 6 * m.ScanY - 7, turned);
+  ShowSquarePicture(CellIndexOf(m.ScanX, m.ScanY), turned);
 }
 
 void Game::TestSolved() {
@@ -208,8 +207,7 @@ void Game::TestSolved() {
   model.Solved = IsSolvedBoard([&m](int x, int y) { return m.Board(x, y); }) ? 1 : 0;
 }
 
-// ---- History
-// -------------------------------------------------------------------------------------
+// ---- History -----------------------------------------------------------------------------------
 
 void Game::Label18Click() {
   GameModel& m = model;

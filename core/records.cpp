@@ -91,11 +91,10 @@ void Game::CountCleared() {
   GameModel& m = model;
   m.NormalClearedCount = 0;
   m.VariantClearedCount = 0;
-  for (int s = 1; s <= m.NormalStageCount; ++s) {
-    if (m.StageCleared(s) == 1) m.NormalClearedCount += 1;
-  }
-  for (int s = 201; s <= 200 + m.VariantStageCount; ++s) {
-    if (m.StageCleared(s) == 1) m.VariantClearedCount += 1;
+  for (std::int32_t mode : kModes) {
+    for (int s = FirstSlot(mode); s <= LastSlot(m, mode); ++s) {
+      if (m.StageCleared(s) == 1) ClearedCount(m, mode) += 1;
+    }
   }
 }
 

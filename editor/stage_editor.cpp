@@ -21,9 +21,7 @@ void StageEditor::SetStageMenusEnabled(bool enabled) {
 void StageEditor::OpenEditor() {
   GameModel& m = game_.model;
   Form1State& f = game_.form;
-  const bool normal = m.PlayMode == kNormalMode;
-  if ((normal && m.NormalStageCount >= kMaxNormalStages) ||
-      (!normal && m.VariantStageCount >= kMaxVariantStages)) {
+  if (StageCount(m, m.PlayMode) >= MaxStages(m.PlayMode)) {
     game_.host().MessageBox("これ以上面を作れません", kProgramTitle);
     return;
   }
@@ -42,7 +40,7 @@ void StageEditor::OpenEditor() {
     label.caption.clear();
     label.visible = false;
   }
-  m.CurrentStage = normal ? m.NormalStageCount + 1 : 201 + m.VariantStageCount;
+  m.CurrentStage = LastSlot(m, m.PlayMode) + 1;
   game_.ShowStageNumber();
   for (int y = 1; y <= kBoardSize; ++y) {
     for (int x = 1; x <= kBoardSize; ++x) m.StageCells(m.CurrentStage, x, y) = CellNone;
@@ -80,11 +78,7 @@ void StageEditor::Label7Click() {
 void StageEditor::Command1Click() {
   GameModel& m = game_.model;
   const std::int32_t s = m.CurrentStage;
-  if (m.PlayMode == kNormalMode) {
-    m.NormalStageCount += 1;
-  } else {
-    m.VariantStageCount += 1;
-  }
+  StageCount(m, m.PlayMode) += 1;
   game_.SaveStageSets();
   m.BestMoves(s) = kNoRecord;
   m.BestJumps(s) = kNoRecord;
@@ -106,7 +100,7 @@ void StageEditor::Command2Click() {
   GameModel& m = game_.model;
   CloseEditorPanel();
   m.EditorActive = 0;
-  m.CurrentStage = FirstSlotOfMode(m.PlayMode);
+  m.CurrentStage = FirstSlot(m.PlayMode);
   game_.ShowStage();
 }
 

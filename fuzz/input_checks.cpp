@@ -17,21 +17,12 @@ namespace rirezur2::fuzz {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, StageSet, GameModel&);
-using Formatter = std::string (*)(const GameModel&, StageSet);
+using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&);
+using Formatter = std::string (*)(const GameModel&, std::int32_t);
 using Scalar = std::int32_t GameModel::*;
 
-constexpr StageSet kSets[] = {StageSet::Normal, StageSet::Variant};
-
-const char* SetName(StageSet set) {
-  return set == StageSet::Normal ? "normal set" : "variant set";
-}
-
-Scalar StageCountOf(StageSet set) {
-  return set == StageSet::Normal ? &GameModel::NormalStageCount : &GameModel::VariantStageCount;
-}
-Scalar ClearedCountOf(StageSet set) {
-  return set == StageSet::Normal ? &GameModel::NormalClearedCount : &GameModel::VariantClearedCount;
+const char* SetName(std::int32_t mode) {
+  return mode == kNormalMode ? "normal set" : "variant set";
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -100,7 +91,7 @@ GameModel& ReusedModel(int which) {
 // Puts back the start of everything a reader may write, in both sets, and gives the model the
 // set's stage count in force. Everything else is checked to be at its start after every read, and
 // a model that fails that check is replaced whole.
-RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, StageSet set, std::int32_t count) {
+RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, std::int32_t mode, std::int32_t count) {
   GameModel& model = ReusedModel(which);
   std::memset(&model.StageCells(0, 0, 0), 0, kSlotCount * 7 * 7 * sizeof(std::int32_t));
   for (FixedArray<std::int32_t, kSlotCount>* values :
@@ -112,7 +103,7 @@ RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, StageSet set, std::int
   for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) solutions[i].clear();
   model.NormalStageCount = model.VariantStageCount = 0;
   model.NormalClearedCount = model.VariantClearedCount = 0;
-  model.*StageCountOf(set) = count;
+  model.*StageCountField(mode) = count;
   return model;
 }
 
@@ -121,10 +112,10 @@ Problem Discard(GameModel& model, Problem problem) {
   return problem;
 }
 
-// A reader of `set` was given a model with every value at its start but the set's stage count,
-// `givenCount`. Afterwards only the set's slots first..first+count-1 (count as it stands then)
-// and the one value `mayChange` may differ from that.
-RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet set,
+// A reader of the set of `mode` was given a model with every value at its start but the set's stage
+// count, `givenCount`. Afterwards only the set's slots first..first+count-1 (count as it stands
+// then) and the one value `mayChange` may differ from that.
+RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, std::int32_t mode,
                                                std::int32_t givenCount, Scalar mayChange) {
   const GameModel& kStart = StartModel();
   static constexpr Scalar kScalars[] = {
@@ -158,9 +149,9 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet 
       &GameModel::ScanStep,
   };
   for (Scalar scalar : kScalars) {
-    const std::int32_t given = scalar == StageCountOf(set) ? givenCount : kStart.*scalar;
+    const std::int32_t given = scalar == StageCountField(mode) ? givenCount : kStart.*scalar;
     if (scalar != mayChange && after.*scalar != given) {
-      return std::string("a value of the model outside the ") + SetName(set) + " changed";
+      return std::string("a value of the model outside the ") + SetName(mode) + " changed";
     }
   }
   if (!(after.CellNames == kStart.CellNames && after.BoardHistory == kStart.BoardHistory &&
@@ -169,8 +160,8 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet 
         after.TargetDY == kStart.TargetDY)) {
     return "the play state changed";
   }
-  const int count = after.*StageCountOf(set);
-  const int first = FirstSlot(set);
+  const int count = after.*StageCountField(mode);
+  const int first = FirstSlot(mode);
   // A count outside 0..limit is caught by the range checks; here it must not reach outside.
   const int end = std::clamp(first + count, first, kSlotCount);
   const bool untouched = ZeroOutside(&after.StageCells(0, 0, 0), 7 * 7, first, end) &&
@@ -182,7 +173,7 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet 
                          ZeroOutside(&after.MyJumps(0), 1, first, end) &&
                          SolutionsEmptyOutside(after, first, end);
   if (!untouched) {
-    return std::string("a slot outside the ") + SetName(set) + " of " + std::to_string(count) +
+    return std::string("a slot outside the ") + SetName(mode) + " of " + std::to_string(count) +
            " stages changed";
   }
   return std::nullopt;
@@ -190,43 +181,43 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, StageSet 
 
 // The checks common to the three readers. `inRange` checks what a clean read filled.
 template <class InRange>
-Problem CheckReader(std::string_view bytes, StageSet set, std::int32_t countInForce, Reader read,
-                    Formatter format, Scalar mayChange, InRange inRange) {
-  GameModel& model = ModelWithCount(0, set, countInForce);
-  const ReadFault fault = read(bytes, set, model);
-  if (Problem p = OnlyTheSetChanged(model, set, countInForce, mayChange)) return Discard(model, p);
+Problem CheckReader(std::string_view bytes, std::int32_t mode, std::int32_t countInForce,
+                    Reader read, Formatter format, Scalar mayChange, InRange inRange) {
+  GameModel& model = ModelWithCount(0, mode, countInForce);
+  const ReadFault fault = read(bytes, mode, model);
+  if (Problem p = OnlyTheSetChanged(model, mode, countInForce, mayChange)) return Discard(model, p);
   if (fault) {
-    if (fault->empty()) return std::string("a fault without a reason in the ") + SetName(set);
+    if (fault->empty()) return std::string("a fault without a reason in the ") + SetName(mode);
     if (!IsValidUtf8(*fault)) return "the reason of a fault is not valid UTF-8: " + *fault;
     return std::nullopt;
   }
-  if (Problem p = inRange(model)) return std::string(SetName(set)) + ": " + *p;
+  if (Problem p = inRange(model)) return std::string(SetName(mode)) + ": " + *p;
 
   // The file the game writes from what it read must read back, to the same file.
-  const std::string written = format(model, set);
-  GameModel& again = ModelWithCount(1, set, countInForce);
-  if (const ReadFault back = read(written, set, again)) {
-    return std::string("the file written from the ") + SetName(set) +
+  const std::string written = format(model, mode);
+  GameModel& again = ModelWithCount(1, mode, countInForce);
+  if (const ReadFault back = read(written, mode, again)) {
+    return std::string("the file written from the ") + SetName(mode) +
            " does not read back: " + *back;
   }
-  if (Problem p = OnlyTheSetChanged(again, set, countInForce, mayChange)) return Discard(again, p);
-  if (format(again, set) != written) {
-    return std::string("the file written from the ") + SetName(set) + " reads back differently";
+  if (Problem p = OnlyTheSetChanged(again, mode, countInForce, mayChange)) return Discard(again, p);
+  if (format(again, mode) != written) {
+    return std::string("the file written from the ") + SetName(mode) + " reads back differently";
   }
   return std::nullopt;
 }
 
-Problem CountInRange(const GameModel& model, StageSet set) {
-  const std::int32_t count = model.*StageCountOf(set);
-  if (count < 0 || count > MaxStages(set))
+Problem CountInRange(const GameModel& model, std::int32_t mode) {
+  const std::int32_t count = model.*StageCountField(mode);
+  if (count < 0 || count > MaxStages(mode))
     return "stage count " + std::to_string(count) + " accepted";
   return std::nullopt;
 }
 
 // The count in force for a MYDATA file: the input's first byte, within the set's limit.
-std::int32_t CountFromByte(std::string_view input, StageSet set) {
+std::int32_t CountFromByte(std::string_view input, std::int32_t mode) {
   if (input.empty()) return 0;
-  return static_cast<unsigned char>(input[0]) % (MaxStages(set) + 1);
+  return static_cast<unsigned char>(input[0]) % (MaxStages(mode) + 1);
 }
 
 class CountingHost : public Host {
@@ -251,11 +242,11 @@ class CountingHost : public Host {
 }  // namespace
 
 Problem CheckStageSetFileInput(std::string_view input) {
-  for (StageSet set : kSets) {
-    const auto inRange = [set](const GameModel& model) -> Problem {
-      if (Problem p = CountInRange(model, set)) return p;
-      const int first = FirstSlot(set);
-      for (int slot = first; slot < first + (model.*StageCountOf(set)); ++slot) {
+  for (std::int32_t mode : kModes) {
+    const auto inRange = [mode](const GameModel& model) -> Problem {
+      if (Problem p = CountInRange(model, mode)) return p;
+      const int first = FirstSlot(mode);
+      for (int slot = first; slot < first + (model.*StageCountField(mode)); ++slot) {
         for (int y = 1; y <= kBoardSize; ++y) {
           for (int x = 1; x <= kBoardSize; ++x) {
             const std::int32_t code = model.StageCells(slot, x, y);
@@ -266,8 +257,8 @@ Problem CheckStageSetFileInput(std::string_view input) {
       }
       return std::nullopt;
     };
-    if (Problem p = CheckReader(input, set, 0, &ReadStageSetFile, &FormatStageSetFile,
-                                StageCountOf(set), inRange)) {
+    if (Problem p = CheckReader(input, mode, 0, &ReadStageSetFile, &FormatStageSetFile,
+                                StageCountField(mode), inRange)) {
       return p;
     }
   }
@@ -275,10 +266,10 @@ Problem CheckStageSetFileInput(std::string_view input) {
 }
 
 Problem CheckBestFileInput(std::string_view input) {
-  for (StageSet set : kSets) {
-    const auto inRange = [set](const GameModel& model) { return CountInRange(model, set); };
-    if (Problem p = CheckReader(input, set, 0, &ReadBestFile, &FormatBestFile, StageCountOf(set),
-                                inRange)) {
+  for (std::int32_t mode : kModes) {
+    const auto inRange = [mode](const GameModel& model) { return CountInRange(model, mode); };
+    if (Problem p = CheckReader(input, mode, 0, &ReadBestFile, &FormatBestFile,
+                                StageCountField(mode), inRange)) {
       return p;
     }
   }
@@ -287,10 +278,10 @@ Problem CheckBestFileInput(std::string_view input) {
 
 Problem CheckMyDataFileInput(std::string_view input) {
   const std::string_view bytes = input.empty() ? input : input.substr(1);
-  for (StageSet set : kSets) {
-    const std::int32_t count = CountFromByte(input, set);
-    const auto inRange = [set, count](const GameModel& model) -> Problem {
-      const int first = FirstSlot(set);
+  for (std::int32_t mode : kModes) {
+    const std::int32_t count = CountFromByte(input, mode);
+    const auto inRange = [mode, count](const GameModel& model) -> Problem {
+      const int first = FirstSlot(mode);
       for (int slot = first; slot < first + count; ++slot) {
         if (model.MyMoves(slot) > kMaxSolutionEntries) {
           return "a record of " + std::to_string(model.MyMoves(slot)) + " moves accepted";
@@ -298,8 +289,8 @@ Problem CheckMyDataFileInput(std::string_view input) {
       }
       return std::nullopt;
     };
-    if (Problem p = CheckReader(bytes, set, count, &ReadMyDataFile, &FormatMyDataFile,
-                                ClearedCountOf(set), inRange)) {
+    if (Problem p = CheckReader(bytes, mode, count, &ReadMyDataFile, &FormatMyDataFile,
+                                ClearedCountField(mode), inRange)) {
       return p;
     }
   }
@@ -328,8 +319,7 @@ Problem CheckStageNumberInput(std::string_view input) {
   static const auto model = std::make_unique<GameModel>();
   const double entered = RoundHalfEven(number);
   for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
-    const StageSet set = mode == kNormalMode ? StageSet::Normal : StageSet::Variant;
-    const std::int32_t stages = CountFromByte(input, set);
+    const std::int32_t stages = CountFromByte(input, mode);
     constexpr std::int32_t kUnchanged = -12345;
     model->PlayMode = mode;
     model->NormalStageCount = mode == kNormalMode ? stages : 7;

@@ -29,19 +29,6 @@ class FixedArray {
     return cells_[Offset(static_cast<std::int64_t>(index)...)];
   }
 
-  // True when every index lies within its dimension.
-  template <class... Index>
-  static constexpr bool InBounds(Index... index) {
-    static_assert(sizeof...(Index) == sizeof...(Dims), "one index per dimension");
-    const std::int64_t idx[] = {static_cast<std::int64_t>(index)...};
-    const std::size_t dims[] = {Dims...};
-    for (std::size_t d = 0; d < sizeof...(Dims); ++d) {
-      if (idx[d] < 0 || idx[d] >= static_cast<std::int64_t>(dims[d])) return false;
-    }
-    return true;
-  }
-
-  void Fill(const T& value) { cells_.fill(value); }
   bool operator==(const FixedArray&) const = default;
 
  private:

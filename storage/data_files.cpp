@@ -15,19 +15,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::int32_t& StageCount(GameModel& model, StageSet set) {
-  return set == StageSet::Normal ? model.NormalStageCount : model.VariantStageCount;
-}
-std::int32_t StageCount(const GameModel& model, StageSet set) {
-  return set == StageSet::Normal ? model.NormalStageCount : model.VariantStageCount;
-}
-std::int32_t& ClearedCount(GameModel& model, StageSet set) {
-  return set == StageSet::Normal ? model.NormalClearedCount : model.VariantClearedCount;
-}
-std::int32_t ClearedCount(const GameModel& model, StageSet set) {
-  return set == StageSet::Normal ? model.NormalClearedCount : model.VariantClearedCount;
-}
-
 std::string AtLine(int line) {
   return std::to_string(line) + " 行目";
 }
@@ -50,23 +37,24 @@ std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
 }
 
 // Reads a stage count and checks it against the set's limit.
-ReadFault ReadStageCount(ValueReader& reader, StageSet set, std::int32_t& count) {
+ReadFault ReadStageCount(ValueReader& reader, std::int32_t mode, std::int32_t& count) {
   if (ReadStatus s = reader.ReadNumber(count); s != ReadStatus::Ok)
     return DescribeStatus(s, reader);
-  if (count < 0 || count > MaxStages(set)) {
+  if (count < 0 || count > MaxStages(mode)) {
     return AtLine(reader.Line()) + "の面の数 " + std::to_string(count) + " が 0～" +
-           std::to_string(MaxStages(set)) + " の範囲にありません。";
+           std::to_string(MaxStages(mode)) + " の範囲にありません。";
   }
   return std::nullopt;
 }
 
-#define RIREZUR2_READ_NUMBER(reader, target)                               \
-  do {                                                                     \
-    std::int32_t value_ = 0;                                               \
-    if (ReadStatus s_ = (reader).ReadNumber(value_); s_ != ReadStatus::Ok) \
-      return DescribeStatus(s_, (reader));                                 \
-    (target) = value_;                                                     \
-  } while (false)
+// Reads a number into `target`, which keeps its value when there is no number to read.
+ReadFault ReadNumberInto(ValueReader& reader, std::int32_t& target) {
+  std::int32_t value = 0;
+  if (ReadStatus s = reader.ReadNumber(value); s != ReadStatus::Ok)
+    return DescribeStatus(s, reader);
+  target = value;
+  return std::nullopt;
+}
 
 void AppendLine(std::string& out, const std::string& line) {
   out += line;
@@ -75,29 +63,31 @@ void AppendLine(std::string& out, const std::string& line) {
 
 }  // namespace
 
-std::string DataFileName(DataFile file, StageSet set) {
+std::string DataFileName(DataFile file, std::int32_t mode) {
   const char* base = file == DataFile::StageSetFile ? "MENDATA"
                      : file == DataFile::BestFile   ? "BEST"
                                                     : "MYDATA";
-  return std::string(base) + (set == StageSet::Normal ? "1" : "2") + ".txt";
+  return std::string(base) + (mode == kNormalMode ? "1" : "2") + ".txt";
 }
 
 std::string FileFault::Message() const {
   return "データファイル「" + path + "」" + kCrLf + kCrLf + reason;
 }
 
-ReadFault ReadStageSetFile(std::string_view bytes, StageSet set, GameModel& model) {
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
-  if (ReadFault fault = ReadStageCount(reader, set, count)) return fault;
-  StageCount(model, set) = count;
-  const int first = FirstSlot(set);
+  if (ReadFault fault = ReadStageCount(reader, mode, count)) return fault;
+  StageCount(model, mode) = count;
+  const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    RIREZUR2_READ_NUMBER(reader, model.StageLevel(slot));
+    if (ReadFault fault = ReadNumberInto(reader, model.StageLevel(slot))) return fault;
     for (int y = 1; y <= kBoardSize; ++y) {
       for (int x = 1; x <= kBoardSize; ++x) {
         std::int32_t code = 0;
-        RIREZUR2_READ_NUMBER(reader, code);
+        if (ReadFault fault = ReadNumberInto(reader, code)) return fault;
+        // A stage starts with squares, holes and pieces only: codes 4 and 5 mark the selected
+        // piece in play, and higher codes name no picture.
         if (code < CellNone || code > CellShellUp) {
           return AtLine(reader.Line()) + "のマスの値 " + std::to_string(code) +
                  " が 0～3 の範囲にありません。";
@@ -109,35 +99,35 @@ ReadFault ReadStageSetFile(std::string_view bytes, StageSet set, GameModel& mode
   return std::nullopt;
 }
 
-ReadFault ReadBestFile(std::string_view bytes, StageSet set, GameModel& model) {
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
-  if (ReadFault fault = ReadStageCount(reader, set, count)) return fault;
-  StageCount(model, set) = count;
-  const int first = FirstSlot(set);
+  if (ReadFault fault = ReadStageCount(reader, mode, count)) return fault;
+  StageCount(model, mode) = count;
+  const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    RIREZUR2_READ_NUMBER(reader, model.BestMoves(slot));
-    RIREZUR2_READ_NUMBER(reader, model.BestJumps(slot));
+    if (ReadFault fault = ReadNumberInto(reader, model.BestMoves(slot))) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.BestJumps(slot))) return fault;
   }
   return std::nullopt;
 }
 
-ReadFault ReadMyDataFile(std::string_view bytes, StageSet set, GameModel& model) {
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
   ValueReader reader(bytes);
-  RIREZUR2_READ_NUMBER(reader, ClearedCount(model, set));
+  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(model, mode))) return fault;
   // The number of blocks is the set's stage count in force, the first value of its BEST file.
-  const int first = FirstSlot(set);
-  const int count = StageCount(model, set);
+  const int first = FirstSlot(mode);
+  const int count = StageCount(model, mode);
   for (int slot = first; slot < first + count; ++slot) {
     std::int32_t moves = 0;
-    RIREZUR2_READ_NUMBER(reader, moves);
+    if (ReadFault fault = ReadNumberInto(reader, moves)) return fault;
     if (moves > kMaxSolutionEntries) {
       return AtLine(reader.Line()) + "の手数 " + std::to_string(moves) + " が " +
              std::to_string(kMaxSolutionEntries) + " を超えています。";
     }
     model.MyMoves(slot) = moves;
-    RIREZUR2_READ_NUMBER(reader, model.MyJumps(slot));
-    RIREZUR2_READ_NUMBER(reader, model.StageCleared(slot));
+    if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot))) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot))) return fault;
     for (int i = 1; i <= moves; ++i) {
       std::string text;
       if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
@@ -149,13 +139,11 @@ ReadFault ReadMyDataFile(std::string_view bytes, StageSet set, GameModel& model)
   return std::nullopt;
 }
 
-#undef RIREZUR2_READ_NUMBER
-
-std::string FormatStageSetFile(const GameModel& model, StageSet set) {
+std::string FormatStageSetFile(const GameModel& model, std::int32_t mode) {
   std::string out;
-  const int count = StageCount(model, set);
+  const int count = StageCount(model, mode);
   AppendLine(out, std::to_string(count));
-  const int first = FirstSlot(set);
+  const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
     AppendLine(out, std::to_string(model.StageLevel(slot)));
     for (int y = 1; y <= kBoardSize; ++y) {
@@ -170,11 +158,11 @@ std::string FormatStageSetFile(const GameModel& model, StageSet set) {
   return out;
 }
 
-std::string FormatBestFile(const GameModel& model, StageSet set) {
+std::string FormatBestFile(const GameModel& model, std::int32_t mode) {
   std::string out;
-  const int count = StageCount(model, set);
+  const int count = StageCount(model, mode);
   AppendLine(out, std::to_string(count));
-  const int first = FirstSlot(set);
+  const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
     AppendLine(out,
                std::to_string(model.BestMoves(slot)) + "," + std::to_string(model.BestJumps(slot)));
@@ -182,11 +170,11 @@ std::string FormatBestFile(const GameModel& model, StageSet set) {
   return out;
 }
 
-std::string FormatMyDataFile(const GameModel& model, StageSet set) {
+std::string FormatMyDataFile(const GameModel& model, std::int32_t mode) {
   std::string out;
-  AppendLine(out, std::to_string(ClearedCount(model, set)));
-  const int first = FirstSlot(set);
-  const int count = StageCount(model, set);
+  AppendLine(out, std::to_string(ClearedCount(model, mode)));
+  const int first = FirstSlot(mode);
+  const int count = StageCount(model, mode);
   for (int slot = first; slot < first + count; ++slot) {
     const std::int32_t moves = model.MyMoves(slot);
     AppendLine(out, std::to_string(moves) + "," + std::to_string(model.MyJumps(slot)) + "," +
@@ -243,8 +231,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, StageSet, GameModel&);
-using Formatter = std::string (*)(const GameModel&, StageSet);
+using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&);
+using Formatter = std::string (*)(const GameModel&, std::int32_t);
 
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path) {
@@ -259,19 +247,19 @@ std::string WhyUnreadable(const std::string& path) {
 }
 
 std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
-                                 StageSet set, Reader read) {
-  const std::string path = myPath + DataFileName(file, set);
+                                 std::int32_t mode, Reader read) {
+  const std::string path = myPath + DataFileName(file, mode);
   const std::optional<std::string> bytes = ReadWholeFile(path);
   if (!bytes) return FileFault{path, WhyUnreadable(path)};
-  if (ReadFault fault = read(*bytes, set, model)) return FileFault{path, *fault};
+  if (ReadFault fault = read(*bytes, mode, model)) return FileFault{path, *fault};
   return std::nullopt;
 }
 
 std::optional<FileFault> SavePair(const GameModel& model, const std::string& myPath, DataFile file,
                                   Formatter format) {
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-    const std::string path = myPath + DataFileName(file, set);
-    if (!ReplaceFileAtomically(path, format(model, set))) {
+  for (std::int32_t mode : kModes) {
+    const std::string path = myPath + DataFileName(file, mode);
+    if (!ReplaceFileAtomically(path, format(model, mode))) {
       return FileFault{path, "ファイルに書き込めません。"};
     }
   }
@@ -283,19 +271,19 @@ std::optional<FileFault> SavePair(const GameModel& model, const std::string& myP
 std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath) {
   struct Step {
     DataFile file;
-    StageSet set;
+    std::int32_t mode;
     Reader read;
   };
   static constexpr Step kOrder[] = {
-      {DataFile::StageSetFile, StageSet::Normal, &ReadStageSetFile},
-      {DataFile::StageSetFile, StageSet::Variant, &ReadStageSetFile},
-      {DataFile::BestFile, StageSet::Normal, &ReadBestFile},
-      {DataFile::BestFile, StageSet::Variant, &ReadBestFile},
-      {DataFile::MyDataFile, StageSet::Normal, &ReadMyDataFile},
-      {DataFile::MyDataFile, StageSet::Variant, &ReadMyDataFile},
+      {DataFile::StageSetFile, kNormalMode, &ReadStageSetFile},
+      {DataFile::StageSetFile, kVariantMode, &ReadStageSetFile},
+      {DataFile::BestFile, kNormalMode, &ReadBestFile},
+      {DataFile::BestFile, kVariantMode, &ReadBestFile},
+      {DataFile::MyDataFile, kNormalMode, &ReadMyDataFile},
+      {DataFile::MyDataFile, kVariantMode, &ReadMyDataFile},
   };
   for (const Step& step : kOrder) {
-    if (auto fault = LoadOne(model, myPath, step.file, step.set, step.read)) return fault;
+    if (auto fault = LoadOne(model, myPath, step.file, step.mode, step.read)) return fault;
   }
   return std::nullopt;
 }

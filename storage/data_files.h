@@ -20,6 +20,7 @@
 // range, a cell code outside 0..3, more than 100 moves, a string that could not be written back)
 // is reported, never half-applied beyond the slots already read.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,13 +29,11 @@
 
 namespace rirezur2 {
 
-enum class StageSet { Normal = 1, Variant = 2 };
-
-// Which file of a set.
+// Which file of a set. A set is named by its mode, kNormalMode or kVariantMode (model/model.h).
 enum class DataFile { StageSetFile, BestFile, MyDataFile };
 
 // "MENDATA1.txt", "BEST2.txt", ...
-std::string DataFileName(DataFile file, StageSet set);
+std::string DataFileName(DataFile file, std::int32_t mode);
 
 // A fault found in a data file or met while writing one.
 struct FileFault {
@@ -47,15 +46,15 @@ struct FileFault {
 // What is wrong with the bytes of a file, in Japanese; nothing when they read cleanly.
 using ReadFault = std::optional<std::string>;
 
-// The readers fill the model's slots of one set from the bytes of one file.
-ReadFault ReadStageSetFile(std::string_view bytes, StageSet set, GameModel& model);
-ReadFault ReadBestFile(std::string_view bytes, StageSet set, GameModel& model);
-ReadFault ReadMyDataFile(std::string_view bytes, StageSet set, GameModel& model);
+// The readers fill the model's slots of the set of `mode` from the bytes of one file.
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model);
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model);
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model);
 
 // The writers give the exact bytes of one file from the model.
-std::string FormatStageSetFile(const GameModel& model, StageSet set);
-std::string FormatBestFile(const GameModel& model, StageSet set);
-std::string FormatMyDataFile(const GameModel& model, StageSet set);
+std::string FormatStageSetFile(const GameModel& model, std::int32_t mode);
+std::string FormatBestFile(const GameModel& model, std::int32_t mode);
+std::string FormatMyDataFile(const GameModel& model, std::int32_t mode);
 
 // The data folder: the given folder with exactly one trailing separator.
 std::string MyPath(const std::string& folder);
@@ -85,13 +84,5 @@ std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath);
 std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath);
 std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath);
 std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath);
-
-// The first and last slot of a set with `count` stages: 1..count or 201..200+count.
-constexpr int FirstSlot(StageSet set) {
-  return set == StageSet::Normal ? 1 : 201;
-}
-constexpr int MaxStages(StageSet set) {
-  return set == StageSet::Normal ? kMaxNormalStages : kMaxVariantStages;
-}
 
 }  // namespace rirezur2

@@ -5,7 +5,6 @@
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
-#include "storage/data_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 #include "ui/form1_commands.h"

@@ -252,7 +252,7 @@ class HintOnShipped : public ::testing::Test {
 
   void Show(std::int32_t mode, int number) {
     game.model.PlayMode = mode;
-    game.model.CurrentStage = FirstSlotOfMode(mode) + number - 1;
+    game.model.CurrentStage = FirstSlot(mode) + number - 1;
     game.ShowStage();
   }
   std::string Ask() {
@@ -346,7 +346,7 @@ TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
     const std::int32_t mode = round % 2 == 0 ? kNormalMode : kVariantMode;
     const testing::RandomStage stage =
         testing::MakeRandomStage(rng, mode, std::uniform_int_distribution<>(2, 7)(rng));
-    const int slot = FirstSlotOfMode(mode);
+    const int slot = FirstSlot(mode);
     for (int k = 0; k < kCellCount; ++k)
       game.model.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[k];
     game.model.PlayMode = mode;
@@ -359,7 +359,6 @@ TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
       for (int k = 0; k < kCellCount; ++k) board[k] = game.model.Board(ColumnOf(k), RowOf(k));
       std::vector<testing::Jump> legal;
       for (int k = 0; k < kCellCount; ++k) {
-        if (!HoldsPiece(board[k])) continue;
         for (int to : testing::LandingSquares(board, mode, k)) legal.push_back({k, to});
       }
       if (legal.empty()) break;
@@ -370,7 +369,7 @@ TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
     if (NoneBellyUp(game.model)) continue;
     if (rng() % 3 == 0) {
       for (int k = 0; k < kCellCount && game.model.PieceSelected == 0; ++k) {
-        if (HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k)))) Click(k);
+        if (game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) Click(k);
         host.Clear();
       }
     }

@@ -13,7 +13,6 @@ namespace {
 TEST(Geometry, CellIndexColumnAndRowAreInverse) {
   for (int k = 0; k < kCellCount; ++k) {
     EXPECT_EQ(CellIndexOf(ColumnOf(k), RowOf(k)), k);
-    EXPECT_EQ(ColumnOf(k) + 6 * RowOf(k) - 7, k);  // the form the procedures write
   }
   EXPECT_EQ(CellIndexOf(1, 1), 0);
   EXPECT_EQ(CellIndexOf(6, 1), 5);
@@ -26,8 +25,49 @@ TEST(Geometry, ShownStageNumberOfSlots) {
   EXPECT_EQ(ShownStageNumber(200, kNormalMode), 200);
   EXPECT_EQ(ShownStageNumber(203, kVariantMode), 3);
   EXPECT_EQ(ShownStageNumber(300, kVariantMode), 100);
-  EXPECT_EQ(FirstSlotOfMode(kNormalMode), 1);
-  EXPECT_EQ(FirstSlotOfMode(kVariantMode), 201);
+}
+
+TEST(Sets, EachModeHasItsSlotsAndCounts) {
+  GameModel model;
+  model.NormalStageCount = 120;
+  model.VariantStageCount = 0;
+  struct Case {
+    std::int32_t mode;
+    int first, last, max;
+    std::int32_t GameModel::*count;
+  } cases[] = {
+      {kNormalMode, 1, 120, 200, &GameModel::NormalStageCount},
+      {kVariantMode, 201, 200, 100, &GameModel::VariantStageCount},  // empty: last below first
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstSlot(c.mode), c.first) << c.mode;
+    EXPECT_EQ(LastSlot(model, c.mode), c.last) << c.mode;
+    EXPECT_EQ(MaxStages(c.mode), c.max) << c.mode;
+    EXPECT_EQ(&StageCount(model, c.mode), &(model.*c.count)) << c.mode;
+  }
+  EXPECT_EQ(&ClearedCount(model, kNormalMode), &model.NormalClearedCount);
+  EXPECT_EQ(&ClearedCount(model, kVariantMode), &model.VariantClearedCount);
+  model.VariantStageCount = 100;
+  EXPECT_EQ(LastSlot(model, kVariantMode), 300);
+}
+
+TEST(Results, FewerMovesFirstThenFewerJumps) {
+  struct Case {
+    PlayResult result, than;
+    bool better;
+  } cases[] = {
+      {{1, 5}, {2, 2}, true},   // fewer moves win over more jumps
+      {{2, 2}, {2, 3}, true},   // equal moves, fewer jumps
+      {{2, 3}, {2, 3}, false},  // equal
+      {{2, 4}, {2, 3}, false},  // equal moves, more jumps
+      {{3, 3}, {2, 9}, false},  // more moves
+      {{4, 6}, {kNoRecord, kNoRecord}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsBetterResult(c.result, c.than), c.better)
+        << c.result.moves << "," << c.result.jumps << " against " << c.than.moves << ","
+        << c.than.jumps;
+  }
 }
 
 TEST(Pictures, PictureRuleOfBothSets) {
@@ -83,8 +123,6 @@ TEST(FixedArray, AccessOutsideTheBoundsThrowsInsteadOfTouchingMemory) {
   EXPECT_THROW(boards(301, 0, 0), std::out_of_range);
   EXPECT_THROW(boards(0, 7, 0), std::out_of_range);
   EXPECT_THROW(boards(0, 0, -1), std::out_of_range);
-  EXPECT_TRUE((FixedArray<int, 9>::InBounds(8)));
-  EXPECT_FALSE((FixedArray<int, 9>::InBounds(9)));
 }
 
 TEST(GameModel, EverythingStartsAtZeroOrEmpty) {

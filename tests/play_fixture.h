@@ -31,7 +31,7 @@ class PlayFixture : public ::testing::Test {
 
   // Shows `rows` as stage 1 of the normal set or stage 1 of the variant set, with play reset.
   void Show(const Rows& rows, std::int32_t mode = kNormalMode) {
-    const int slot = mode == kNormalMode ? 1 : 201;
+    const int slot = FirstSlot(mode);
     SetStage(game.model, slot, rows);
     game.model.PlayMode = mode;
     game.model.CurrentStage = slot;

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "model/jump_rules.h"
 #include "tests/play_fixture.h"
 
 namespace rirezur2 {
@@ -94,10 +95,13 @@ TEST_F(HandMadeStages, EveryStageIsSolvedWithClicks) {
 
 class RandomPlay : public testing::PlayFixture {
  protected:
+  // The working board as the jump rules read it.
+  auto Board() const {
+    return [this](int x, int y) { return Code(x, y); };
+  }
   int PieceCount() const {
     int n = 0;
-    for (int k = 0; k < kCellCount; ++k)
-      n += HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k))) ? 1 : 0;
+    for (int k = 0; k < kCellCount; ++k) n += IsPieceAt(Board(), ColumnOf(k), RowOf(k)) ? 1 : 0;
     return n;
   }
   int SelectedCells() const {
@@ -168,8 +172,7 @@ TEST_F(RandomPlay, LongClickSequencesKeepTheInvariants) {
           if (wasSelected) {
             k = game.model.TargetCells(1 + percent(random) % game.model.TargetCount);
           } else {
-            for (int tries = 0; tries < 36 && !HoldsPiece(game.model.Board(ColumnOf(k), RowOf(k)));
-                 ++tries) {
+            for (int tries = 0; tries < 36 && !IsPieceAt(Board(), ColumnOf(k), RowOf(k)); ++tries) {
               k = (k + 7) % kCellCount;
             }
           }

@@ -25,7 +25,7 @@ Landings LandingSquares(const std::array<std::int32_t, kCellCount>& board, std::
   };
   const int x = ColumnOf(k);
   const int y = RowOf(k);
-  if (!HoldsPiece(codeAt(x, y))) return squares;
+  if (!IsPieceAt(codeAt, x, y)) return squares;
   for (const Direction& d : kSearchOrder) {
     if (!IsDirectionOfMode(mode, d.dx, d.dy)) continue;
     if (const int step = LandingStep(codeAt, x, y, d.dx, d.dy)) {
@@ -136,8 +136,8 @@ std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::
   GameModel& m = *model;
   m.NormalStageCount = normal;
   m.VariantStageCount = variant;
-  const auto fill = [&](int first, int count, std::int32_t mode) {
-    for (int slot = first; slot < first + count; ++slot) {
+  const auto fill = [&](std::int32_t mode) {
+    for (int slot = FirstSlot(mode); slot <= LastSlot(m, mode); ++slot) {
       RandomStage stage = MakeRandomStage(rng, mode, Uniform(rng, 0, 6));
       for (int k = 0; k < kCellCount; ++k)
         m.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[static_cast<std::size_t>(k)];
@@ -161,18 +161,18 @@ std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::
       }
     }
   };
-  fill(1, normal, kNormalMode);
-  fill(201, variant, kVariantMode);
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-    const int first = FirstSlot(set);
-    const int count = set == StageSet::Normal ? normal : variant;
+  fill(kNormalMode);
+  fill(kVariantMode);
+  for (std::int32_t mode : kModes) {
+    const int first = FirstSlot(mode);
+    const int count = StageCount(m, mode);
     const int cleared =
         static_cast<int>(std::count_if(&m.StageCleared(first), &m.StageCleared(first) + count,
                                        [](std::int32_t c) { return c == 1; }));
-    (set == StageSet::Normal ? m.NormalClearedCount : m.VariantClearedCount) = cleared;
-    folder.Write(DataFileName(DataFile::StageSetFile, set), FormatStageSetFile(m, set));
-    folder.Write(DataFileName(DataFile::BestFile, set), FormatBestFile(m, set));
-    folder.Write(DataFileName(DataFile::MyDataFile, set), FormatMyDataFile(m, set));
+    ClearedCount(m, mode) = cleared;
+    folder.Write(DataFileName(DataFile::StageSetFile, mode), FormatStageSetFile(m, mode));
+    folder.Write(DataFileName(DataFile::BestFile, mode), FormatBestFile(m, mode));
+    folder.Write(DataFileName(DataFile::MyDataFile, mode), FormatMyDataFile(m, mode));
   }
   return solutions;
 }

@@ -41,13 +41,13 @@ using testing::RecordingHost;
 // The four record files, in the order a round saves them.
 struct RecordFile {
   DataFile file;
-  StageSet set;
-  std::string Name() const { return DataFileName(file, set); }
+  std::int32_t mode;
+  std::string Name() const { return DataFileName(file, mode); }
 };
-constexpr RecordFile kRecordFiles[] = {{DataFile::BestFile, StageSet::Normal},
-                                       {DataFile::BestFile, StageSet::Variant},
-                                       {DataFile::MyDataFile, StageSet::Normal},
-                                       {DataFile::MyDataFile, StageSet::Variant}};
+constexpr RecordFile kRecordFiles[] = {{DataFile::BestFile, kNormalMode},
+                                       {DataFile::BestFile, kVariantMode},
+                                       {DataFile::MyDataFile, kNormalMode},
+                                       {DataFile::MyDataFile, kVariantMode}};
 
 // Where the child is, in memory shared with the parent.
 struct Progress {
@@ -148,8 +148,8 @@ std::array<std::string, 4> Contents(const GameModel& base, int round) {
   std::array<std::string, 4> files;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const RecordFile& file = kRecordFiles[f];
-    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.set)
-                                               : FormatMyDataFile(*model, file.set);
+    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.mode)
+                                               : FormatMyDataFile(*model, file.mode);
   }
   return files;
 }

@@ -25,11 +25,12 @@ TEST(ShippedFiles, AreMadeAgainByteForByteFromTheSeed) {
   const auto model = tools::ModelOfGeneratedSets(normal, variant);
   DataFolder shipped;
   shipped.WriteShipped();
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-    EXPECT_EQ(FormatStageSetFile(*model, set),
-              shipped.Read(DataFileName(DataFile::StageSetFile, set)));
-    EXPECT_EQ(FormatBestFile(*model, set), shipped.Read(DataFileName(DataFile::BestFile, set)));
-    EXPECT_EQ(FormatMyDataFile(*model, set), shipped.Read(DataFileName(DataFile::MyDataFile, set)));
+  for (std::int32_t mode : kModes) {
+    EXPECT_EQ(FormatStageSetFile(*model, mode),
+              shipped.Read(DataFileName(DataFile::StageSetFile, mode)));
+    EXPECT_EQ(FormatBestFile(*model, mode), shipped.Read(DataFileName(DataFile::BestFile, mode)));
+    EXPECT_EQ(FormatMyDataFile(*model, mode),
+              shipped.Read(DataFileName(DataFile::MyDataFile, mode)));
   }
 }
 

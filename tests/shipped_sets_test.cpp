@@ -27,13 +27,12 @@ using testing::DataFolder;
 using testing::RecordingHost;
 
 struct ShippedSet {
-  StageSet set;
   std::int32_t mode;
   int count;
 };
 
 std::string Name(const ShippedSet& s) {
-  return s.set == StageSet::Normal ? "Normal" : "Variant";
+  return s.mode == kNormalMode ? "Normal" : "Variant";
 }
 
 std::unique_ptr<GameModel> LoadShipped() {
@@ -50,7 +49,7 @@ std::vector<StageCodes> StagesOf(const GameModel& model, const ShippedSet& s) {
   for (int n = 0; n < s.count; ++n) {
     StageCodes codes{};
     for (int k = 0; k < kCellCount; ++k)
-      codes[k] = model.StageCells(FirstSlot(s.set) + n, ColumnOf(k), RowOf(k));
+      codes[k] = model.StageCells(FirstSlot(s.mode) + n, ColumnOf(k), RowOf(k));
     stages.push_back(codes);
   }
   return stages;
@@ -63,13 +62,12 @@ TEST_P(ShippedSets, FilesAreExactInTheGameFormats) {
   DataFolder folder;
   folder.WriteShipped();
   const auto model = LoadShipped();
-  EXPECT_EQ(s.set == StageSet::Normal ? model->NormalStageCount : model->VariantStageCount,
-            s.count);
-  const std::string mendata = folder.Read(DataFileName(DataFile::StageSetFile, s.set));
-  const std::string best = folder.Read(DataFileName(DataFile::BestFile, s.set));
-  const std::string mydata = folder.Read(DataFileName(DataFile::MyDataFile, s.set));
-  EXPECT_EQ(FormatStageSetFile(*model, s.set), mendata);
-  EXPECT_EQ(FormatBestFile(*model, s.set), best);
+  EXPECT_EQ(StageCount(*model, s.mode), s.count);
+  const std::string mendata = folder.Read(DataFileName(DataFile::StageSetFile, s.mode));
+  const std::string best = folder.Read(DataFileName(DataFile::BestFile, s.mode));
+  const std::string mydata = folder.Read(DataFileName(DataFile::MyDataFile, s.mode));
+  EXPECT_EQ(FormatStageSetFile(*model, s.mode), mendata);
+  EXPECT_EQ(FormatBestFile(*model, s.mode), best);
   // Nothing cleared, and every stage without a record of the player's.
   EXPECT_EQ(mydata, "0\r\n" + testing::EmptyMyDataBlocks(s.count));
   for (const std::string* file : {&mendata, &best, &mydata}) {
@@ -85,10 +83,10 @@ TEST_P(ShippedSets, LevelsRiseThroughTheSetAndUseAllFiveStars) {
   const auto model = LoadShipped();
   std::set<int> used;
   for (int n = 0; n < s.count; ++n) {
-    const int level = model->StageLevel(FirstSlot(s.set) + n);
+    const int level = model->StageLevel(FirstSlot(s.mode) + n);
     used.insert(level);
     if (n > 0) {
-      EXPECT_LE(model->StageLevel(FirstSlot(s.set) + n - 1), level) << "stage " << n + 1;
+      EXPECT_LE(model->StageLevel(FirstSlot(s.mode) + n - 1), level) << "stage " << n + 1;
     }
   }
   EXPECT_EQ(used, (std::set<int>{1, 2, 3, 4, 5}));
@@ -131,7 +129,7 @@ TEST_P(ShippedSets, BestRecordsAreTheProvenOptimaAndTheGamePlaysThem) {
   int checked = 0;
   for (int n = 0; n < s.count; ++n) {
     SCOPED_TRACE(Name(s) + " stage " + std::to_string(n + 1));
-    const int slot = FirstSlot(s.set) + n;
+    const int slot = FirstSlot(s.mode) + n;
     const solver::Result& r = results[n];
 #ifdef RIREZUR2_SAMPLE_SHIPPED_PROOF
     if (r.outcome == Outcome::BudgetExhausted) continue;
@@ -190,18 +188,18 @@ TEST_P(ShippedSets, TheFirstLevelIsMadeAgainFromTheSeed) {
   ASSERT_EQ(static_cast<int>(made.size()), first);
   const std::vector<StageCodes> stages = StagesOf(*shipped, s);
   for (int n = 0; n < first; ++n) {
-    const int slot = FirstSlot(s.set) + n;
+    const int slot = FirstSlot(s.mode) + n;
     EXPECT_EQ(made[n].codes, stages[n]) << "stage " << n + 1;
     EXPECT_EQ(made[n].level, shipped->StageLevel(slot)) << "stage " << n + 1;
     EXPECT_EQ(made[n].result.moves, shipped->BestMoves(slot)) << "stage " << n + 1;
     EXPECT_EQ(made[n].result.jumps, shipped->BestJumps(slot)) << "stage " << n + 1;
   }
-  EXPECT_EQ(shipped->StageLevel(FirstSlot(s.set) + first), 2);
+  EXPECT_EQ(shipped->StageLevel(FirstSlot(s.mode) + first), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, ShippedSets,
-                         ::testing::Values(ShippedSet{StageSet::Normal, kNormalMode, 120},
-                                           ShippedSet{StageSet::Variant, kVariantMode, 60}),
+                         ::testing::Values(ShippedSet{kNormalMode, 120},
+                                           ShippedSet{kVariantMode, 60}),
                          [](const ::testing::TestParamInfo<ShippedSet>& info) {
                            return Name(info.param);
                          });
@@ -236,7 +234,7 @@ std::pair<int, int> Step(const solver::Jump& j) {
 
 TEST(ShippedLessons, NormalSetOpensWithOneRuleAStage) {
   const auto model = LoadShipped();
-  const auto stages = StagesOf(*model, {StageSet::Normal, kNormalMode, 120});
+  const auto stages = StagesOf(*model, {kNormalMode, 120});
   // 1: a single jump.
   const Lesson single = PlayOptimum(stages[0], kNormalMode);
   EXPECT_EQ(single.jumps.size(), 1u);
@@ -260,7 +258,7 @@ TEST(ShippedLessons, NormalSetOpensWithOneRuleAStage) {
 
 TEST(ShippedLessons, VariantSetOpensWithItsSixDirections) {
   const auto model = LoadShipped();
-  const auto stages = StagesOf(*model, {StageSet::Variant, kVariantMode, 60});
+  const auto stages = StagesOf(*model, {kVariantMode, 60});
   // 1: a jump along the lattice's diagonal.
   const Lesson diagonal = PlayOptimum(stages[0], kVariantMode);
   ASSERT_EQ(diagonal.jumps.size(), 1u);

@@ -36,7 +36,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -44,7 +43,6 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -200,10 +198,10 @@ std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
   std::array<std::string, 6> files;
   std::size_t i = 0;
   for (DataFile file : {DataFile::StageSetFile, DataFile::BestFile, DataFile::MyDataFile}) {
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      files[i++] = file == DataFile::StageSetFile ? FormatStageSetFile(m, set)
-                   : file == DataFile::BestFile   ? FormatBestFile(m, set)
-                                                  : FormatMyDataFile(m, set);
+    for (std::int32_t mode : kModes) {
+      files[i++] = file == DataFile::StageSetFile ? FormatStageSetFile(m, mode)
+                   : file == DataFile::BestFile   ? FormatBestFile(m, mode)
+                                                  : FormatMyDataFile(m, mode);
     }
   }
   return files;
@@ -212,28 +210,27 @@ std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
 bool IsMyDataFile(std::size_t i) {
   return i >= 4;
 }
-StageSet SetOfFile(std::size_t i) {
-  return i % 2 == 0 ? StageSet::Normal : StageSet::Variant;
+std::int32_t ModeOfFile(std::size_t i) {
+  return i % 2 == 0 ? kNormalMode : kVariantMode;
 }
 
 // Whether a MYDATA file on disk agrees with memory: the same, but for cleared flags that memory
 // has set to 1 since.
 // `scratch` is any model; the reader fills what the comparison reads.
-bool MyDataAgrees(const std::string& disk, const GameModel& m, StageSet set, GameModel& scratch) {
-  const std::string held = FormatMyDataFile(m, set);
+bool MyDataAgrees(const std::string& disk, const GameModel& m, std::int32_t mode,
+                  GameModel& scratch) {
+  const std::string held = FormatMyDataFile(m, mode);
   if (disk == held) return true;
   GameModel* const read = &scratch;
   read->NormalStageCount = m.NormalStageCount;
   read->VariantStageCount = m.VariantStageCount;
-  if (ReadMyDataFile(disk, set, *read)) return false;
-  const int first = FirstSlot(set);
-  const int count = set == StageSet::Normal ? m.NormalStageCount : m.VariantStageCount;
-  for (int slot = first; slot < first + count; ++slot) {
+  if (ReadMyDataFile(disk, mode, *read)) return false;
+  for (int slot = FirstSlot(mode); slot <= LastSlot(m, mode); ++slot) {
     if (read->StageCleared(slot) == m.StageCleared(slot)) continue;
     if (m.StageCleared(slot) != 1) return false;
     read->StageCleared(slot) = 1;
   }
-  return FormatMyDataFile(*read, set) == held;
+  return FormatMyDataFile(*read, mode) == held;
 }
 
 // The saved part of the model, to compare one event's end with the next.
@@ -258,11 +255,6 @@ struct Saved {
 // The positions a hint of the soak may search: most stages of the shipped sets are decided
 // within it from their start.
 constexpr std::uint64_t kSoakHintBudget = 20'000;
-
-bool Better(std::int32_t moves, std::int32_t jumps, std::int32_t thanMoves,
-            std::int32_t thanJumps) {
-  return moves < thanMoves || (moves == thanMoves && jumps < thanJumps);
-}
 
 class Soak {
  public:
@@ -357,12 +349,13 @@ class Soak {
     GameModel& m = *model;
     SOAK_REQUIRE(!LoadData(m, world_->folder.Path()), "the random files do not load");
     const auto slots = [&m](const auto& each) {
-      for (int slot = 1; slot <= m.NormalStageCount; ++slot) each(slot);
-      for (int slot = 201; slot <= 200 + m.VariantStageCount; ++slot) each(slot);
+      for (std::int32_t mode : kModes) {
+        for (int slot = FirstSlot(mode); slot <= LastSlot(m, mode); ++slot) each(slot);
+      }
     };
     slots([&](int slot) { m.StageLevel(slot) = odd(); });
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      world_->folder.Write(DataFileName(DataFile::StageSetFile, set), FormatStageSetFile(m, set));
+    for (std::int32_t mode : kModes) {
+      world_->folder.Write(DataFileName(DataFile::StageSetFile, mode), FormatStageSetFile(m, mode));
     }
     if (Chance(33)) {
       m.NormalStageCount = Uniform(0, std::min(kMaxNormalStages, m.NormalStageCount + 5));
@@ -380,9 +373,9 @@ class Soak {
     });
     m.NormalClearedCount = odd();
     m.VariantClearedCount = odd();
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      world_->folder.Write(DataFileName(DataFile::BestFile, set), FormatBestFile(m, set));
-      world_->folder.Write(DataFileName(DataFile::MyDataFile, set), FormatMyDataFile(m, set));
+    for (std::int32_t mode : kModes) {
+      world_->folder.Write(DataFileName(DataFile::BestFile, mode), FormatBestFile(m, mode));
+      world_->folder.Write(DataFileName(DataFile::MyDataFile, mode), FormatMyDataFile(m, mode));
     }
   }
 
@@ -396,7 +389,7 @@ class Soak {
       if (!world_->asWritten[i]) continue;
       if (disk[i] == held[i]) continue;
       SOAK_REQUIRE(exact.count(name) == 0 && world_->kind == WorldKind::Odd && IsMyDataFile(i) &&
-                       MyDataAgrees(disk[i], m, SetOfFile(i), *scratch_),
+                       MyDataAgrees(disk[i], m, ModeOfFile(i), *scratch_),
                    name + " on disk differs from memory " + when);
       stats_.flagsAwaitingSave += 1;
     }
@@ -598,7 +591,8 @@ class Soak {
     if (const auto known = world_->solutions.find(slot); known != world_->solutions.end())
       return &known->second;
     const bool normal = slot <= kMaxNormalStages;
-    const int shipped = normal ? shippedCounts_.first : kVariantSlotBase + shippedCounts_.second;
+    const int shipped =
+        normal ? shippedCounts_.first : FirstSlot(kVariantMode) - 1 + shippedCounts_.second;
     if (world_->kind != WorldKind::Shipped || slot < 1 || slot > shipped) return nullptr;
     auto [solution, fresh] = shippedSolutions_.try_emplace(slot);
     if (fresh) {
@@ -712,7 +706,7 @@ class Soak {
   std::optional<std::string> StageEntry() {
     if (Chance(8)) return std::nullopt;
     const GameModel& m = game_->model;
-    const int highest = m.PlayMode == kNormalMode ? m.NormalStageCount : m.VariantStageCount;
+    const int highest = StageCount(m, m.PlayMode);
     const int valid = Uniform(1, std::max(1, highest));
     switch (Uniform(0, 9)) {
       case 0:
@@ -767,7 +761,7 @@ class Soak {
           form.OkClick(*answer_, *host_);
           const bool beeped = host_->Count(HostEvent::Beep) > beeps;
           (beeped ? stats_.stagesRefused : stats_.stagesAccepted) += 1;
-          const int first = FirstSlotOfMode(m.PlayMode);
+          const int first = FirstSlot(m.PlayMode);
           SOAK_REQUIRE(
               beeped ? m.CurrentStage == before
                      : m.CurrentStage >= first && m.CurrentStage < first + form.HighestStage(),
@@ -856,7 +850,7 @@ class Soak {
     const bool shippedSlot =
         world_->kind == WorldKind::Shipped &&
         (slot <= kMaxNormalStages ? slot <= shippedCounts_.first
-                                  : slot <= kVariantSlotBase + shippedCounts_.second);
+                                  : slot <= FirstSlot(kVariantMode) - 1 + shippedCounts_.second);
     if (shippedSlot && made == 0) {
       SOAK_REQUIRE(moves == m.BestMoves(slot) && total == m.BestJumps(slot),
                    "a hint's totals differ from the best record: " + text);
@@ -907,9 +901,9 @@ class Soak {
     SOAK_REQUIRE(m.NormalStageCount == normalBefore + (registered && normalMode ? 1 : 0) &&
                      m.VariantStageCount == variantBefore + (registered && !normalMode ? 1 : 0),
                  "a stage count changed without a registered stage");
-    for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-      const int first = FirstSlot(set);
-      const int count = set == StageSet::Normal ? before.normal : before.variant;
+    for (std::int32_t mode : kModes) {
+      const int first = FirstSlot(mode);
+      const int count = mode == kNormalMode ? before.normal : before.variant;
       const auto same = [first, count](const auto& now, const auto& then) {
         return std::equal(&now(first), &now(first) + count, &then(first));
       };
@@ -924,18 +918,18 @@ class Soak {
       }
       for (int slot = first; slot < first + count; ++slot) {
         const std::string where = " of slot " + std::to_string(slot);
-        SOAK_REQUIRE(!Better(before.bestMoves(slot), before.bestJumps(slot), m.BestMoves(slot),
-                             m.BestJumps(slot)),
+        SOAK_REQUIRE(!IsBetterResult({before.bestMoves(slot), before.bestJumps(slot)},
+                                     {m.BestMoves(slot), m.BestJumps(slot)}),
                      "the best record got worse" + where);
-        SOAK_REQUIRE(
-            !Better(before.myMoves(slot), before.myJumps(slot), m.MyMoves(slot), m.MyJumps(slot)),
-            "the player's record got worse" + where);
+        SOAK_REQUIRE(!IsBetterResult({before.myMoves(slot), before.myJumps(slot)},
+                                     {m.MyMoves(slot), m.MyJumps(slot)}),
+                     "the player's record got worse" + where);
         SOAK_REQUIRE(before.cleared(slot) != 1 || m.StageCleared(slot) == 1,
                      "a cleared stage was uncleared" + where);
-        stats_.newBest += Better(m.BestMoves(slot), m.BestJumps(slot), before.bestMoves(slot),
-                                 before.bestJumps(slot));
-        stats_.newMine +=
-            Better(m.MyMoves(slot), m.MyJumps(slot), before.myMoves(slot), before.myJumps(slot));
+        stats_.newBest += IsBetterResult({m.BestMoves(slot), m.BestJumps(slot)},
+                                         {before.bestMoves(slot), before.bestJumps(slot)});
+        stats_.newMine += IsBetterResult({m.MyMoves(slot), m.MyJumps(slot)},
+                                         {before.myMoves(slot), before.myJumps(slot)});
       }
     }
     saved_.emplace(m);
@@ -958,7 +952,9 @@ class Soak {
 
     const Board start = BoardOf(m, 0);
     const auto pieces = [](const Board& board) {
-      return std::count_if(board.begin(), board.end(), HoldsPiece);
+      // Codes 2..5; every code is checked to lie within 0..5 below.
+      return std::count_if(board.begin(), board.end(),
+                           [](std::int32_t code) { return code >= CellBellyUp; });
     };
     for (int j = 0; j <= jumps; ++j) {
       const Board board = BoardOf(m, j);
@@ -983,9 +979,8 @@ class Soak {
                    "the selected piece is not marked");
     }
 
-    const bool normal = m.PlayMode == kNormalMode;
-    const int count = normal ? m.NormalStageCount : m.VariantStageCount;
-    const int first = FirstSlotOfMode(m.PlayMode);
+    const int count = StageCount(m, m.PlayMode);
+    const int first = FirstSlot(m.PlayMode);
     if (m.EditorActive == 0) {
       SOAK_REQUIRE(start == StageOf(m, m.CurrentStage), "board 0 is not the stage shown");
       if (count > 0) {
@@ -1013,7 +1008,7 @@ class Soak {
                        !f.Command1.visible && !f.Command2.visible,
                    "the play controls are not as in play");
     } else {
-      SOAK_REQUIRE(m.CurrentStage == (normal ? count + 1 : 201 + count),
+      SOAK_REQUIRE(m.CurrentStage == LastSlot(m, m.PlayMode) + 1,
                    "the editor is not on the new slot");
       for (int k = 0; k < kCellCount; ++k) {
         const std::int32_t code = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));

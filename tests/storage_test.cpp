@@ -30,7 +30,7 @@ const std::string kTwoStageMyData =
 
 TEST(StageSetFile, ReadsAndWritesTheOneStageExample) {
   GameModel model;
-  ASSERT_FALSE(ReadStageSetFile(kOneStageSet, StageSet::Normal, model));
+  ASSERT_FALSE(ReadStageSetFile(kOneStageSet, kNormalMode, model));
   EXPECT_EQ(model.NormalStageCount, 1);
   EXPECT_EQ(model.StageLevel(1), 2);
   EXPECT_EQ(model.StageCells(1, 1, 1), CellNone);
@@ -38,7 +38,7 @@ TEST(StageSetFile, ReadsAndWritesTheOneStageExample) {
   EXPECT_EQ(model.StageCells(1, 4, 3), CellBellyUp);
   EXPECT_EQ(model.StageCells(1, 5, 3), CellEmpty);
   EXPECT_EQ(model.StageCells(1, 6, 6), CellNone);
-  EXPECT_EQ(FormatStageSetFile(model, StageSet::Normal), kOneStageSet);
+  EXPECT_EQ(FormatStageSetFile(model, kNormalMode), kOneStageSet);
 }
 
 TEST(StageSetFile, ValuesSpreadOverLinesReadTheSameAndSaveInTheStandardLayout) {
@@ -46,26 +46,26 @@ TEST(StageSetFile, ValuesSpreadOverLinesReadTheSameAndSaveInTheStandardLayout) {
       "1\r\n2,0,1,1,1,1,0,1,1,1,1,1,1,1,2,2,2,1,1,\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1,0\r\n1\r\n1\r\n 1 "
       ",1,0";
   GameModel model;
-  ASSERT_FALSE(ReadStageSetFile(spread, StageSet::Normal, model));
-  EXPECT_EQ(FormatStageSetFile(model, StageSet::Normal), kOneStageSet);
+  ASSERT_FALSE(ReadStageSetFile(spread, kNormalMode, model));
+  EXPECT_EQ(FormatStageSetFile(model, kNormalMode), kOneStageSet);
 }
 
 TEST(StageSetFile, VariantSetFillsSlotsFrom201AndAnEmptySetIsOneLine) {
   GameModel model;
   std::string variant = kOneStageSet;
-  ASSERT_FALSE(ReadStageSetFile(variant, StageSet::Variant, model));
+  ASSERT_FALSE(ReadStageSetFile(variant, kVariantMode, model));
   EXPECT_EQ(model.VariantStageCount, 1);
   EXPECT_EQ(model.StageCells(201, 2, 3), CellBellyUp);
   EXPECT_EQ(model.StageCells(1, 2, 3), CellNone);
-  EXPECT_EQ(FormatStageSetFile(model, StageSet::Variant), kOneStageSet);
+  EXPECT_EQ(FormatStageSetFile(model, kVariantMode), kOneStageSet);
 
   GameModel empty;
-  ASSERT_FALSE(ReadStageSetFile("0\r\n", StageSet::Normal, empty));
+  ASSERT_FALSE(ReadStageSetFile("0\r\n", kNormalMode, empty));
   EXPECT_EQ(empty.NormalStageCount, 0);
-  EXPECT_EQ(FormatStageSetFile(empty, StageSet::Normal), "0\r\n");
-  EXPECT_EQ(FormatBestFile(empty, StageSet::Normal), "0\r\n");
+  EXPECT_EQ(FormatStageSetFile(empty, kNormalMode), "0\r\n");
+  EXPECT_EQ(FormatBestFile(empty, kNormalMode), "0\r\n");
   empty.NormalClearedCount = 3;
-  EXPECT_EQ(FormatMyDataFile(empty, StageSet::Normal), "3\r\n");
+  EXPECT_EQ(FormatMyDataFile(empty, kNormalMode), "3\r\n");
 }
 
 TEST(RecordFiles, TwoStageExampleByteForByte) {
@@ -85,18 +85,18 @@ TEST(RecordFiles, TwoStageExampleByteForByte) {
   model.MySolution(2, 2) = "F-D";
   // An older, longer solution's tail stays in memory but is not written.
   model.MySolution(2, 3) = "G-H";
-  EXPECT_EQ(FormatBestFile(model, StageSet::Normal), kTwoStageBest);
-  const std::string mydata = FormatMyDataFile(model, StageSet::Normal);
+  EXPECT_EQ(FormatBestFile(model, kNormalMode), kTwoStageBest);
+  const std::string mydata = FormatMyDataFile(model, kNormalMode);
   EXPECT_EQ(mydata, kTwoStageMyData);
   EXPECT_EQ(std::count(mydata.begin(), mydata.end(), '\n'), 104);
 
   GameModel read;
-  ASSERT_FALSE(ReadBestFile(kTwoStageBest, StageSet::Normal, read));
-  ASSERT_FALSE(ReadMyDataFile(kTwoStageMyData, StageSet::Normal, read));
+  ASSERT_FALSE(ReadBestFile(kTwoStageBest, kNormalMode, read));
+  ASSERT_FALSE(ReadMyDataFile(kTwoStageMyData, kNormalMode, read));
   EXPECT_EQ(read.MySolution(2, 2), "F-D");
   EXPECT_EQ(read.StageCleared(2), 1);
-  EXPECT_EQ(FormatBestFile(read, StageSet::Normal), kTwoStageBest);
-  EXPECT_EQ(FormatMyDataFile(read, StageSet::Normal), kTwoStageMyData);
+  EXPECT_EQ(FormatBestFile(read, kNormalMode), kTwoStageBest);
+  EXPECT_EQ(FormatMyDataFile(read, kNormalMode), kTwoStageMyData);
 }
 
 TEST(RecordFiles, MyDataValuesSpreadOverLinesReadTheSame) {
@@ -104,8 +104,8 @@ TEST(RecordFiles, MyDataValuesSpreadOverLinesReadTheSame) {
   model.NormalStageCount = 2;
   const std::string spread =
       "1\r\n99\r\n99\r\n0\r\n" + Repeat("\"\",", 98) + "\"\"\r\n2,3\r\n1,\"A-CE\",\"F-D\"";
-  ASSERT_FALSE(ReadMyDataFile(spread, StageSet::Normal, model));
-  EXPECT_EQ(FormatMyDataFile(model, StageSet::Normal), kTwoStageMyData);
+  ASSERT_FALSE(ReadMyDataFile(spread, kNormalMode, model));
+  EXPECT_EQ(FormatMyDataFile(model, kNormalMode), kTwoStageMyData);
 }
 
 TEST(LoadData, LoadThenSaveReproducesAllSixFiles) {
@@ -307,7 +307,7 @@ TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
   GameModel model;
   ASSERT_FALSE(LoadData(model, folder.Path()));
   EXPECT_EQ(model.MySolution(1, 100), "A-B");
-  EXPECT_EQ(FormatMyDataFile(model, StageSet::Normal), WithMyMoves(100, 5));
+  EXPECT_EQ(FormatMyDataFile(model, kNormalMode), WithMyMoves(100, 5));
 }
 
 // A save that cannot be completed (here: the file size limit is hit half way, as on a full disk)

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "storage/data_files.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -75,14 +76,13 @@ int main(int argc, char** argv) {
 
   tools::Progress progress("rirezur2-generate");
   std::vector<solver::GeneratedStage> sets[2];
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
+  for (std::int32_t set : kModes) {
     options.progress = [&progress, set](int kept, int wanted) {
       progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(kept) + " of " +
                       std::to_string(wanted) + " stages");
     };
     try {
-      sets[set == StageSet::Normal ? 0 : 1] =
-          solver::GenerateSet(solver::ShippedPlan(tools::ModeOf(set)), options);
+      sets[set == kNormalMode ? 0 : 1] = solver::GenerateSet(solver::ShippedPlan(set), options);
     } catch (const std::exception& e) {
       std::cerr << "rirezur2-generate: " << e.what() << "\n";
       return 1;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/data_files.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -46,26 +47,25 @@ std::string AgainstRecord(const solver::Result& r, std::int32_t moves, std::int3
   const std::string record = "best record " + std::to_string(moves) + "," + std::to_string(jumps);
   if (r.outcome != solver::Outcome::Solved) return "  [" + record + "]";
   if (r.moves == moves && r.jumps == jumps) return "  [" + record + ": equal]";
-  if (r.moves < moves || (r.moves == moves && r.jumps < jumps))
+  if (IsBetterResult({r.moves, r.jumps}, {moves, jumps}))
     return "  [" + record + ": the optimum is better]";
   return "  [" + record + ": better than the optimum, so it cannot be true]";
 }
 
 struct SetRun {
-  StageSet set;
+  std::int32_t set;  // the set's mode
   std::vector<solver::StageCodes> stages;
   std::vector<solver::Result> results;
 };
 
-SetRun SolveSet(StageSet set, std::vector<solver::StageCodes> stages,
+SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages,
                 const solver::Options& options, int threads, Progress& progress) {
   SetRun run{set, std::move(stages), {}};
   const std::size_t total = run.stages.size();
-  run.results =
-      solver::SolveStages(run.stages, tools::ModeOf(set), options, threads, [&](std::size_t done) {
-        progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(done) +
-                        " of " + std::to_string(total) + " stages done");
-      });
+  run.results = solver::SolveStages(run.stages, set, options, threads, [&](std::size_t done) {
+    progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(done) + " of " +
+                    std::to_string(total) + " stages done");
+  });
   return run;
 }
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   auto model = std::make_unique<GameModel>();
 
   if (!mode.empty()) {
-    const StageSet set = mode == "normal" ? StageSet::Normal : StageSet::Variant;
+    const std::int32_t set = mode == "normal" ? kNormalMode : kVariantMode;
     const auto bytes = ReadWholeFile(path);
     if (!bytes) {
       std::cerr << "rirezur2-solve: " << path << ": cannot be read\n";
@@ -121,14 +121,12 @@ int main(int argc, char** argv) {
       std::cerr << "rirezur2-solve: " << path << ": " << *fault << "\n";
       return 2;
     }
-    const int count = tools::StageCountOf(*model, set);
-    const SetRun run =
-        SolveSet(set, tools::StagesOfSet(*model, set, count), options, threads, progress);
+    const int count = StageCount(*model, set);
+    const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set), options, threads, progress);
     std::cout << tools::SetName(set) << " set " << path << ": " << count << " stages\n";
     for (int n = 0; n < count; ++n) {
       std::cout << "stage " << n + 1 << ": "
-                << tools::DescribeResult(run.stages[n], tools::ModeOf(set), run.results[n],
-                                         options.positionBudget)
+                << tools::DescribeResult(run.stages[n], set, run.results[n], options.positionBudget)
                 << "\n";
     }
     return 0;
@@ -140,10 +138,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool allEqual = true;
-  for (StageSet set : {StageSet::Normal, StageSet::Variant}) {
-    const int count = tools::StageCountOf(*model, set);
-    const SetRun run =
-        SolveSet(set, tools::StagesOfSet(*model, set, count), options, threads, progress);
+  for (std::int32_t set : kModes) {
+    const int count = StageCount(*model, set);
+    const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set), options, threads, progress);
     const std::string setFile = myPath + DataFileName(DataFile::StageSetFile, set);
     std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
     int improved = 0;
@@ -152,12 +149,11 @@ int main(int argc, char** argv) {
       const solver::Result& r = run.results[n];
       const std::int32_t moves = model->BestMoves(slot), jumps = model->BestJumps(slot);
       std::cout << "stage " << n + 1 << ": "
-                << tools::DescribeResult(run.stages[n], tools::ModeOf(set), r,
-                                         options.positionBudget)
+                << tools::DescribeResult(run.stages[n], set, r, options.positionBudget)
                 << AgainstRecord(r, moves, jumps) << "\n";
       const bool solved = r.outcome == solver::Outcome::Solved;
       if (!solved || r.moves != moves || r.jumps != jumps) allEqual = false;
-      if (solved && (r.moves < moves || (r.moves == moves && r.jumps < jumps))) {
+      if (solved && IsBetterResult({r.moves, r.jumps}, {moves, jumps})) {
         model->BestMoves(slot) = r.moves;
         model->BestJumps(slot) = r.jumps;
         ++improved;

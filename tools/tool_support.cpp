@@ -4,14 +4,9 @@
 
 namespace rirezur2::tools {
 
-int StageCountOf(const GameModel& model, StageSet set) {
-  return set == StageSet::Normal ? model.NormalStageCount : model.VariantStageCount;
-}
-
-std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, StageSet set, int count) {
+std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode) {
   std::vector<solver::StageCodes> stages;
-  for (int n = 1; n <= count; ++n) {
-    const int slot = FirstSlot(set) + n - 1;
+  for (int slot = FirstSlot(mode); slot <= LastSlot(model, mode); ++slot) {
     solver::StageCodes codes{};
     for (int k = 0; k < kCellCount; ++k) codes[k] = model.StageCells(slot, ColumnOf(k), RowOf(k));
     stages.push_back(codes);
@@ -38,11 +33,11 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
              " reachable positions seen)";
     case solver::Outcome::BudgetExhausted:
       return "not decided within " + std::to_string(budget) + " positions";
-    case solver::Outcome::Cancelled:
-      return "cancelled";
     case solver::Outcome::BeyondJumpLimit:
       return "cannot be solved within the 99 jumps a play may have (its fewest moves, " +
              std::to_string(result.moves) + ", take " + std::to_string(result.jumps) + " jumps)";
+    case solver::Outcome::Cancelled:
+      return "not decided: the search was cancelled";
   }
   return {};
 }
@@ -51,9 +46,9 @@ std::unique_ptr<GameModel> ModelOfGeneratedSets(
     const std::vector<solver::GeneratedStage>& normal,
     const std::vector<solver::GeneratedStage>& variant) {
   auto model = std::make_unique<GameModel>();
-  const auto fill = [&model](StageSet set, const std::vector<solver::GeneratedStage>& stages) {
+  const auto fill = [&model](std::int32_t mode, const std::vector<solver::GeneratedStage>& stages) {
     for (std::size_t i = 0; i < stages.size(); ++i) {
-      const int slot = FirstSlot(set) + static_cast<int>(i);
+      const int slot = FirstSlot(mode) + static_cast<int>(i);
       for (int k = 0; k < kCellCount; ++k)
         model->StageCells(slot, ColumnOf(k), RowOf(k)) = stages[i].codes[k];
       model->StageLevel(slot) = stages[i].level;
@@ -66,8 +61,8 @@ std::unique_ptr<GameModel> ModelOfGeneratedSets(
   };
   model->NormalStageCount = static_cast<std::int32_t>(normal.size());
   model->VariantStageCount = static_cast<std::int32_t>(variant.size());
-  fill(StageSet::Normal, normal);
-  fill(StageSet::Variant, variant);
+  fill(kNormalMode, normal);
+  fill(kVariantMode, variant);
   return model;
 }
 

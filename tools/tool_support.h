@@ -12,20 +12,16 @@
 #include "model/model.h"
 #include "solver/generator.h"
 #include "solver/solver.h"
-#include "storage/data_files.h"
 
 namespace rirezur2::tools {
 
-constexpr std::int32_t ModeOf(StageSet set) {
-  return set == StageSet::Normal ? kNormalMode : kVariantMode;
-}
-constexpr const char* SetName(StageSet set) {
-  return set == StageSet::Normal ? "normal" : "variant";
+// "normal" or "variant": the set of a mode.
+constexpr const char* SetName(std::int32_t mode) {
+  return mode == kNormalMode ? "normal" : "variant";
 }
 
-// The stages 1..count of a set as loaded into a model.
-std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, StageSet set, int count);
-int StageCountOf(const GameModel& model, StageSet set);
+// The stages of a mode's set as loaded into a model.
+std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode);
 
 // "3 moves 5 jumps: A-CE F-D G-B", "cannot be solved", ... for one stage's result.
 std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,

@@ -111,8 +111,7 @@ double ReadLeadingNumber(std::string_view text) {
 }
 
 Form2Logic::Form2Logic(GameModel& model) : model_(model) {
-  highestStage_ =
-      model_.PlayMode == kNormalMode ? model_.NormalStageCount : model_.VariantStageCount;
+  highestStage_ = StageCount(model_, model_.PlayMode);
 }
 
 std::string Form2Logic::Label1Caption() const {
@@ -127,7 +126,7 @@ void Form2Logic::OkClick(std::string_view text, Host& host) {
     return;
   }
   enteredStage_ = static_cast<std::int32_t>(rounded);
-  model_.CurrentStage = model_.PlayMode == kNormalMode ? enteredStage_ : 200 + enteredStage_;
+  model_.CurrentStage = FirstSlot(model_.PlayMode) + enteredStage_ - 1;
 }
 
 void Form3OkClick(GameModel& model, bool option1, bool option2) {

@@ -10,37 +10,27 @@ Form1Commands::Form1Commands(Game& game, StageEditor& editor)
 void Form1Commands::Label5Click() {
   GameModel& m = game_.model;
   m.CurrentStage -= 1;
-  if (m.PlayMode == kNormalMode) {
-    if (m.CurrentStage < 1) m.CurrentStage = m.NormalStageCount;
-  } else {
-    if (m.CurrentStage < 201) m.CurrentStage = 200 + m.VariantStageCount;
-  }
+  if (m.CurrentStage < FirstSlot(m.PlayMode)) m.CurrentStage = LastSlot(m, m.PlayMode);
   game_.ShowStage();
 }
 
 void Form1Commands::Label6Click() {
   GameModel& m = game_.model;
   m.CurrentStage += 1;
-  if (m.PlayMode == kNormalMode) {
-    if (m.CurrentStage > m.NormalStageCount) m.CurrentStage = 1;
-  } else {
-    if (m.CurrentStage > 200 + m.VariantStageCount) m.CurrentStage = 201;
-  }
+  if (m.CurrentStage > LastSlot(m, m.PlayMode)) m.CurrentStage = FirstSlot(m.PlayMode);
   game_.ShowStage();
 }
 
 void Form1Commands::MenuFirst() {
   if (!game_.form.Menu.First.enabled) return;
-  game_.model.CurrentStage = FirstSlotOfMode(game_.model.PlayMode);
+  game_.model.CurrentStage = FirstSlot(game_.model.PlayMode);
   game_.ShowStage();
 }
 
 void Form1Commands::MenuContinue() {
   if (!game_.form.Menu.Continue.enabled) return;
   GameModel& m = game_.model;
-  const int first = FirstSlotOfMode(m.PlayMode);
-  const int last = m.PlayMode == kNormalMode ? m.NormalStageCount : 200 + m.VariantStageCount;
-  for (int slot = first; slot <= last; ++slot) {
+  for (int slot = FirstSlot(m.PlayMode); slot <= LastSlot(m, m.PlayMode); ++slot) {
     if (m.StageCleared(slot) == 0) {
       m.CurrentStage = slot;
       game_.ShowStage();
@@ -67,7 +57,7 @@ void Form1Commands::MenuQuit() {
 void Form1Commands::MenuMode() {
   if (!game_.form.Menu.Mode.enabled) return;
   game_.host().ShowDialog(Dialog::Form3);
-  game_.model.CurrentStage = FirstSlotOfMode(game_.model.PlayMode);
+  game_.model.CurrentStage = FirstSlot(game_.model.PlayMode);
   game_.ShowStage();
 }
 

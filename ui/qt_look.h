@@ -45,9 +45,6 @@ QPixmap PiecePicture(int number, QSize size, qreal dpr);
 QString PieceDescription(int number);
 QIcon WindowIcon();
 
-inline QColor Rgb(int r, int g, int b) {
-  return QColor(r, g, b);
-}
 inline const QColor kPeach = QColor(255, 224, 192);
 
 }  // namespace rirezur2

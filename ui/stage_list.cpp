@@ -17,12 +17,10 @@ std::string RecordText(std::int32_t moves, std::int32_t jumps) {
 }  // namespace
 
 Form6Logic::Form6Logic(GameModel& model) : model_(model) {
-  const bool normal = model.PlayMode == kNormalMode;
   // A count read from a file is kept within the slots of its mode.
-  const int count = normal
-                        ? std::clamp<std::int32_t>(model.NormalStageCount, 0, kMaxNormalStages)
-                        : std::clamp<std::int32_t>(model.VariantStageCount, 0, kMaxVariantStages);
-  const std::int32_t first = FirstSlotOfMode(model.PlayMode);
+  const int count =
+      std::clamp<std::int32_t>(StageCount(model, model.PlayMode), 0, MaxStages(model.PlayMode));
+  const std::int32_t first = FirstSlot(model.PlayMode);
   rows_.reserve(static_cast<std::size_t>(count));
   for (std::int32_t slot = first; slot < first + count; ++slot) {
     StageListRow row;
