@@ -98,6 +98,17 @@ import -window root -crop 1024x660+0+0 docs/hint.png
 xdotool key Return
 sleep 0.3
 
+# The list of the 120 normal stages, from the click to the dialog on the screen.
+xdotool mousemove --window "$main" 20 7 click 1
+sleep 0.3
+start=$(date +%s.%N)
+xdotool mousemove --window "$main" 60 95 click 1
+xdotool search --sync --onlyvisible --name '^面の一覧$' >/dev/null
+end=$(date +%s.%N)
+echo "the stage list: $(echo "$start $end" | awk '{printf "%.2f", $2 - $1}') s"
+xdotool key Escape
+sleep 0.3
+
 # The hardest shipped stages from their start.
 choose 113 61
 echo "normal stage 113: $(timed_hint) s"; xdotool key Return; sleep 0.3
