@@ -17,22 +17,18 @@ constexpr const char* kBeyondLimit2 = "やり直して下さい";
 constexpr const char* kAlreadySolved = "もう解けています";
 constexpr const char* kUndecided = "この局面は調べきれませんでした";
 
-// Codes 4 and 5 are a selected piece; the hint takes it as not selected.
-std::int32_t Unselected(std::int32_t code) {
-  return code == CellBellyUpSelected || code == CellShellUpSelected ? code - 2 : code;
-}
-
 }  // namespace
 
 HintQuestion AskHint(const Game& game) {
   const GameModel& m = game.model;
   HintQuestion q;
+  // While a piece is selected, JumpCount is one more than the jumps made, and the board of the
+  // jumps made is the one before the selection: the piece is taken as not selected.
   const int jumpsMade = std::max(0, m.JumpCount - (m.PieceSelected == 1 ? 1 : 0));
   solver::StageCodes codes{};
   for (int k = 0; k < kCellCount; ++k) {
-    const std::int32_t code = Unselected(m.BoardHistory(jumpsMade, ColumnOf(k), RowOf(k)));
     // Squares never change in play: a cell holds a square now exactly when the stage has one.
-    codes[static_cast<std::size_t>(k)] = code;
+    codes[static_cast<std::size_t>(k)] = m.BoardHistory(jumpsMade, ColumnOf(k), RowOf(k));
     q.squareNames[static_cast<std::size_t>(k)] =
         game.form.Label2[static_cast<std::size_t>(k)].caption;
   }
