@@ -81,7 +81,6 @@ Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
   cancel->setObjectName(QStringLiteral("Command2"));
   cancel->setGeometry(PxRect(4845, 7080, 1455, 495));
   cancel->setFont(GameFont(12));
-  cancel->setAutoDefault(false);
 
   connect(ok, &QPushButton::clicked, this, &Form6::Choose);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
