@@ -641,7 +641,7 @@ class Soak {
       if (persistent_) {
         for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First,
                           Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor,
-                          Kind::Quit, Kind::KnownSolution}) {
+                          Kind::Quit, Kind::KnownSolution, Kind::Hint, Kind::StageList}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
       }
