@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QRadioButton>
 
 #include "model/model.h"
+#include "tests/caption_ink.h"
 #include "tests/recording_host.h"
 #include "ui/dialogs.h"
 #include "ui/qt_look.h"
@@ -51,6 +54,7 @@ TEST(Form2Widget, TakesTheStageNumber) {
   ASSERT_TRUE(label && text && ok);
   EXPECT_EQ(label->text(), "入力(1～ 120)");
   EXPECT_EQ(label->geometry(), PxRect(360, 240, 2175, 375));
+  testing::ExpectCaptionInside(label);
   EXPECT_EQ(text->text(), "");
   EXPECT_EQ(text->geometry(), PxRect(600, 720, 975, 450));
   EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
@@ -163,6 +167,100 @@ TEST(Form5Widget, ShowsBothPictureSetsAndSetsTheChosenOne) {
   option1->setChecked(true);
   Child<QPushButton>(&form, "Command1")->click();
   EXPECT_EQ(model.PieceSet, kTurtles);
+}
+
+// Each option dialog opens with the keyboard focus on the option that is selected, so that Space
+// keeps it.
+TEST(OptionDialogs, OpenWithTheFocusOnTheSelectedOption) {
+  struct Case {
+    Dialog dialog;
+    std::int32_t value;
+    const char* focused;
+  };
+  const Case cases[] = {
+      {Dialog::Form3, kNormalMode, "Option1"},
+      {Dialog::Form3, kVariantMode, "Option2"},
+      {Dialog::Form5, kTurtles, "Option1"},
+      {Dialog::Form5, kDiscs, "Option2"},
+  };
+  for (const Case& c : cases) {
+    GameModel model;
+    std::unique_ptr<QDialog> form;
+    if (c.dialog == Dialog::Form3) {
+      model.PlayMode = c.value;
+      form = std::make_unique<Form3>(model, kForm1, nullptr);
+    } else {
+      model.PieceSet = c.value;
+      form = std::make_unique<Form5>(model, kForm1, nullptr);
+    }
+    form->show();
+    QApplication::processEvents();
+    ASSERT_NE(form->focusWidget(), nullptr) << c.focused;
+    EXPECT_EQ(form->focusWidget()->objectName(), c.focused);
+    EXPECT_TRUE(Child<QRadioButton>(form.get(), c.focused)->isChecked()) << c.focused;
+  }
+}
+
+TEST(Form4Widget, OpensOnOkWithBothTextsWholeInOneSize) {
+  Form4 form(kForm1, nullptr);
+  form.show();
+  QApplication::processEvents();
+  QPushButton* ok = Child<QPushButton>(&form, "Command1");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(form.focusWidget(), ok);
+  for (const char* name : {"Label1", "Label2", "Label3"})
+    testing::ExpectCaptionInside(Child<QLabel>(&form, name));
+
+  QPlainTextEdit* boxes[] = {Child<QPlainTextEdit>(&form, "Text1"),
+                             Child<QPlainTextEdit>(&form, "Text2")};
+  ASSERT_TRUE(boxes[0] && boxes[1]);
+  EXPECT_EQ(boxes[0]->font().pixelSize(), boxes[1]->font().pixelSize());
+  // Every line fits its box in that size; one pixel larger, one of the boxes would not hold it.
+  const auto fits = [](QPlainTextEdit* box, int pixels) {
+    QFont font = box->font();
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    const QStringList lines = box->toPlainText().split('\n');
+    const int margin = static_cast<int>(box->document()->documentMargin());
+    const QSize room = box->viewport()->size() - QSize(2 * margin, 2 * margin);
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest <= room.width() && metrics.lineSpacing() * lines.size() <= room.height();
+  };
+  const int pixels = boxes[0]->font().pixelSize();
+  for (QPlainTextEdit* box : boxes) {
+    EXPECT_TRUE(fits(box, pixels)) << box->objectName().toStdString();
+    // Read-only and selectable with the mouse only: no text cursor.
+    EXPECT_FALSE(box->textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard));
+  }
+  if (pixels < GameFont(12).pixelSize()) {
+    EXPECT_FALSE(fits(boxes[0], pixels + 1) && fits(boxes[1], pixels + 1));
+  }
+}
+
+// The frame of Form5 is the dialog's yellow all through, not shaded by the style.
+TEST(Form5Widget, TheFrameIsExactlyTheDialogsYellow) {
+  GameModel model;
+  Form5 form(model, kForm1, nullptr);
+  form.show();
+  QApplication::processEvents();
+  QGroupBox* frame = Child<QGroupBox>(&form, "Frame1");
+  ASSERT_NE(frame, nullptr);
+  const QImage image = frame->grab().toImage();
+  QRegion covered;
+  for (QWidget* child : frame->findChildren<QWidget*>()) covered += child->geometry();
+  // Inside the frame's line, below its title.
+  const QRect inside =
+      frame->contentsRect().adjusted(2, QFontMetrics(frame->font()).height() + 2, -2, -2);
+  int seen = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (covered.contains(QPoint(x, y))) continue;
+      ASSERT_EQ(image.pixelColor(x, y), QColor(255, 255, 192)) << x << ", " << y;
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 10000);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "tests/caption_ink.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 #include "ui/form1_commands.h"
@@ -45,8 +47,9 @@ class Widgets : public ::testing::Test {
     EXPECT_EQ(label->isVisible(), state.visible) << name.toStdString();
   }
 
-  // Every control against the state.
+  // Every control against the state. Pictures are rendered when they are painted.
   void ExpectWindowFollowsState() const {
+    window->grab();
     const Form1State& f = game.form;
     for (int k = 0; k < kCellCount; ++k) {
       const QString index = QString::number(k);
@@ -79,6 +82,12 @@ class Widgets : public ::testing::Test {
     ASSERT_NE(clearMark, nullptr);
     EXPECT_EQ(clearMark->geometry(), PxRect(f.Image2.place));
     EXPECT_EQ(clearMark->isVisible(), f.Image2.visible);
+    if (f.Image2.visible) {
+      EXPECT_EQ(clearMark->pixmap().toImage(),
+                Drawing(QStringLiteral(":/pictures/clear_mark.svg"), clearMark->size(),
+                        clearMark->devicePixelRatioF())
+                    .toImage());
+    }
     for (const auto& [name, state] :
          {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2}}) {
       auto* button = window->findChild<QPushButton*>(name);
@@ -102,6 +111,8 @@ TEST_F(Widgets, NormalStageOneAsStartedUp) {
   EXPECT_EQ(window->windowTitle(), "RIREZUR2");
   EXPECT_EQ(window->centralWidget()->size(), QSize(1016, 712));
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  // The icon is drawn once the window has painted.
+  for (int i = 0; i < 100 && window->windowIcon().isNull(); ++i) QApplication::processEvents();
   EXPECT_FALSE(window->windowIcon().isNull());
   EXPECT_EQ(Label("Label1")->text(), " 1");
   EXPECT_EQ(Label("Label24")->text(), "通常モード");
@@ -130,6 +141,40 @@ TEST_F(Widgets, AVariantStageAfterAClick) {
   ASSERT_GE(piece, 0);
   window->Dispatch([this, piece] { game.Image1Click(piece); });
   ExpectWindowFollowsState();
+}
+
+// In the installed gothic some captions are wider than their boxes; they are drawn narrower so
+// that no end of them is cut, and their boxes keep their places and sizes.
+TEST_F(Widgets, NoCaptionIsCutAtItsEnds) {
+  EXPECT_EQ(QFontInfo(Label("Label4")->font()).family(), GothicFamily());
+  // A cleared stage whose solution holds long moves, listed in both columns.
+  GameModel& m = game.model;
+  const char* moves[] = {"A-CEGIKMOQSU", "W-mWmWmWmWmW", "B-D", "j-hfdbZXVTRP"};
+  m.StageCleared(1) = 1;
+  m.MyMoves(1) = 17;
+  m.MyJumps(1) = 40;
+  for (int i = 1; i <= 17; ++i) m.MySolution(1, i) = moves[(i - 1) % 4];
+  m.BestMoves(1) = 17;
+  m.BestJumps(1) = 40;
+  window->Dispatch([this] { game.ShowStage(); });
+  window->Dispatch([this] { game.Image1Click(0); });
+  ExpectWindowFollowsState();
+  ASSERT_EQ(Label("Label17(0)")->text(), "A-CEGIKMOQSU");
+  int checked = 0;
+  for (QLabel* label : window->centralWidget()->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    testing::ExpectCaptionInside(label);
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+  // The squares' names, "A" to "Z" and "a" to "j", on a full board.
+  for (int k = 0; k < kCellCount; ++k) {
+    game.form.Label2[k].caption = m.CellNames(k);
+    game.form.Label2[k].visible = true;
+  }
+  window->Mirror();
+  for (int k = 0; k < kCellCount; ++k)
+    testing::ExpectCaptionInside(Label("Label2(" + QString::number(k) + ")"));
 }
 
 TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {

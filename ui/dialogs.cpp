@@ -31,7 +31,7 @@ void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int wid
   dialog->setFixedSize(Px(width), Px(height));
   dialog->setModal(true);
   const DialogOrigin origin = PlaceDialog(form1);
-  dialog->move(static_cast<int>(origin.left / 15), static_cast<int>(origin.top / 15));
+  dialog->move(Px(origin.left), Px(origin.top));
 }
 
 void SetBackground(QWidget* widget, const QColor& colour) {
@@ -41,14 +41,15 @@ void SetBackground(QWidget* widget, const QColor& colour) {
   widget->setAutoFillBackground(true);
 }
 
+// A caption too wide for its box is drawn narrower, so that no end of it is cut.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place,
-                  double points) {
+                  double points, Qt::Alignment alignment = Qt::AlignLeft) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromUtf8(name));
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(place);
-  label->setFont(GameFont(points));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setAlignment(alignment | Qt::AlignTop);
+  label->setFont(FittedFont(GameFont(points), text, label->contentsRect().width(), alignment));
   return label;
 }
 
@@ -81,12 +82,15 @@ QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, 
   return option;
 }
 
-// Selects the option the global state names (1 or 2), and lets OK apply the options and close.
+// Selects the option the global state names (1 or 2) and gives it the keyboard focus, so that
+// Space keeps it; OK applies the options and closes.
 using ApplyOptions = void (*)(GameModel&, bool option1, bool option2);
 void WireOptions(QDialog* dialog, GameModel& model, QRadioButton* option1, QRadioButton* option2,
                  int selected, QPushButton* ok, ApplyOptions apply) {
   option1->setChecked(selected == 1);
   option2->setChecked(selected == 2);
+  if (selected == 1) option1->setFocus();
+  if (selected == 2) option2->setFocus();
   QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &model, option1, option2, apply] {
     apply(model, option1->isChecked(), option2->isChecked());
     dialog->accept();
@@ -101,18 +105,20 @@ QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double p
   return frame;
 }
 
-// The game's font at `points`, made smaller where the installed gothic is wider or taller than the
-// font the texts were laid out for, so that every line fits its box without wrapping.
-QFont FittingFont(const QStringList& lines, QSize room, double points) {
+// The largest pixel size of the game's font at `points` or below at which every line fits its box
+// without wrapping, where the installed gothic is wider or taller than the font the texts were laid
+// out for.
+int FittingPixels(const QStringList& lines, QSize room, double points) {
   QFont font = GameFont(points);
-  for (int pixels = font.pixelSize(); pixels >= 10; --pixels) {
+  int pixels = font.pixelSize();
+  for (; pixels > 10; --pixels) {
     font.setPixelSize(pixels);
     const QFontMetrics metrics(font);
     int widest = 0;
     for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
     if (widest <= room.width() && metrics.lineSpacing() * lines.size() <= room.height()) break;
   }
-  return font;
+  return pixels;
 }
 
 QString Displayed(const char* crlfText) {
@@ -157,15 +163,13 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form4", "ルールの説明", 5625, 6765, form1);
   SetBackground(this, kPeach);
 
-  QLabel* title =
-      MakeLabel(this, "Label1", QStringLiteral("RIREZUR"), PxRect(240, 120, 1935, 495), 24);
-  QLabel* subtitle =
-      MakeLabel(this, "Label2", QStringLiteral("rur"), PxRect(240, 720, 1935, 495), 24);
+  QLabel* title = MakeLabel(this, "Label1", QStringLiteral("RIREZUR"), PxRect(240, 120, 1935, 495),
+                            24, Qt::AlignHCenter);
+  QLabel* subtitle = MakeLabel(this, "Label2", QStringLiteral("rur"), PxRect(240, 720, 1935, 495),
+                               24, Qt::AlignHCenter);
   QLabel* credit = MakeLabel(this, "Label3", QStringLiteral("原案：カメ研究会"),
                              PxRect(3360, 720, 2055, 495), 12);
   for (QLabel* label : {title, subtitle, credit}) SetBackground(label, kYellowLabel);
-  title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   MakePicture(this, "Image1", QStringLiteral(":/pictures/portrait.svg"),
               PxRect(2400, 120, 795, 1095), QStringLiteral("人物のシルエット"));
@@ -179,34 +183,48 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(place);
     box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selectable with the mouse only: a read-only box shows no text cursor.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The font is fitted to the box, so the whole text shows without scrolling.
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->document()->setDocumentMargin(2);
-    box->setFont(
-        FittingFont(Displayed(text).split(QLatin1Char('\n')), place.size() - QSize(14, 16), 12));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, kLightYellow);
     palette.setColor(QPalette::Text, Qt::black);
     box->setPalette(palette);
     return box;
   };
-  textBox("Text1", kRulesPurposeText, PxRect(120, 1320, 5415, 1335));
-  textBox("Text2", kRulesText, PxRect(120, 2760, 3255, 3855));
+  QPlainTextEdit* boxes[] = {textBox("Text1", kRulesPurposeText, PxRect(120, 1320, 5415, 1335)),
+                             textBox("Text2", kRulesText, PxRect(120, 2760, 3255, 3855))};
+  // Both boxes show their text whole, in one size: the largest at which both fit.
+  QFont textFont = GameFont(12);
+  for (QPlainTextEdit* box : boxes) {
+    const int inset = 2 * (box->frameWidth() + static_cast<int>(box->document()->documentMargin()));
+    textFont.setPixelSize(
+        std::min(textFont.pixelSize(), FittingPixels(box->toPlainText().split(QLatin1Char('\n')),
+                                                     box->size() - QSize(inset, inset), 12)));
+  }
+  for (QPlainTextEdit* box : boxes) box->setFont(textFont);
   MakePicture(this, "Image4", QStringLiteral(":/pictures/turtles_tall.svg"),
               PxRect(3480, 2760, 2055, 3375), QStringLiteral("カメたちの絵"));
 
   QPushButton* ok = MakeOkButton(this, PxRect(3960, 6240, 1095, 375), 14.25);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  ok->setFocus();
 }
 
 Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form5", "駒の変更", 3030, 3855, form1);
   SetBackground(this, kLightYellow);
   QGroupBox* frame = MakeFrame(this, "駒を選んで下さい", PxRect(240, 240, 2535, 2895), 12);
+  // The styles shade the inside of a frame; this one is exactly the dialog's yellow.
   SetBackground(frame, kLightYellow);
+  frame->setStyleSheet(QStringLiteral(
+      "QGroupBox#Frame1 { background-color: rgb(255, 255, 192); border: 1px solid rgb(160, 160, "
+      "120); border-radius: 3px; margin-top: 10px; }"
+      "QGroupBox#Frame1::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
   struct Face {
     const char* name;
     int picture;

@@ -5,11 +5,12 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "ui/qt_look.h"
 
@@ -26,6 +27,40 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   QLabel::mouseReleaseEvent(event);
   if (click && onClick) onClick();
+}
+
+void ClickableLabel::SetDesignFont(const QFont& font) {
+  designFont_ = font;
+  setFont(font);
+  fitted_ = false;
+}
+
+void ClickableLabel::SetCaption(const QString& caption) {
+  setText(caption);
+  fitted_ = false;
+}
+
+void ClickableLabel::SetDrawing(const QString& path) {
+  drawing_ = path;
+  renderedRatio_ = 0;
+  if (path.isEmpty()) setPixmap(QPixmap());
+  update();
+}
+
+void ClickableLabel::paintEvent(QPaintEvent* event) {
+  // What is set here is painted at once; the update it asks for paints the same again.
+  if (!fitted_) {
+    fitted_ = true;
+    const QFont font = FittedFont(designFont_, text(), contentsRect().width(), alignment());
+    if (font != this->font()) setFont(font);
+  }
+  if (!drawing_.isEmpty() &&
+      (renderedRatio_ != devicePixelRatioF() || renderedSize_ != contentsRect().size())) {
+    renderedRatio_ = devicePixelRatioF();
+    renderedSize_ = contentsRect().size();
+    setPixmap(Drawing(drawing_, renderedSize_, renderedRatio_));
+  }
+  QLabel::paintEvent(event);
 }
 
 namespace {
@@ -79,20 +114,24 @@ const LabelLook kLabelLooks[] = {
     {"Label23", &Form1State::Label23, 18, false, kBlue, {}, true, false},
 };
 
-void Style(QLabel* label, double points, bool italic, const QColor& text,
+void Style(ClickableLabel* label, double points, bool italic, const QColor& text,
            std::optional<QColor> background, bool centred, bool border) {
-  label->setFont(GameFont(points, italic));
+  label->SetDesignFont(GameFont(points, italic));
   label->setTextFormat(Qt::PlainText);  // captions may come from files: never rich text
   label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, text);
-  if (background) {
-    palette.setColor(QPalette::Window, *background);
-    label->setAutoFillBackground(true);
-  } else {
-    label->setAutoFillBackground(false);
+  // Black on the window's peach is what a label inherits. The other looks share one palette each,
+  // made once from the inherited one: a palette of its own per label is slow to build.
+  if (text != kBlack || background) {
+    static std::map<std::pair<QRgb, QRgb>, QPalette> palettes;
+    const std::pair<QRgb, QRgb> key{text.rgba(), background ? background->rgba() : 0};
+    auto [found, added] = palettes.try_emplace(key, label->palette());
+    if (added) {
+      found->second.setColor(QPalette::WindowText, text);
+      if (background) found->second.setColor(QPalette::Window, *background);
+    }
+    label->setPalette(found->second);
+    label->setAutoFillBackground(background.has_value());
   }
-  label->setPalette(palette);
   if (border) {
     label->setFrameShape(QFrame::Box);
     label->setFrameShadow(QFrame::Plain);
@@ -106,7 +145,6 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
     : game_(game), editor_(editor), commands_(commands) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("RIREZUR2"));
-  setWindowIcon(WindowIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -125,7 +163,8 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   BuildPanels();
   BuildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  Mirror();
+  // The widgets take the control state at the first Mirror(), when the start-up has drawn its
+  // stage, or when the window is first shown.
 }
 
 ClickableLabel* MainWindow::MakeLabel(const char* name, const LabelState& state) {
@@ -162,7 +201,7 @@ void MainWindow::BuildPanels() {
   for (const LabelLook& look : kLabelLooks) {
     ClickableLabel* label = MakeLabel(look.name, f.*look.member);
     Style(label, look.points, look.italic, look.text, look.background, look.centred, look.border);
-    labels_.push_back(MirroredLabel{label, look.member, {}});
+    labels_.push_back(MirroredLabel{label, look.member});
   }
   const auto find = [this](const char* name) {
     return client_->findChild<ClickableLabel*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
@@ -180,8 +219,7 @@ void MainWindow::BuildPanels() {
   }
 
   image2_ = MakeLabel("Image2", LabelState{{}, true, f.Image2.place});
-  image2_->setPixmap(
-      Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
+  image2_->SetDrawing(QStringLiteral(":/pictures/clear_mark.svg"));
   image2_->setAccessibleName(QStringLiteral("クリア"));
 
   const auto makeButton = [this](const char* name, const ButtonState& state) {
@@ -251,37 +289,44 @@ void MainWindow::Dispatch(const std::function<void()>& handler) {
   Mirror();
 }
 
-void MainWindow::MirrorLabel(QLabel* widget, const LabelState& state, LabelState& shown) {
-  if (firstMirror_ || state.caption != shown.caption) widget->setText(Utf8(state.caption));
+void MainWindow::MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown) {
   if (firstMirror_ || state.place != shown.place) widget->setGeometry(PxRect(state.place));
+  if (firstMirror_ || state.caption != shown.caption) widget->SetCaption(Utf8(state.caption));
   if (firstMirror_ || state.visible != shown.visible) widget->setVisible(state.visible);
   shown = state;
 }
 
+// Before the square's name is mirrored: its accessible name is made of the name and the picture.
 void MainWindow::MirrorPicture(int k) {
   const PictureState& state = game_.form.Image1[k];
+  const LabelState& name = game_.form.Label2[k];
   PictureState& shown = shown_.Image1[k];
-  QLabel* image = image1_[k];
+  const LabelState& shownName = shown_.Label2[k];
+  ClickableLabel* image = image1_[k];
   if (firstMirror_ || state.place != shown.place) image->setGeometry(PxRect(state.place));
   if (firstMirror_ || state.picture != shown.picture) {
-    image->setPixmap(
-        PiecePicture(state.picture, image->contentsRect().size(), devicePixelRatioF()));
+    image->SetDrawing(state.picture >= 1 && state.picture <= kPictureCount
+                          ? PiecePicturePath(state.picture)
+                          : QString());
   }
   if (firstMirror_ || state.visible != shown.visible) image->setVisible(state.visible);
-  const QString name = Utf8(game_.form.Label2[k].caption);
-  const QString description = PieceDescription(state.picture);
-  image->setAccessibleName(name.isEmpty() || !game_.form.Label2[k].visible
-                               ? description
-                               : name + QStringLiteral("：") + description);
+  if (firstMirror_ || state.picture != shown.picture || name.caption != shownName.caption ||
+      name.visible != shownName.visible) {
+    const QString description = PieceDescription(state.picture);
+    image->setAccessibleName(name.caption.empty() || !name.visible
+                                 ? description
+                                 : Utf8(name.caption) + QStringLiteral("：") + description);
+  }
   shown = state;
 }
 
 void MainWindow::Mirror() {
   const Form1State& f = game_.form;
-  for (MirroredLabel& label : labels_) MirrorLabel(label.widget, f.*label.member, label.shown);
+  for (const MirroredLabel& label : labels_)
+    MirrorLabel(label.widget, f.*label.member, shown_.*label.member);
   for (int k = 0; k < kCellCount; ++k) {
-    MirrorLabel(label2_[k], f.Label2[k], shown_.Label2[k]);
     MirrorPicture(k);
+    MirrorLabel(label2_[k], f.Label2[k], shown_.Label2[k]);
   }
   for (int i = 0; i < kSolutionListSize; ++i)
     MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
@@ -296,33 +341,38 @@ void MainWindow::Mirror() {
   };
   mirrorButton(command1_, f.Command1, shown_.Command1);
   mirrorButton(command2_, f.Command2, shown_.Command2);
-  menuFirst_->setEnabled(f.Menu.First.enabled);
-  menuContinue_->setEnabled(f.Menu.Continue.enabled);
-  menuChooseStage_->setEnabled(f.Menu.ChooseStage.enabled);
-  menuStageList_->setEnabled(f.Menu.StageList.enabled);
-  menuHint_->setEnabled(f.Menu.Hint.enabled);
-  menuMode_->setEnabled(f.Menu.Mode.enabled);
-  menuPieces_->setEnabled(f.Menu.Pieces.enabled);
+  const auto mirrorItem = [this](QAction* item, const MenuItemState& state, MenuItemState& shown) {
+    if (firstMirror_ || state.enabled != shown.enabled) item->setEnabled(state.enabled);
+    shown = state;
+  };
+  mirrorItem(menuFirst_, f.Menu.First, shown_.Menu.First);
+  mirrorItem(menuContinue_, f.Menu.Continue, shown_.Menu.Continue);
+  mirrorItem(menuChooseStage_, f.Menu.ChooseStage, shown_.Menu.ChooseStage);
+  mirrorItem(menuStageList_, f.Menu.StageList, shown_.Menu.StageList);
+  mirrorItem(menuHint_, f.Menu.Hint, shown_.Menu.Hint);
+  mirrorItem(menuMode_, f.Menu.Mode, shown_.Menu.Mode);
+  mirrorItem(menuPieces_, f.Menu.Pieces, shown_.Menu.Pieces);
   firstMirror_ = false;
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (watchingScreen_ || windowHandle() == nullptr) return;
-  watchingScreen_ = true;
-  // On a screen of another pixel density the pictures are drawn again, sharp at the new size.
-  connect(windowHandle(), &QWindow::screenChanged, this, [this] {
-    image2_->setPixmap(
-        Drawing(QStringLiteral(":/pictures/clear_mark.svg"), image2_->size(), devicePixelRatioF()));
-    firstMirror_ = true;
-    Mirror();
-  });
+void MainWindow::setVisible(bool visible) {
+  if (visible && firstMirror_) Mirror();
+  QMainWindow::setVisible(visible);
 }
 
-MainWindow::TwipsRect MainWindow::FrameInTwips() const {
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (iconSet_) return;
+  iconSet_ = true;
+  // The icon's seven sizes are drawn once the window has painted, off the way to its first
+  // picture.
+  QTimer::singleShot(0, this, [this] { setWindowIcon(WindowIcon()); });
+}
+
+WindowPlace MainWindow::FrameInTwips() const {
   const QRect frame = frameGeometry();
-  return TwipsRect{frame.left() * 15.0, frame.top() * 15.0, frame.width() * 15.0,
-                   frame.height() * 15.0};
+  return WindowPlace{Twips(frame.left()), Twips(frame.top()), Twips(frame.width()),
+                     Twips(frame.height())};
 }
 
 }  // namespace rirezur2

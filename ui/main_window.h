@@ -15,58 +15,72 @@
 #include "core/form1_state.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "ui/dialog_logic.h"
 #include "ui/form1_commands.h"
 
 class QAction;
 
 namespace rirezur2 {
 
-// A label or picture that reports a click of the left mouse button released over it.
+// A label or picture that reports a click of the left mouse button released over it. Its caption
+// is fitted to the box, and its drawing rendered, when it is next painted: only what shows costs
+// time, and a drawing comes out sharp for the screen the window is on.
 class ClickableLabel : public QLabel {
  public:
   explicit ClickableLabel(QWidget* parent) : QLabel(parent) {}
   std::function<void()> onClick;
 
+  // The font of the window's design; a caption too wide for the box is drawn narrower.
+  void SetDesignFont(const QFont& font);
+  void SetCaption(const QString& caption);
+  // The resource of the drawing the label shows stretched to its box; empty for none.
+  void SetDrawing(const QString& path);
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool pressed_ = false;
+  QFont designFont_;
+  bool fitted_ = true;
+  QString drawing_;
+  // The pixel ratio and size the drawing was rendered for; a ratio of 0 when it is not.
+  qreal renderedRatio_ = 0;
+  QSize renderedSize_;
 };
 
 class MainWindow : public QMainWindow {
  public:
   MainWindow(Game& game, StageEditor& editor, Form1Commands& commands);
 
-  // Copies the control state into the widgets.
+  // Copies the control state into the widgets; the window shows it at the latest when it is first
+  // shown.
   void Mirror();
+  void setVisible(bool visible) override;
   // Runs one event's handler, then mirrors; once the program has been told to end, nothing runs.
   void Dispatch(const std::function<void()>& handler);
   void SetEnded() { ended_ = true; }
   bool Ended() const { return ended_; }
 
   // Form1's whole window, frame included, in twips (for the dialogs' placement).
-  struct TwipsRect {
-    double left, top, width, height;
-  };
-  TwipsRect FrameInTwips() const;
+  WindowPlace FrameInTwips() const;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   struct MirroredLabel {
-    QLabel* widget;
+    ClickableLabel* widget;
     LabelState Form1State::*member;
-    LabelState shown;
   };
 
   ClickableLabel* MakeLabel(const char* name, const LabelState& state);
   void BuildBoard();
   void BuildPanels();
   void BuildMenus();
-  void MirrorLabel(QLabel* widget, const LabelState& state, LabelState& shown);
+  void MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown);
   void MirrorPicture(int k);
 
   Game& game_;
@@ -85,9 +99,8 @@ class MainWindow : public QMainWindow {
 
   // What the widgets show now, to touch only what changed.
   Form1State shown_;
-  std::array<bool, kCellCount> imageShown_{};
   bool firstMirror_ = true;
-  bool watchingScreen_ = false;
+  bool iconSet_ = false;
 
   QAction* menuFirst_ = nullptr;
   QAction* menuContinue_ = nullptr;

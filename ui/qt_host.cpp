@@ -28,8 +28,7 @@ bool QtHost::ShowDialog(Dialog dialog) {
   WindowPlace form1;
   if (window_ != nullptr) {
     window_->Mirror();
-    const MainWindow::TwipsRect frame = window_->FrameInTwips();
-    form1 = WindowPlace{frame.left, frame.top, frame.width, frame.height};
+    form1 = window_->FrameInTwips();
   }
   return model_ != nullptr && RunDialog(dialog, *model_, *this, form1, window_);
 }

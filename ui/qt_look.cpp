@@ -1,11 +1,16 @@
 #include "ui/qt_look.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 // The pictures are compiled into a static library; registering them here keeps the linker from
 // dropping them.
@@ -39,19 +44,96 @@ QFont GameFont(double points, bool italic) {
   return font;
 }
 
-QPixmap Drawing(const QString& path, QSize size, qreal dpr) {
+namespace {
+
+CaptionSpare SpareOfInk(const QFontMetricsF& metrics, const QRectF& ink, const QString& text,
+                        int room, Qt::Alignment alignment) {
+  // A label centres the advance of its text, not its ink. Pixels touched at all count as ink, and
+  // the glyphs as painted, hinted and placed on whole pixels, may stand a pixel off their outline.
+  const double origin =
+      alignment & Qt::AlignHCenter ? (room - metrics.horizontalAdvance(text)) / 2 : 0.0;
+  return CaptionSpare{std::floor(origin + ink.left()) - 1,
+                      room - std::ceil(origin + ink.right()) - 1};
+}
+
+bool Fits(const CaptionSpare& spare, Qt::Alignment alignment) {
+  return spare.right >= kCaptionSpare &&
+         (!(alignment & Qt::AlignHCenter) || spare.left >= kCaptionSpare);
+}
+
+}  // namespace
+
+CaptionSpare SpareOf(const QFont& font, const QString& text, int room, Qt::Alignment alignment) {
+  // The outline follows the slant of an italic that is the upright font sheared, which the
+  // metrics' boxes only bound from above.
+  QPainterPath outline;
+  outline.addText(0, 0, font, text);
+  return SpareOfInk(QFontMetricsF(font), outline.boundingRect(), text, room, alignment);
+}
+
+QFont FittedFont(const QFont& font, const QString& text, int room, Qt::Alignment alignment) {
+  if (text.trimmed().isEmpty()) return font;
+  // The metrics' box is quick and never smaller than the ink: most captions end there.
+  const QFontMetricsF metrics(font);
+  if (Fits(SpareOfInk(metrics, metrics.boundingRect(text), text, room, alignment), alignment))
+    return font;
+  static QHash<QString, QFont> fitted;
+  const QString key = QStringLiteral("%1|%2|%3|%4").arg(font.key(), text).arg(room).arg(alignment);
+  if (auto found = fitted.constFind(key); found != fitted.constEnd()) return *found;
+  const auto fits = [&](const QFont& candidate) {
+    return Fits(SpareOf(candidate, text, room, alignment), alignment);
+  };
+  QFont narrowed = font;
+  if (const CaptionSpare spare = SpareOf(font, text, room, alignment); !Fits(spare, alignment)) {
+    // The width goes with the stretch almost in proportion: start at the step of stretch that
+    // proportion gives and narrow from there. Below three quarters of the width the letters lose
+    // their shape; then the size goes down instead. The steps keep the fonts few, and each font
+    // costs the time to load it.
+    const double over = kCaptionSpare - std::min(spare.left, spare.right);
+    const double advance = metrics.horizontalAdvance(text);
+    const double ends = alignment & Qt::AlignHCenter ? 2.0 : 1.0;
+    const int proportional = static_cast<int>(100 * (advance - ends * over) / advance);
+    int stretch =
+        100 - (100 - std::clamp(proportional, kLeastStretch, 100)) / kStretchStep * kStretchStep;
+    if (stretch == 100) stretch -= kStretchStep;
+    bool done = false;
+    for (; stretch >= kLeastStretch; stretch -= kStretchStep) {
+      narrowed.setStretch(stretch);
+      if ((done = fits(narrowed))) break;
+    }
+    for (int pixels = font.pixelSize() - 1; !done && pixels >= 6; --pixels) {
+      narrowed.setPixelSize(pixels);
+      done = fits(narrowed);
+    }
+  }
+  fitted.insert(key, narrowed);
+  return narrowed;
+}
+
+namespace {
+
+// Each drawing is parsed once.
+QSvgRenderer& Renderer(const QString& path) {
   static const bool registered = (RegisterPictures(), true);
   (void)registered;
+  static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+  std::unique_ptr<QSvgRenderer>& renderer = renderers[path];
+  if (renderer == nullptr) renderer = std::make_unique<QSvgRenderer>(path);
+  return *renderer;
+}
+
+}  // namespace
+
+QPixmap Drawing(const QString& path, QSize size, qreal dpr) {
   static QHash<QString, QPixmap> cache;
   const QString key =
       QStringLiteral("%1@%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(dpr);
   if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
   QPixmap pixmap(size * dpr);
   pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(path);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size * dpr)));
+  Renderer(path).render(&painter, QRectF(QPointF(0, 0), QSizeF(size * dpr)));
   painter.end();
   pixmap.setDevicePixelRatio(dpr);
   cache.insert(key, pixmap);

@@ -10,13 +10,19 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
+
 #include "core/form1_state.h"
 
 namespace rirezur2 {
 
 // 15 twips are one pixel at 96 dpi; Qt scales logical pixels on high-density screens.
-constexpr int Px(int twips) {
-  return twips / 15;
+constexpr int kTwipsPerPixel = 15;
+constexpr int Px(std::int64_t twips) {
+  return static_cast<int>(twips / kTwipsPerPixel);
+}
+constexpr double Twips(int pixels) {
+  return pixels * static_cast<double>(kTwipsPerPixel);
 }
 inline QRect PxRect(const Place& p) {
   return QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height));
@@ -30,6 +36,23 @@ QString GothicFamily();
 // The game's font at a size in points; sized in pixels at 96 dpi so that text keeps its
 // proportion to the controls, which are placed in 96-dpi pixels.
 QFont GameFont(double points, bool italic = false);
+
+// Pixels a caption keeps free at each end when `font` draws `text` in a box `room` pixels wide
+// with `alignment` (left or centred), measured from the ends of its ink.
+struct CaptionSpare {
+  double left = 0;
+  double right = 0;
+};
+CaptionSpare SpareOf(const QFont& font, const QString& text, int room, Qt::Alignment alignment);
+// Where a caption could be cut, it keeps this much room: at both ends when centred, at the right
+// end when left-aligned.
+constexpr int kCaptionSpare = 2;
+// `font`, narrowed just enough for `text` to keep kCaptionSpare pixels where it could be cut:
+// first narrower (QFont::setStretch, in steps of kStretchStep per cent down to kLeastStretch), then
+// smaller as well. A text that fits keeps `font` as it is.
+constexpr int kStretchStep = 4;
+constexpr int kLeastStretch = 76;
+QFont FittedFont(const QFont& font, const QString& text, int room, Qt::Alignment alignment);
 
 inline QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Times the game's start-up against a bare Qt window with a menu bar (bench/bare_window.cpp): from
+# the moment the program is started to the moment its window is mapped on the X server, whole runs,
+# alternating the two programs round after round on one Xvfb display, and prints the medians.
+# The game starts on full data files (200 normal and 100 variant stages, every record block
+# holding its 100 move texts), written into a temporary folder; data/ and your records are never
+# read or touched.
+#   scripts/startup-bench.sh [rounds, default 40] [X display number, default: a free one]
+# GAME=path/to/rirezur2 times another build of the game instead, say one of an earlier commit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-40}
+display_number=${2:-}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j8 --target rirezur2 rirezur2_bare_window >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "${GAME:-build/rirezur2}" "$work/rirezur2"
+cp build/bench/rirezur2_bare_window "$work/"
+
+# Full data files, in the layout the game writes: every line ends with CR LF.
+python3 - "$work" <<'EOF'
+import random, sys
+folder = sys.argv[1]
+rng = random.Random(1)
+def write(name, lines):
+    with open(f"{folder}/{name}", "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("ascii"))
+names = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + [chr(c) for c in range(ord("a"), ord("k"))]
+for number, count in (("1", 200), ("2", 100)):
+    stages, best, mydata = [str(count)], [str(count)], [str(count)]
+    for _ in range(count):
+        stages.append(str(rng.randint(1, 5)))
+        for _ in range(6):
+            stages.append(",".join(str(rng.choice((0, 1, 1, 2, 3))) for _ in range(6)))
+        best.append(f"{rng.randint(1, 30)},{rng.randint(30, 99)}")
+        mydata.append("100,100,1")
+        for _ in range(100):
+            landings = "".join(rng.choice(names) for _ in range(rng.randint(1, 11)))
+            mydata.append(f'"{rng.choice(names)}-{landings}"')
+    write(f"MENDATA{number}.txt", stages)
+    write(f"BEST{number}.txt", best)
+    write(f"MYDATA{number}.txt", mydata)
+EOF
+
+if [ -n "$display_number" ]; then
+  Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  echo "$display_number" >"$work/display"
+else
+  # Xvfb picks a free display and writes its number to the pipe.
+  Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+fi
+for _ in $(seq 50); do [ -s "$work/display" ] && [ -e "/tmp/.X11-unix/X$(cat "$work/display")" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
+# The watcher asks the X server for every window mapped on the root window and times each run
+# from just before the program starts to its window's MapNotify; then it ends the program.
+python3 - "$rounds" "$work/rirezur2" "$work/rirezur2_bare_window" <<'EOF'
+import ctypes, os, select, signal, statistics, subprocess, sys, time
+rounds, game, bare = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+
+class MapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+MAP_NOTIFY, SUBSTRUCTURE_NOTIFY_MASK = 19, 1 << 19
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the X display")
+x11.XSelectInput(display, x11.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_MASK)
+x11.XFlush(display)
+event = ctypes.create_string_buffer(192)  # sizeof(XEvent)
+fd = x11.XConnectionNumber(display)
+
+def drain():
+    while x11.XPending(display):
+        x11.XNextEvent(display, event)
+
+def time_to_map(program):
+    drain()
+    start = time.perf_counter()
+    child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        deadline = start + 20
+        while True:
+            while x11.XPending(display):
+                x11.XNextEvent(display, event)
+                mapped = MapEvent.from_buffer(event)
+                if mapped.type == MAP_NOTIFY and not mapped.override_redirect:
+                    return (time.perf_counter() - start) * 1000
+            if child.poll() is not None:
+                sys.exit(f"{program} ended with status {child.returncode} before its window was mapped")
+            if time.perf_counter() > deadline:
+                sys.exit(f"{program} mapped no window within 20 s")
+            select.select([fd], [], [], 0.05)
+    finally:
+        child.send_signal(signal.SIGTERM)
+        child.wait()
+        time.sleep(0.05)
+
+for _ in range(3):  # warm the caches
+    time_to_map(game)
+    time_to_map(bare)
+times = {game: [], bare: []}
+for round in range(rounds):
+    order = (game, bare) if round % 2 == 0 else (bare, game)
+    for program in order:
+        times[program].append(time_to_map(program))
+g, b = statistics.median(times[game]), statistics.median(times[bare])
+ratios = [a / c for a, c in zip(times[game], times[bare])]
+print(f"rounds: {rounds}, each the game and the bare window, alternating")
+print(f"game:  median {g:6.1f} ms  (quartiles {statistics.quantiles(times[game])[0]:.1f} .. "
+      f"{statistics.quantiles(times[game])[2]:.1f})")
+print(f"bare:  median {b:6.1f} ms  (quartiles {statistics.quantiles(times[bare])[0]:.1f} .. "
+      f"{statistics.quantiles(times[bare])[2]:.1f})")
+print(f"ratio: {g / b:.3f} (medians); {statistics.median(ratios):.3f} (median of the rounds' ratios)")
+EOF
