@@ -25,7 +25,7 @@ Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
   setFixedSize(Px(6540), Px(7800));
   setModal(true);
   const DialogOrigin origin = PlaceDialog(form1);
-  move(static_cast<int>(origin.left / 15), static_cast<int>(origin.top / 15));
+  move(Px(origin.left), Px(origin.top));
 
   auto* label1 = new QLabel(Utf8(logic_.Label1Caption()), this);
   label1->setObjectName(QStringLiteral("Label1"));
