@@ -1,13 +1,18 @@
-// The solver's speed: distinct positions a second on one thread over a fixed list of stages, and
-// the wall time of proving both shipped sets with every core.
+// The solver as a user waits for it: the time and the memory to the answer for a fixed list of
+// stages, with one thread and with every core this process may use, and the wall time of proving
+// both shipped sets.
 //
 //   build/bench/rirezur2_solver_bench
+//
+// "MiB" is the most memory the search's tables took (Result::peakBytes); the whole process's peak
+// is best read from /usr/bin/time -v around rirezur2-solve, as the README does.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "solver/solver.h"
 #include "storage/data_files.h"
@@ -18,74 +23,89 @@ namespace {
 using namespace rirezur2;
 
 struct BenchStage {
-  const char* name;
+  std::string name;
   std::int32_t mode;
-  std::array<const char*, 6> rows;
+  solver::StageCodes codes;
 };
 
-// The list: three of the hardest shipped stages, a crowded board solved in two moves, and a stage
-// whose proof that it cannot be solved visits more than twelve million positions (its belly-up
-// piece sits in a corner that nothing can jump out of or over).
-const BenchStage kStages[] = {
-    {"normal113", kNormalMode, {"000000", "013322", "022333", "000023", "011133", "000000"}},
-    {"normal119", kNormalMode, {"000000", "000310", "023020", "221300", "202320", "211020"}},
-    {"variant53", kVariantMode, {"000000", "002100", "000202", "001223", "002312", "002131"}},
-    {"crowded", kNormalMode, {"111111", "123321", "132231", "123321", "111111", "111111"}},
-    {"cornered", kNormalMode, {"200111", "001111", "131110", "113311", "113311", "011131"}},
-};
-
-solver::Stage StageOf(const BenchStage& b) {
+solver::StageCodes CodesOf(const std::array<const char*, 6>& rows) {
   solver::StageCodes codes{};
-  for (int k = 0; k < 36; ++k) codes[k] = b.rows[k / 6][k % 6] - '0';
-  return solver::StageFromCodes(codes, b.mode);
+  for (int k = 0; k < 36; ++k) codes[k] = rows[k / 6][k % 6] - '0';
+  return codes;
 }
 
-// One stage of the list, single-threaded; "positions/s" is distinct positions a second.
-void BM_Solve(benchmark::State& state) {
-  const BenchStage& b = kStages[state.range(0)];
-  state.SetLabel(b.name);
-  const solver::Stage stage = StageOf(b);
-  solver::Options options;
-  options.positionBudget = 100'000'000;
-  std::uint64_t positions = 0;
-  for (auto _ : state) {
-    const solver::Result r = solver::Solve(stage, options);
-    benchmark::DoNotOptimize(r.moves);
-    positions += r.positions;
-    state.counters["positions"] = static_cast<double>(r.positions);
-  }
-  state.counters["positions/s"] =
-      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_Solve)
-    ->DenseRange(0, static_cast<int>(std::size(kStages)) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(1);
-
-// The whole list in a row, single-threaded: the figure for the list as a whole.
-void BM_SolveList(benchmark::State& state) {
-  std::uint64_t positions = 0;
-  for (auto _ : state) {
-    for (const BenchStage& b : kStages) {
-      solver::Options options;
-      options.positionBudget = 100'000'000;
-      positions += solver::Solve(StageOf(b), options).positions;
+// The hard stages of bench/stages (20 to 25 squares, 13 pieces, 6 to 9 moves and 10 to 13 jumps,
+// made with the generator's candidates), two shipped stages, and a stage whose proof that it
+// cannot be solved stores more than twelve million boards (its belly-up piece sits in a corner
+// that nothing can jump out of or over).
+std::vector<BenchStage> Stages() {
+  std::vector<BenchStage> list;
+  for (std::int32_t mode : {kNormalMode, kVariantMode}) {
+    const std::string path = std::string(RIREZUR2_BENCH_STAGES) + "/hard-" +
+                             (mode == kNormalMode ? "normal" : "variant") + ".txt";
+    auto model = std::make_unique<GameModel>();
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes || ReadStageSetFile(*bytes, mode, *model)) continue;
+    const auto stages = tools::StagesOfSet(*model, mode);
+    for (std::size_t n = 0; n < stages.size(); ++n) {
+      list.push_back({std::string("hard ") + tools::SetName(mode) + " " + std::to_string(n + 1),
+                      mode, stages[n]});
     }
   }
-  state.counters["positions/s"] =
-      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+  list.push_back({"normal113", kNormalMode,
+                  CodesOf({"000000", "013322", "022333", "000023", "011133", "000000"})});
+  list.push_back({"variant53", kVariantMode,
+                  CodesOf({"000000", "002100", "000202", "001223", "002312", "002131"})});
+  list.push_back({"cornered (unsolvable)", kNormalMode,
+                  CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"})});
+  return list;
 }
-BENCHMARK(BM_SolveList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Proving both shipped sets, every stage to its optimum, with one thread a core (wall time).
+const std::vector<BenchStage>& List() {
+  static const std::vector<BenchStage> list = Stages();
+  return list;
+}
+
+// One stage of the list: range(0) is its index, range(1) the threads (0 for every core).
+void BM_Solve(benchmark::State& state) {
+  if (static_cast<std::size_t>(state.range(0)) >= List().size()) {
+    state.SkipWithError("no such stage (are the files of bench/stages there?)");
+    return;
+  }
+  const BenchStage& b = List()[state.range(0)];
+  const solver::Stage stage = solver::StageFromCodes(b.codes, b.mode);
+  solver::Options options;
+  options.threads = state.range(1) == 0 ? solver::UsableCores() : static_cast<int>(state.range(1));
+  solver::Result r;
+  for (auto _ : state) {
+    r = solver::Solve(stage, options);
+    benchmark::DoNotOptimize(r.moves);
+  }
+  std::string answer = "not decided";
+  if (r.outcome == solver::Outcome::Solved)
+    answer = std::to_string(r.moves) + " moves " + std::to_string(r.jumps) + " jumps";
+  if (r.outcome == solver::Outcome::Unsolvable) answer = "unsolvable";
+  state.SetLabel(b.name + ": " + answer);
+  state.counters["threads"] = options.threads;
+  state.counters["MiB"] = static_cast<double>(r.peakBytes) / (1 << 20);
+  state.counters["boards"] = static_cast<double>(r.positions);
+}
+void Arguments(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 0}) {
+    for (int i = 0; i < 9; ++i) b->Args({i, threads});
+  }
+}
+BENCHMARK(BM_Solve)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Proving both shipped sets, every stage to its optimum, one stage a thread on every core (wall
+// time).
 void BM_ProveShippedSets(benchmark::State& state) {
   auto model = std::make_unique<GameModel>();
   if (const auto fault = LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) {
     state.SkipWithError(fault->Message().c_str());
     return;
   }
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = solver::UsableCores();
   std::uint64_t positions = 0;
   for (auto _ : state) {
     for (std::int32_t mode : kModes) {
@@ -96,7 +116,7 @@ void BM_ProveShippedSets(benchmark::State& state) {
     }
   }
   state.counters["threads"] = threads;
-  state.counters["positions"] =
+  state.counters["boards"] =
       static_cast<double>(positions) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProveShippedSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

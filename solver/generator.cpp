@@ -1,8 +1,8 @@
 #include "solver/generator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -251,6 +251,10 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
   const std::int32_t mode = plan.mode;
   Options solveOptions;
   solveOptions.positionBudget = options.positionBudget;
+  // The effort in the difficulty score counts every board up to the answer, and the budget alone
+  // limits the search, so that the set depends on the seed alone, not on the machine.
+  solveOptions.storeLastLayer = true;
+  solveOptions.memoryLimit = std::numeric_limits<std::uint64_t>::max();
   std::set<std::string> taken;
   std::vector<GeneratedStage> set;
   int wanted = 0;

@@ -1,14 +1,17 @@
 #pragma once
 
-// The exact solver. For a stage and a mode it finds the best result as the game ranks results
-// (fewer moves first, then fewer jumps), proves that the stage cannot be solved, or stops at a
-// budget of positions and says so. Plain C++; the jump rules are the game's own
-// (core/jump_rules.h).
+// The exact solver. For a stage and a mode, or a position in play, it finds the best result as
+// the game ranks results (fewer moves first, then fewer jumps), proves that the stage cannot be
+// solved, or stops at its memory limit or budget of boards and says how far it got. Plain C++;
+// the jump rules are the game's own (model/jump_rules.h). The search is in search.cpp, with the
+// argument that it is exact; jump_table, seen_set, node_store, packed_board and system hold its
+// parts, notation.cpp the codes, square names and move texts.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,17 +63,46 @@ struct Result {
   int moves = 0;
   int jumps = 0;
   std::vector<Jump> solution;   // the optimal jumps, in order (Solved only)
-  std::uint64_t positions = 0;  // distinct boards seen between moves
+  std::uint64_t positions = 0;  // distinct boards between moves stored (see storeLastLayer)
   int depth = 0;                // the number of move layers searched
+  // How far the search got: no completion has this many moves or fewer (what a search stopped by
+  // its budget or its memory limit proved).
+  int movesRuledOut = 0;
+  std::uint64_t peakBytes = 0;  // the most memory the search's tables took
+};
+
+// What a long search tells its caller as it goes.
+struct SearchProgress {
+  int layer = 0;             // the move layer being searched
+  std::uint64_t boards = 0;  // distinct boards stored so far
+  std::uint64_t bytes = 0;   // the memory of the search's tables
+  double seconds = 0;        // since the search started
 };
 
 struct Options {
-  // The search stops with BudgetExhausted once it has seen more distinct boards than this.
-  std::uint64_t positionBudget = 20'000'000;
+  // The search stops with BudgetExhausted once it has stored more distinct boards than this.
+  std::uint64_t positionBudget = std::numeric_limits<std::uint64_t>::max();
+  // The memory the search's tables may take, in bytes; 0 for DefaultMemoryLimit(). The search
+  // stops with BudgetExhausted rather than pass it.
+  std::uint64_t memoryLimit = 0;
+  // Threads that share one search; the result and the solution do not depend on their number.
+  int threads = 1;
+  // Called after each layer, and every second or so during a long one, on the search's thread.
+  std::function<void(const SearchProgress&)> progress;
+  // Store the last layer too, so that `positions` counts every distinct board up to the answer,
+  // as the stage generator's measure of effort does. Without it the search looks only for solved
+  // boards in the last layer and keeps none of it, which takes far less memory.
+  bool storeLastLayer = false;
   // When set, the search stops with Cancelled soon after *cancel becomes true (within a fifth of a
   // second), from whatever thread sets it.
   const std::atomic<bool>* cancel = nullptr;
 };
+
+// A safe share of the memory the machine has available now: half of it, at least 256 MiB.
+std::uint64_t DefaultMemoryLimit();
+
+// The cores this process may run on (its CPU affinity), at least 1.
+int UsableCores();
 
 Result Solve(const Stage& stage, const Options& options = {});
 
@@ -99,7 +131,8 @@ struct Position {
 // Solve(stage) is SolvePosition(stage, {stage.start, -1, 0}).
 Result SolvePosition(const Stage& stage, const Position& position, const Options& options = {});
 
-// Solves many stages of one mode on `threads` threads (each stage on one); the results come back
+// Solves many stages of one mode on `threads` threads (each stage on one, options.threads
+// ignored); the results come back
 // in the order of the stages. `done`, if given, is told the number finished after each stage, from
 // the thread that finished it, one call at a time.
 std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode,

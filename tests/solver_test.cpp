@@ -542,13 +542,88 @@ TEST(Solver, StopsAtThePositionBudget) {
 }
 
 // On a crowded board single boards reach many thousands of others by chains of one piece, more
-// than the search gathers in one batch; the whole search must still come through.
+// than the search gathers in one chunk; the whole search must still come through, with the last
+// layer stored or not, and with the same answer.
 TEST(Solver, CrowdedBoardWithLongChains) {
   const StageCodes codes = CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"});
-  const Result r = Solve(StageFromCodes(codes, 1));
+  Options all;
+  all.storeLastLayer = true;
+  const Result stored = Solve(StageFromCodes(codes, 1), all);
+  ASSERT_EQ(stored.outcome, Outcome::Solved);
+  EXPECT_GT(stored.positions, 100'000u);
+  ExpectValidSolution(codes, 1, stored);
+  const Result lean = Solve(StageFromCodes(codes, 1));
+  ASSERT_EQ(lean.outcome, Outcome::Solved);
+  EXPECT_EQ(std::make_pair(lean.moves, lean.jumps), std::make_pair(stored.moves, stored.jumps));
+  EXPECT_LT(lean.positions, stored.positions);
+  ExpectValidSolution(codes, 1, lean);
+}
+
+// The threads share out the chunks of a layer as they come; the answer, the solution and the
+// boards stored are the same whatever their number, on a solved stage, a position in play, an
+// unsolvable stage and a search stopped by its budget.
+TEST(Solver, ThreadsChangeNothingInTheResult) {
+  const Stage crowded =
+      StageFromCodes(CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"}), 1);
+  const Stage cornered =
+      StageFromCodes(CodesOf({"200111", "001311", "131310", "113311", "111111", "111000"}), 2);
+  struct Case {
+    const char* name;
+    const Stage& stage;
+    Position position;
+    std::uint64_t budget;
+  } cases[] = {
+      {"solved", crowded, {crowded.start, -1, 0}, ~0ull},
+      {"in play", crowded, {ApplyJump(crowded, crowded.start, {7, 25}), 25, 40}, ~0ull},
+      {"unsolvable", cornered, {cornered.start, -1, 0}, ~0ull},
+      {"budget", crowded, {crowded.start, -1, 0}, 30'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options one;
+    one.positionBudget = c.budget;
+    const Result expected = SolvePosition(c.stage, c.position, one);
+    for (int threads : {2, 3}) {
+      Options options = one;
+      options.threads = threads;
+      const Result r = SolvePosition(c.stage, c.position, options);
+      EXPECT_EQ(r.outcome, expected.outcome) << threads;
+      EXPECT_EQ(std::make_pair(r.moves, r.jumps), std::make_pair(expected.moves, expected.jumps));
+      EXPECT_EQ(r.solution, expected.solution) << threads;
+      EXPECT_EQ(r.positions, expected.positions) << threads;
+      EXPECT_EQ(r.movesRuledOut, expected.movesRuledOut) << threads;
+    }
+  }
+}
+
+// Progress comes after every layer, in order, and ends with what the result says.
+TEST(Solver, ProgressFollowsTheLayers) {
+  const StageCodes codes = CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"});
+  std::vector<SearchProgress> seen;
+  Options options;
+  options.progress = [&seen](const SearchProgress& p) { seen.push_back(p); };
+  const Result r = Solve(StageFromCodes(codes, 1), options);
   ASSERT_EQ(r.outcome, Outcome::Solved);
+  ASSERT_GE(seen.size(), static_cast<std::size_t>(r.moves - 1));
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_GE(seen[i].layer, seen[i - 1].layer);
+    EXPECT_GE(seen[i].boards, seen[i - 1].boards);
+    EXPECT_GE(seen[i].seconds, seen[i - 1].seconds);
+  }
+  EXPECT_EQ(seen.back().boards, r.positions);
+  EXPECT_LE(seen.back().bytes, r.peakBytes);
+}
+
+// A search that reaches its memory limit stops, says so, and tells how far it got.
+TEST(Solver, StopsAtTheMemoryLimit) {
+  const StageCodes codes = CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"});
+  Options options;
+  options.memoryLimit = 24u << 20;
+  const Result r = Solve(StageFromCodes(codes, 1), options);
+  EXPECT_EQ(r.outcome, Outcome::BudgetExhausted);
+  EXPECT_LE(r.peakBytes, options.memoryLimit);
   EXPECT_GT(r.positions, 100'000u);
-  ExpectValidSolution(codes, 1, r);
+  EXPECT_GE(r.movesRuledOut, 2);
 }
 
 TEST(Solver, CodesSurviveTheRoundTrip) {

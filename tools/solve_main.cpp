@@ -6,13 +6,15 @@
 //   rirezur2-solve [options] --mode normal|variant FILE
 //                                              one stage set file
 // Options:
-//   --budget N      positions a stage may take before it is given up as not decided (20000000)
-//   --threads N     stages solved at once (all cores)
+//   --budget N      boards a stage may store before it is given up as not decided (no limit)
+//   --memory SIZE   memory a stage's search may take, e.g. 2G or 500M (half the memory available)
+//   --threads N     threads that share each stage's search (the cores this process may use)
 //   --write-best    write each proven optimum that beats the folder's record into BEST1/BEST2
 //   --check         exit with status 1 unless every BEST record equals the proven optimum
 //
 // One line a stage on stdout; progress on stderr. Status 2 for a bad command line or data file.
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -31,8 +33,10 @@ using rirezur2::tools::Progress;
 
 int Usage(const std::string& problem) {
   std::cerr << "rirezur2-solve: " << problem << "\n"
-            << "usage: rirezur2-solve [--budget N] [--threads N] [--write-best] [--check] FOLDER\n"
-            << "       rirezur2-solve [--budget N] [--threads N] --mode normal|variant FILE\n";
+            << "usage: rirezur2-solve [--budget N] [--memory SIZE] [--threads N] [--write-best] "
+               "[--check] FOLDER\n"
+            << "       rirezur2-solve [--budget N] [--memory SIZE] [--threads N] "
+               "--mode normal|variant FILE\n";
   return 2;
 }
 
@@ -40,6 +44,22 @@ std::optional<std::uint64_t> Number(const std::string& text) {
   if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
     return {};
   return std::stoull(text);
+}
+
+// A size in bytes: a whole number with K, M or G (binary units) or none.
+std::optional<std::uint64_t> Size(std::string text) {
+  std::uint64_t unit = 1;
+  if (!text.empty()) {
+    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+    const int shift = last == 'K' ? 10 : last == 'M' ? 20 : last == 'G' ? 30 : 0;
+    if (shift != 0) {
+      unit = std::uint64_t{1} << shift;
+      text.pop_back();
+    }
+  }
+  const auto n = Number(text);
+  if (!n || *n == 0 || *n > (std::uint64_t{1} << 50) / unit) return {};
+  return *n * unit;
 }
 
 // The comparison of a proven result with a stage's best record.
@@ -58,14 +78,27 @@ struct SetRun {
   std::vector<solver::Result> results;
 };
 
+// The stages one after the other, each searched by all the threads; a long search tells how it
+// goes on stderr.
 SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages,
                 const solver::Options& options, int threads, Progress& progress) {
   SetRun run{set, std::move(stages), {}};
   const std::size_t total = run.stages.size();
-  run.results = solver::SolveStages(run.stages, set, options, threads, [&](std::size_t done) {
-    progress.Report(std::string(tools::SetName(set)) + " set: " + std::to_string(done) + " of " +
-                    std::to_string(total) + " stages done");
-  });
+  const std::string name = std::string(tools::SetName(set)) + " set";
+  for (std::size_t n = 0; n < total; ++n) {
+    solver::Options one = options;
+    one.threads = threads;
+    one.progress = [&](const solver::SearchProgress& p) {
+      if (p.seconds < 2) return;
+      progress.Report(name + " stage " + std::to_string(n + 1) + ": layer " +
+                      std::to_string(p.layer) + ", " + std::to_string(p.boards) + " boards, " +
+                      std::to_string(p.bytes >> 20) + " MiB, " +
+                      std::to_string(static_cast<int>(p.seconds)) + " s");
+    };
+    run.results.push_back(solver::Solve(solver::StageFromCodes(run.stages[n], set), one));
+    progress.Report(name + ": " + std::to_string(n + 1) + " of " + std::to_string(total) +
+                    " stages done");
+  }
   return run;
 }
 
@@ -74,7 +107,7 @@ SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages,
 int main(int argc, char** argv) {
   std::string path, mode;
   solver::Options options;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = solver::UsableCores();
   bool writeBest = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -84,6 +117,11 @@ int main(int argc, char** argv) {
       if (!n || *n == 0 || *n > 1'000'000'000)
         return Usage("--budget takes a number of positions, 1 to 1000000000");
       options.positionBudget = *n;
+    } else if (arg == "--memory") {
+      const auto n = Size(value());
+      if (!n || *n < (std::uint64_t{16} << 20))
+        return Usage("--memory takes a size of at least 16M, such as 2G or 500M");
+      options.memoryLimit = *n;
     } else if (arg == "--threads") {
       const auto n = Number(value());
       if (!n || *n == 0 || *n > 1024) return Usage("--threads takes a number, 1 to 1024");

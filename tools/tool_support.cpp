@@ -31,8 +31,15 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
     case solver::Outcome::Unsolvable:
       return "cannot be solved (all " + std::to_string(result.positions) +
              " reachable positions seen)";
-    case solver::Outcome::BudgetExhausted:
-      return "not decided within " + std::to_string(budget) + " positions";
+    case solver::Outcome::BudgetExhausted: {
+      const std::string limit =
+          result.positions >= budget ? std::to_string(budget) + " positions" : "the memory limit";
+      return "not decided within " + limit + " (no solution in " +
+             std::to_string(result.movesRuledOut) +
+             (result.movesRuledOut == 1 ? " move" : " moves") + " or fewer; " +
+             std::to_string(result.positions) + " boards stored in " +
+             std::to_string(result.peakBytes >> 20) + " MiB)";
+    }
     case solver::Outcome::BeyondJumpLimit:
       return "cannot be solved within the 99 jumps a play may have (its fewest moves, " +
              std::to_string(result.moves) + ", take " + std::to_string(result.jumps) + " jumps)";
