@@ -30,7 +30,7 @@ class Form1Commands {
   void MenuRules();              // メニュールール
   void MenuVersion();            // メニューバージョン
 
-  // The distinct positions a hint may search (kHintPositionBudget unless set).
+  // The distinct positions a hint may search besides its memory limit (no limit unless set).
   void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
 
  private:

@@ -48,10 +48,20 @@ HintQuestion AskHint(const Game& game) {
   return q;
 }
 
+std::uint64_t HintMemoryLimit() {
+  return std::min<std::uint64_t>(std::uint64_t{512} << 20, solver::DefaultMemoryLimit());
+}
+
+int HintThreads() {
+  return std::clamp(solver::UsableCores(), 1, 4);
+}
+
 solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
                          const std::atomic<bool>* cancel) {
   solver::Options options;
   options.positionBudget = positionBudget;
+  options.memoryLimit = HintMemoryLimit();
+  options.threads = HintThreads();
   options.cancel = cancel;
   return solver::SolvePosition(question.stage, question.position, options);
 }

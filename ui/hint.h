@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/game.h"
@@ -26,13 +27,18 @@ struct HintQuestion {
   std::array<std::string, kCellCount> squareNames;
 };
 
-// The distinct positions one hint may search: about 400 MB of the solver's tables at most, and some
-// five seconds. Every shipped stage is decided from its start within a quarter of it.
-inline constexpr std::uint64_t kHintPositionBudget = 8'000'000;
+// The memory a hint's search may take: 512 MiB, or less where the machine has less to spare
+// (the solver's safe share of what is available). Within it the hardest positions of the shipped
+// sets' size are decided, the stage whose belly-up piece is cornered proven unsolvable among them.
+std::uint64_t HintMemoryLimit();
+// The threads of a hint's search: the cores this program may use, four at most.
+int HintThreads();
+// No limit on the positions a hint may search but its memory.
+inline constexpr std::uint64_t kHintPositionBudget = std::numeric_limits<std::uint64_t>::max();
 
 HintQuestion AskHint(const Game& game);
 
-// The search itself; `cancel` may be null.
+// The search itself, within HintMemoryLimit() and `positionBudget`; `cancel` may be null.
 solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
                          const std::atomic<bool>* cancel);
 
