@@ -53,6 +53,8 @@ struct Form1MenuState {
   MenuItemState First;        // メニュー最初
   MenuItemState Continue;     // メニュー続き
   MenuItemState ChooseStage;  // メニュー面選択
+  MenuItemState StageList;    // メニュー一覧
+  MenuItemState Hint;         // メニューヒント
   MenuItemState Mode;         // メニューモード
   MenuItemState Pieces;       // メニュー駒変更
   bool operator==(const Form1MenuState&) const = default;

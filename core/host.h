@@ -3,11 +3,14 @@
 // What leaves the game logic or blocks it: message boxes, the beep, modal dialogs and the end of
 // the program. The Qt window implements it; tests use a recorder that answers at once.
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 namespace rirezur2 {
 
-enum class Dialog { Form2, Form3, Form4, Form5 };
+// Form6 is the stage list.
+enum class Dialog { Form2, Form3, Form4, Form5, Form6 };
 
 // Thrown by EndProgram after the host has been told to quit, so that nothing more of the handler
 // runs (no further file is written after a failed save, for instance). The window's event
@@ -20,8 +23,13 @@ class Host {
   // A modal box with an OK button only and no icon; returns when the player has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
   virtual void Beep() = 0;
-  // Shows the dialog modally; returns after it has closed.
-  virtual void ShowDialog(Dialog dialog) = 0;
+  // Shows the dialog modally; returns after it has closed: true when the player closed it with its
+  // OK, false when the dialog was left otherwise (キャンセル, Escape, its close button).
+  virtual bool ShowDialog(Dialog dialog) = 0;
+  // Runs `work` to its end away from the window's thread, so that the window keeps drawing, and
+  // returns when it has ended. If it takes longer than half a second, a small modal dialog offers
+  // キャンセル, which sets the flag that `work` watches. Returns false when the player cancelled.
+  virtual bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
   // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
   virtual void Quit(int exitStatus) = 0;
 };

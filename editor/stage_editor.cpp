@@ -12,8 +12,8 @@ StageEditor::~StageEditor() {
 
 void StageEditor::SetStageMenusEnabled(bool enabled) {
   Form1MenuState& menu = game_.form.Menu;
-  for (MenuItemState* item :
-       {&menu.First, &menu.Continue, &menu.ChooseStage, &menu.Mode, &menu.Pieces}) {
+  for (MenuItemState* item : {&menu.First, &menu.Continue, &menu.ChooseStage, &menu.StageList,
+                              &menu.Hint, &menu.Mode, &menu.Pieces}) {
     item->enabled = enabled;
   }
 }

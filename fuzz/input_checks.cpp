@@ -226,7 +226,16 @@ class CountingHost : public Host {
   int others = 0;
   void MessageBox(const std::string&, const std::string&) override { ++others; }
   void Beep() override { ++beeps; }
-  void ShowDialog(Dialog) override { ++others; }
+  bool ShowDialog(Dialog) override {
+    ++others;
+    return true;
+  }
+  bool Wait(const std::function<void(const std::atomic<bool>&)>& work) override {
+    ++others;
+    const std::atomic<bool> cancel{false};
+    work(cancel);
+    return true;
+  }
   void Quit(int) override { ++others; }
 };
 

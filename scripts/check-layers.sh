@@ -2,7 +2,7 @@
 # Lists every include that runs against the direction of the layers, and every Qt include outside
 # the layers that may use Qt; exits 1 if there is any.
 #   model <- storage <- core <- editor <- ui
-#   model <- solver <- tools
+#   model <- solver <- tools, and solver <- ui (the hint)
 #   Qt: storage (Qt Core only), ui and tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ declare -A allowed=(
   [storage]="model storage"
   [core]="model storage core"
   [editor]="model storage core editor"
-  [ui]="model storage core editor ui"
+  [ui]="model storage core editor solver ui"
   [solver]="model solver"
   [tools]="model storage solver tools"
 )

@@ -2,6 +2,7 @@
 
 // A host for tests: answers every box at once and keeps what the game asked for, in order.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace rirezur2::testing {
 
 struct HostEvent {
-  enum Kind { Message, Beep, Dialog, Quit } kind;
+  enum Kind { Message, Beep, Dialog, Quit, Wait } kind;
   std::string text;   // Message: the text
   std::string title;  // Message: the title
   rirezur2::Dialog dialog = rirezur2::Dialog::Form2;
@@ -25,8 +26,14 @@ class RecordingHost : public Host {
  public:
   // The window whose state is kept with each box (optional).
   const Form1State* window = nullptr;
-  // What the player does in a dialog before closing it (optional).
+  // What the player does in a dialog before closing it with OK (optional).
   std::function<void(rirezur2::Dialog)> onDialog;
+  // When set, what the player does in a dialog, returning true for OK and false for leaving it
+  // without a choice; takes the place of onDialog.
+  std::function<bool(rirezur2::Dialog)> answerDialog;
+  // When set, the player cancels every wait at once: the work runs with its cancel flag already
+  // set, and the wait reports the cancel.
+  bool cancelWaits = false;
 
   std::vector<HostEvent> events;
 
@@ -34,9 +41,18 @@ class RecordingHost : public Host {
     events.push_back({HostEvent::Message, text, title, {}, 0, Snapshot()});
   }
   void Beep() override { events.push_back({HostEvent::Beep, {}, {}, {}, 0, {}}); }
-  void ShowDialog(rirezur2::Dialog dialog) override {
+  bool ShowDialog(rirezur2::Dialog dialog) override {
     events.push_back({HostEvent::Dialog, {}, {}, dialog, 0, Snapshot()});
+    if (answerDialog) return answerDialog(dialog);
     if (onDialog) onDialog(dialog);
+    return true;
+  }
+  // The work runs at once on the caller's thread.
+  bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) override {
+    events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot()});
+    const std::atomic<bool> cancel{cancelWaits};
+    work(cancel);
+    return !cancelWaits;
   }
   void Quit(int exitStatus) override {
     events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}});

@@ -1,7 +1,8 @@
 // Random play of the whole game, without a display: thousands of runs of the game, each from its
 // start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
 // with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in
-// the dialogs and the stage editor. The folders hold the shipped sets, random stages of the soak's
+// the dialogs (the stage list's choices among them), hints now and then followed or cancelled, and
+// the stage editor. The folders hold the shipped sets, random stages of the soak's
 // own with records as the game keeps them, or random stages with odd records that the readers
 // accept all the same (extreme and negative numbers, flags other than 0 and 1, odd texts, a stage
 // set file whose count differs from its BEST file's); they live on from run to run. After every
@@ -13,6 +14,9 @@
 // - the window shows the current board, the editor's board or the jump count as they stand;
 // - no stage of a set changes, no record gets worse, and a set grows only by a registered stage;
 // - no message speaks of a data file, and the program ends only by the quit command;
+// - a hint changes nothing, says one of its messages, and on a shipped stage at its start names
+//   the totals of the best record; 面の一覧 plays the chosen stage from its start, or changes
+//   nothing when it is left;
 // - whenever a file on disk changed, it is what memory holds, the others agree with memory, and
 //   all load again; at the end of each run memory and disk agree, and the next start-up loads
 //   exactly what is on disk. (Agree: the same, but for the cleared flag that a solve sets without
@@ -54,6 +58,7 @@
 #include "tests/test_support.h"
 #include "ui/dialog_logic.h"
 #include "ui/form1_commands.h"
+#include "ui/stage_list.h"
 
 namespace rirezur2::soak {
 namespace {
@@ -105,19 +110,22 @@ enum class Kind {
   Register,
   Cancel,
   KnownSolution,
+  Hint,
+  StageList,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click", "square",   "１手戻し", "やり直し",   "ＢＡＣＫ",      "ＮＥＸＴ", "難易度",
-    "最初の面",   "続きの面", "面を選択", "モード変更", "駒の変更",      "ルール",   "バージョン",
-    "面エディタ", "終了",     "登録",     "取消",       "known solution"};
+    "play click", "square",   "１手戻し", "やり直し",   "ＢＡＣＫ",       "ＮＥＸＴ", "難易度",
+    "最初の面",   "続きの面", "面を選択", "モード変更", "駒の変更",       "ルール",   "バージョン",
+    "面エディタ", "終了",     "登録",     "取消",       "known solution", "ヒント",   "面の一覧"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
        registered = 0;
   long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0,
-       flagsAwaitingSave = 0;
+       flagsAwaitingSave = 0, hintsSolvable = 0, hintsOther = 0, hintsCancelled = 0,
+       listChoices = 0, listLeft = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -241,7 +249,12 @@ struct Saved {
         bestJumps(m.BestJumps),
         myMoves(m.MyMoves),
         myJumps(m.MyJumps) {}
+  bool operator==(const Saved&) const = default;
 };
+
+// The positions a hint of the soak may search: most stages of the shipped sets are decided
+// within it from their start.
+constexpr std::uint64_t kSoakHintBudget = 20'000;
 
 class Soak {
  public:
@@ -389,7 +402,9 @@ class Soak {
     Form1Commands commands(*game, editor);
     game_ = game.get();
     host_ = &host;
-    host.onDialog = [this](Dialog dialog) { AnswerDialog(dialog); };
+    host.answerDialog = [this](Dialog dialog) { return AnswerDialog(dialog); };
+    // The hints search small budgets, to keep the runs many.
+    commands.SetHintPositionBudget(kSoakHintBudget);
     plan_.clear();
 
     try {
@@ -508,6 +523,31 @@ class Soak {
         case Kind::Cancel:
           editor.Command2Click();
           break;
+        case Kind::Hint:
+          what += AskHint(commands);
+          break;
+        case Kind::StageList: {
+          const std::int32_t stage = m.CurrentStage;
+          const std::int32_t jumps = m.JumpCount;
+          const int count = m.PlayMode == kNormalMode ? m.NormalStageCount : m.VariantStageCount;
+          listRow_ = Chance(25)   ? std::nullopt
+                     : Chance(90) ? std::optional<int>(Uniform(0, std::max(0, count - 1)))
+                                  : std::optional<int>(Uniform(-1, 205));
+          what += listRow_ ? " row " + std::to_string(*listRow_) : " left";
+          const bool enabled = game_->form.Menu.StageList.enabled;
+          commands.MenuStageList();
+          if (chosenSlot_) {
+            SOAK_REQUIRE(m.CurrentStage == *chosenSlot_ && m.JumpCount == 0 && m.PieceSelected == 0,
+                         "the stage list did not play slot " + std::to_string(*chosenSlot_));
+            stats_.listChoices += 1;
+          } else {
+            SOAK_REQUIRE(m.CurrentStage == stage && m.JumpCount == jumps,
+                         "the stage list changed the play without a choice");
+            stats_.listLeft += enabled;
+          }
+          chosenSlot_.reset();
+          break;
+        }
         case Kind::kCount:
           break;
       }
@@ -594,12 +634,14 @@ class Soak {
       w(Kind::Version, 0.5);
       w(Kind::Editor, 1.5);
       w(Kind::Quit, 0.7);
+      w(Kind::Hint, 1.5);
+      w(Kind::StageList, 1.5);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
         for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First,
                           Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor,
-                          Kind::Quit, Kind::KnownSolution}) {
+                          Kind::Quit, Kind::KnownSolution, Kind::Hint, Kind::StageList}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
       }
@@ -612,7 +654,8 @@ class Soak {
       w(Kind::Rules, 0.3);
       w(Kind::Version, 0.3);
       // Greyed out while the editor is open; the commands refuse them too.
-      for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces})
+      for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces,
+                        Kind::Hint, Kind::StageList})
         w(kind, 0.3);
       w(Kind::Quit, 0.3);
     }
@@ -698,9 +741,18 @@ class Soak {
     }
   }
 
-  void AnswerDialog(Dialog dialog) {
+  // What the player does in a dialog; false when it is left without OK.
+  bool AnswerDialog(Dialog dialog) {
     GameModel& m = game_->model;
     switch (dialog) {
+      case Dialog::Form6: {
+        Form6Logic form(m);
+        SOAK_REQUIRE(form.CurrentRow() < 0 || form.Rows()[form.CurrentRow()].slot == m.CurrentStage,
+                     "the stage list selects another stage than the current one");
+        if (!listRow_ || !form.OkClick(*listRow_)) return false;
+        chosenSlot_ = form.Rows()[static_cast<std::size_t>(*listRow_)].slot;
+        return true;
+      }
       case Dialog::Form2:
         if (answer_) {
           const std::int32_t before = m.CurrentStage;
@@ -726,6 +778,104 @@ class Soak {
       case Dialog::Form4:
         break;
     }
+    return true;
+  }
+
+  // A hint, cancelled now and then, and now and then followed: its move becomes the plan of the
+  // next clicks. It must change nothing and say one of its messages. Returns what to log.
+  std::string AskHint(Form1Commands& commands) {
+    GameModel& m = game_->model;
+    const bool enabled = game_->form.Menu.Hint.enabled;
+    const bool cancel = Chance(15);
+    host_->cancelWaits = cancel;
+    const auto history = m.BoardHistory;
+    const auto log = m.JumpLog;
+    const std::int32_t jumps = m.JumpCount, selected = m.PieceSelected;
+    const Saved before(m);
+    const std::size_t seen = host_->events.size();
+    commands.MenuHint();
+    host_->cancelWaits = false;
+    SOAK_REQUIRE(m.BoardHistory == history && m.JumpLog == log && m.JumpCount == jumps &&
+                     m.PieceSelected == selected,
+                 "a hint changed the play");
+    SOAK_REQUIRE(Saved(m) == before, "a hint changed the records");
+    std::vector<std::string> messages;
+    int waits = 0;
+    for (std::size_t i = seen; i < host_->events.size(); ++i) {
+      const HostEvent& e = host_->events[i];
+      waits += e.kind == HostEvent::Wait;
+      if (e.kind == HostEvent::Message) messages.push_back(e.text);
+    }
+    if (!enabled) {
+      SOAK_REQUIRE(waits == 0 && messages.empty(), "a greyed hint searched");
+      return " (greyed)";
+    }
+    SOAK_REQUIRE(waits == 1, "a hint waited " + std::to_string(waits) + " times");
+    if (cancel) {
+      SOAK_REQUIRE(messages.empty(), "a cancelled hint said something");
+      stats_.hintsCancelled += 1;
+      return " cancelled";
+    }
+    SOAK_REQUIRE(messages.size() == 1,
+                 "a hint said " + std::to_string(messages.size()) + " things");
+    const std::string& text = messages.front();
+    static const std::set<std::string> kOthers = {
+        "もう解けています", "この局面は調べきれませんでした",
+        TwoLines("この局面からは解けません", "１手戻しかやり直しをして下さい"),
+        TwoLines("残りのジャンプでは解けません", "やり直して下さい")};
+    if (kOthers.count(text) != 0) {
+      stats_.hintsOther += 1;
+      return ": " + text.substr(0, text.find('\r'));
+    }
+    // 次の一手：A-CE / 次の一手：続けて C-E, and the totals.
+    const std::string next = "次の一手：", goOn = "続けて ";
+    const std::size_t second = text.find("\r\n\r\n");
+    SOAK_REQUIRE(text.rfind(next, 0) == 0 && second != std::string::npos, "a hint said " + text);
+    std::string move = text.substr(next.size(), second - next.size());
+    const bool goesOn = move.rfind(goOn, 0) == 0;
+    if (goesOn) move.erase(0, goOn.size());
+    int moves = -1, total = -1;
+    std::istringstream totals(text.substr(second + 4));
+    std::string words;
+    totals >> words >> moves >> words >> total;
+    SOAK_REQUIRE(moves >= 1 && total >= 1 && total <= kJumpLimit &&
+                     text.substr(second + 4) == "最善に進めると " + std::to_string(moves) + " 手 " +
+                                                    std::to_string(total) + " ジャンプで解けます",
+                 "a hint said " + text);
+    const int made = jumps - selected;
+    SOAK_REQUIRE(total > made && (!goesOn || made > 0),
+                 "a hint said " + text + " after " + std::to_string(made) + " jumps");
+    // On a shipped stage from its start the totals are the best record, the proven optimum.
+    const int slot = m.CurrentStage;
+    const bool shippedSlot =
+        world_->kind == WorldKind::Shipped &&
+        (slot <= kMaxNormalStages ? slot <= shippedCounts_.first
+                                  : slot <= FirstSlot(kVariantMode) - 1 + shippedCounts_.second);
+    if (shippedSlot && made == 0) {
+      SOAK_REQUIRE(moves == m.BestMoves(slot) && total == m.BestJumps(slot),
+                   "a hint's totals differ from the best record: " + text);
+    }
+    // The squares of the move, by their names; followed now and then, a jump at a time.
+    std::vector<int> squares;
+    for (std::size_t i = 0; i < move.size(); i += i == 0 ? 2 : 1) {
+      int k = 0;
+      while (k < kCellCount &&
+             !(game_->form.Label2[static_cast<std::size_t>(k)].visible &&
+               game_->form.Label2[static_cast<std::size_t>(k)].caption == move.substr(i, 1)))
+        ++k;
+      SOAK_REQUIRE(k < kCellCount && (i != 1 || move[1] == '-'), "a hint named " + move);
+      squares.push_back(k);
+    }
+    SOAK_REQUIRE(squares.size() >= 2, "a hint named " + move);
+    if (selected == 0 && Chance(60)) {
+      plan_.clear();
+      for (std::size_t i = 1; i < squares.size(); ++i) {
+        plan_.push_back(squares[i - 1]);
+        plan_.push_back(squares[i]);
+      }
+    }
+    stats_.hintsSolvable += 1;
+    return ": " + text.substr(0, second);
   }
 
   void CheckHostEvents(bool quitExpected) {
@@ -905,7 +1055,11 @@ class Soak {
               << stats_.limitRestarts << " restarts at the jump limit, " << stats_.stagesAccepted
               << " stage numbers accepted and " << stats_.stagesRefused << " refused, "
               << stats_.quits << " quits, " << stats_.flagsAwaitingSave
-              << " cleared flags met awaiting their save: every check held\n";
+              << " cleared flags met awaiting their save, " << stats_.hintsSolvable
+              << " hints of a move, " << stats_.hintsOther << " other hints and "
+              << stats_.hintsCancelled << " cancelled, " << stats_.listChoices
+              << " stages chosen from the list and " << stats_.listLeft
+              << " lists left: every check held\n";
     std::cout << "soak events:";
     for (std::size_t i = 0; i < stats_.byKind.size(); ++i)
       std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
@@ -928,6 +1082,8 @@ class Soak {
   std::deque<int> plan_;
   bool persistent_ = false;
   std::optional<std::string> answer_;
+  std::optional<int> listRow_;     // the row the player chooses in the stage list, if any
+  std::optional<int> chosenSlot_;  // the slot it chose
   int option_ = 0;
   std::optional<Saved> saved_;
   std::deque<std::string> log_;

@@ -179,10 +179,16 @@ TEST_F(Widgets, NoCaptionIsCutAtItsEnds) {
 
 TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   const std::pair<const char*, const char*> items[] = {
-      {"メニュー最初", "最初の面から始める"},   {"メニュー続き", "続きの面から始める"},
-      {"メニュー面選択", "面を選択する"},       {"メニュー終了", "RAZOVUR２　の終了"},
-      {"メニューモード", "モード変更"},         {"メニュー駒変更", "駒の変更"},
-      {"メニューエディタ", "面エディタ"},       {"メニュールール", "ルールの説明"},
+      {"メニュー最初", "最初の面から始める"},
+      {"メニュー続き", "続きの面から始める"},
+      {"メニュー面選択", "面を選択する"},
+      {"メニュー一覧", "面の一覧"},
+      {"メニューヒント", "ヒント"},
+      {"メニュー終了", "RAZOVUR２　の終了"},
+      {"メニューモード", "モード変更"},
+      {"メニュー駒変更", "駒の変更"},
+      {"メニューエディタ", "面エディタ"},
+      {"メニュールール", "ルールの説明"},
       {"メニューバージョン", "バージョン情報"},
   };
   for (const auto& [name, caption] : items) {
@@ -194,14 +200,19 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   for (QAction* action : window->menuBar()->actions()) menus << action->text();
   EXPECT_EQ(menus, (QStringList{"パズル", "オプション", "ヘルプ"}));
   EXPECT_NE(window->findChild<QAction*>(QStringLiteral("区分線")), nullptr);
+  QStringList puzzle;
+  for (QAction* action : window->findChild<QMenu*>(QStringLiteral("メニューパズル"))->actions())
+    puzzle << action->objectName();
+  EXPECT_EQ(puzzle, (QStringList{"メニュー最初", "メニュー続き", "メニュー面選択", "メニュー一覧",
+                                 "メニューヒント", "区分線", "メニュー終了"}));
 }
 
 TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   const auto action = [this](const char* name) {
     return window->findChild<QAction*>(QString::fromUtf8(name));
   };
-  const char* greyed[] = {"メニュー最初", "メニュー続き", "メニュー面選択", "メニューモード",
-                          "メニュー駒変更"};
+  const char* greyed[] = {"メニュー最初",   "メニュー続き",   "メニュー面選択", "メニュー一覧",
+                          "メニューヒント", "メニューモード", "メニュー駒変更"};
   window->Dispatch([this] { commands.MenuEditor(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "ui/qt_look.h"
+#include "ui/stage_list_dialog.h"
 
 namespace rirezur2 {
 
@@ -247,30 +248,31 @@ Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDia
               MakeOkButton(this, PxRect(1680, 3240, 1095, 375), 14.25), &Form5OkClick);
 }
 
-void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
+bool RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
                QWidget* parent) {
   switch (dialog) {
     case Dialog::Form2: {
       Form2 form(model, host, form1, parent);
-      form.exec();
-      break;
+      return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form3: {
       Form3 form(model, form1, parent);
-      form.exec();
-      break;
+      return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form4: {
       Form4 form(form1, parent);
-      form.exec();
-      break;
+      return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form5: {
       Form5 form(model, form1, parent);
-      form.exec();
-      break;
+      return form.exec() == QDialog::Accepted;
+    }
+    case Dialog::Form6: {
+      Form6 form(model, form1, parent);
+      return form.exec() == QDialog::Accepted;
     }
   }
+  return false;
 }
 
 }  // namespace rirezur2

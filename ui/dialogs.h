@@ -38,8 +38,9 @@ class Form5 : public QDialog {
   Form5(GameModel& model, const WindowPlace& form1, QWidget* parent);
 };
 
-// Builds the dialog, shows it modally and returns when it has closed.
-void RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
+// Builds the dialog, shows it modally and returns when it has closed: true when it was closed with
+// its OK.
+bool RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
                QWidget* parent);
 
 }  // namespace rirezur2

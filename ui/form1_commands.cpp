@@ -1,6 +1,11 @@
 #include "ui/form1_commands.h"
 
+#include "ui/hint.h"
+
 namespace rirezur2 {
+
+Form1Commands::Form1Commands(Game& game, StageEditor& editor)
+    : game_(game), editor_(editor), hintPositionBudget_(kHintPositionBudget) {}
 
 void Form1Commands::Label5Click() {
   GameModel& m = game_.model;
@@ -38,6 +43,11 @@ void Form1Commands::MenuChooseStage() {
   if (!game_.form.Menu.ChooseStage.enabled) return;
   game_.host().ShowDialog(Dialog::Form2);
   game_.ShowStage();
+}
+
+void Form1Commands::MenuStageList() {
+  if (!game_.form.Menu.StageList.enabled) return;
+  if (game_.host().ShowDialog(Dialog::Form6)) game_.ShowStage();
 }
 
 void Form1Commands::MenuQuit() {

@@ -4,6 +4,8 @@
 // mode, starting from the first or the first uncleared stage, the dialogs, the editor, the version
 // message and quitting. Plain C++: dialogs and boxes go through the host.
 
+#include <cstdint>
+
 #include "core/game.h"
 #include "editor/stage_editor.h"
 
@@ -11,7 +13,7 @@ namespace rirezur2 {
 
 class Form1Commands {
  public:
-  Form1Commands(Game& game, StageEditor& editor) : game_(game), editor_(editor) {}
+  Form1Commands(Game& game, StageEditor& editor);
 
   void Label5Click();  // ＢＡＣＫ
   void Label6Click();  // ＮＥＸＴ
@@ -19,6 +21,8 @@ class Form1Commands {
   void MenuFirst();              // メニュー最初
   void MenuContinue();           // メニュー続き
   void MenuChooseStage();        // メニュー面選択
+  void MenuStageList();          // メニュー一覧: the stage list Form6
+  void MenuHint();               // メニューヒント (ui/hint.cpp)
   [[noreturn]] void MenuQuit();  // メニュー終了
   void MenuMode();               // メニューモード
   void MenuPieces();             // メニュー駒変更
@@ -26,9 +30,13 @@ class Form1Commands {
   void MenuRules();              // メニュールール
   void MenuVersion();            // メニューバージョン
 
+  // The distinct positions a hint may search besides its memory limit (no limit unless set).
+  void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
+
  private:
   Game& game_;
   StageEditor& editor_;
+  std::uint64_t hintPositionBudget_;
 };
 
 // The version message: its text and its title.

@@ -263,6 +263,8 @@ void MainWindow::BuildMenus() {
       item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
   menuChooseStage_ =
       item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
+  menuStageList_ = item(puzzle, "メニュー一覧", "面の一覧", [this] { commands_.MenuStageList(); });
+  menuHint_ = item(puzzle, "メニューヒント", "ヒント", [this] { commands_.MenuHint(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] { commands_.MenuQuit(); });
 
@@ -346,6 +348,8 @@ void MainWindow::Mirror() {
   mirrorItem(menuFirst_, f.Menu.First, shown_.Menu.First);
   mirrorItem(menuContinue_, f.Menu.Continue, shown_.Menu.Continue);
   mirrorItem(menuChooseStage_, f.Menu.ChooseStage, shown_.Menu.ChooseStage);
+  mirrorItem(menuStageList_, f.Menu.StageList, shown_.Menu.StageList);
+  mirrorItem(menuHint_, f.Menu.Hint, shown_.Menu.Hint);
   mirrorItem(menuMode_, f.Menu.Mode, shown_.Menu.Mode);
   mirrorItem(menuPieces_, f.Menu.Pieces, shown_.Menu.Pieces);
   firstMirror_ = false;

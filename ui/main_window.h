@@ -105,6 +105,8 @@ class MainWindow : public QMainWindow {
   QAction* menuFirst_ = nullptr;
   QAction* menuContinue_ = nullptr;
   QAction* menuChooseStage_ = nullptr;
+  QAction* menuStageList_ = nullptr;
+  QAction* menuHint_ = nullptr;
   QAction* menuMode_ = nullptr;
   QAction* menuPieces_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/qt_look.h"
+#include "ui/wait_dialog.h"
 
 namespace rirezur2 {
 
@@ -23,13 +24,18 @@ void QtHost::Beep() {
   QApplication::beep();
 }
 
-void QtHost::ShowDialog(Dialog dialog) {
+bool QtHost::ShowDialog(Dialog dialog) {
   WindowPlace form1;
   if (window_ != nullptr) {
     window_->Mirror();
     form1 = window_->FrameInTwips();
   }
-  if (model_ != nullptr) RunDialog(dialog, *model_, *this, form1, window_);
+  return model_ != nullptr && RunDialog(dialog, *model_, *this, form1, window_);
+}
+
+bool QtHost::Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) {
+  if (window_ != nullptr) window_->Mirror();
+  return RunWithProgress(window_, work);
 }
 
 void QtHost::Quit(int exitStatus) {

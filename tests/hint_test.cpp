@@ -1,0 +1,410 @@
+// The hint (メニューヒント) and the stage list's decisions (メニュー一覧, Form6), without a
+// display: the hint's messages on small boards and on shipped stages of known optimum, its totals
+// along a best play, the jump limit, the cancel, and that a hint changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+#include "editor/stage_editor.h"
+#include "tests/play_fixture.h"
+#include "tests/random_stages.h"
+#include "tests/recording_host.h"
+#include "tests/test_support.h"
+#include "ui/form1_commands.h"
+#include "ui/hint.h"
+#include "ui/stage_list.h"
+
+namespace rirezur2 {
+namespace {
+
+using testing::HostEvent;
+using testing::Rows;
+
+constexpr const char* kNext = "次の一手：";
+constexpr const char* kGoOn = "続けて ";
+
+std::string Totals(int moves, int jumps) {
+  return "最善に進めると " + std::to_string(moves) + " 手 " + std::to_string(jumps) +
+         " ジャンプで解けます";
+}
+std::string Solvable(const std::string& move, int moves, int jumps) {
+  return TwoLines(kNext + move, Totals(moves, jumps));
+}
+
+// No belly-up piece on the current board (Solved keeps its value from the last jump, through the
+// showing of a stage).
+bool NoneBellyUp(const GameModel& m) {
+  for (int k = 0; k < kCellCount; ++k) {
+    const std::int32_t code = m.Board(ColumnOf(k), RowOf(k));
+    if (code == CellBellyUp || code == CellBellyUpSelected) return false;
+  }
+  return true;
+}
+
+// What a hint must leave as it was: the play, the records and the window.
+void ExpectSamePlay(const GameModel& before, const GameModel& after) {
+  EXPECT_TRUE(before.BoardHistory == after.BoardHistory);
+  EXPECT_TRUE(before.JumpLog == after.JumpLog);
+  EXPECT_EQ(before.JumpCount, after.JumpCount);
+  EXPECT_EQ(before.PieceSelected, after.PieceSelected);
+  EXPECT_EQ(before.FromCell, after.FromCell);
+  EXPECT_TRUE(before.TargetCells == after.TargetCells);
+  EXPECT_EQ(before.TargetCount, after.TargetCount);
+  EXPECT_EQ(before.Solved, after.Solved);
+  EXPECT_EQ(before.CurrentStage, after.CurrentStage);
+  EXPECT_EQ(before.PlayMode, after.PlayMode);
+  EXPECT_TRUE(before.StageCleared == after.StageCleared);
+  EXPECT_TRUE(before.BestMoves == after.BestMoves);
+  EXPECT_TRUE(before.BestJumps == after.BestJumps);
+  EXPECT_TRUE(before.MyMoves == after.MyMoves);
+  EXPECT_TRUE(before.MyJumps == after.MyJumps);
+  EXPECT_TRUE(before.MySolution == after.MySolution);
+}
+
+// A play fixture with the window's commands.
+class Hint : public testing::PlayFixture {
+ protected:
+  Hint() : editor(game), commands(game, editor) {}
+
+  // Asks for a hint and returns its message; checks that it changed nothing.
+  std::string Ask() {
+    const GameModel before = game.model;
+    const Form1State window = game.form;
+    const auto files = folder.ReadAll();
+    host.Clear();
+    commands.MenuHint();
+    ExpectSamePlay(before, game.model);
+    EXPECT_EQ(window, game.form);
+    EXPECT_EQ(files, folder.ReadAll());
+    EXPECT_EQ(host.Count(HostEvent::Beep), 0);
+    const std::vector<std::string> messages = host.Messages();
+    if (messages.size() != 1) {
+      ADD_FAILURE() << messages.size() << " messages";
+      return {};
+    }
+    EXPECT_EQ(host.events.back().title, kProgramTitle);
+    return messages.front();
+  }
+
+  // Plays the move of a hint "次の一手：A-CE" or "次の一手：続けて C-E" by clicks, all of it or
+  // only its first jump.
+  void Follow(const std::string& message, bool wholeMove = true) {
+    std::string move = message.substr(0, message.find('\r'));
+    ASSERT_EQ(move.rfind(kNext, 0), 0u) << message;
+    move.erase(0, std::string(kNext).size());
+    if (move.rfind(kGoOn, 0) == 0) move.erase(0, std::string(kGoOn).size());
+    ASSERT_GE(move.size(), 3u);
+    ASSERT_EQ(move[1], '-');
+    host.Clear();
+    // Each jump is a click on the piece and one on its landing square.
+    Click(Named(move.substr(0, 1)));
+    Click(Named(move.substr(2, 1)));
+    for (std::size_t i = 3; i < move.size() && wholeMove; ++i) {
+      Click(Named(move.substr(i - 1, 1)));
+      Click(Named(move.substr(i, 1)));
+    }
+    EXPECT_TRUE(host.Messages().empty() || NoneBellyUp(game.model)) << host.Messages().front();
+    EXPECT_EQ(host.Count(HostEvent::Beep), 0);
+  }
+
+  void Oscillate(int jumps) {
+    // A at (1,1) jumps over B to C and back, one move that turns B again and again.
+    for (int j = 0; j < jumps; ++j)
+      Jump(j % 2 == 0 ? K(1, 1) : K(3, 1), j % 2 == 0 ? K(3, 1) : K(1, 1));
+    ASSERT_EQ(game.model.JumpCount, jumps);
+  }
+
+  StageEditor editor;
+  Form1Commands commands;
+};
+
+// A chain of two jumps solves it: A over B to C, on over D to E.
+const Rows kChain = {"321210", "000000", "000000", "000000", "000000", "000000"};
+
+TEST_F(Hint, NamesTheNextMoveAndGoesOnWithTheMoveUnderWay) {
+  Show(kChain);
+  EXPECT_EQ(Ask(), Solvable("A-CE", 1, 2));
+  // With A selected the hint is the same, and A stays selected.
+  Click(Named("A"));
+  ASSERT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(Ask(), Solvable("A-CE", 1, 2));
+  Click(Named("C"));
+  EXPECT_EQ(Ask(), Solvable(std::string(kGoOn) + "C-E", 1, 2));
+  Click(Named("C"));
+  EXPECT_EQ(Ask(), Solvable(std::string(kGoOn) + "C-E", 1, 2));
+  Click(Named("E"));
+  ASSERT_EQ(game.model.Solved, 1);
+  EXPECT_EQ(Ask(), "もう解けています");
+}
+
+TEST_F(Hint, SaysWhenThereIsNothingToDoOrNoWayToSolve) {
+  struct Case {
+    const char* name;
+    Rows rows;
+    std::int32_t mode;
+    std::string message;
+  };
+  const std::string unsolvable =
+      TwoLines("この局面からは解けません", "１手戻しかやり直しをして下さい");
+  const Case cases[] = {
+      {"nothing belly-up",
+       {"331000", "000000", "000000", "000000", "000000", "000000"},
+       kNormalMode,
+       "もう解けています"},
+      {"a lone belly-up piece",
+       {"210000", "000000", "000000", "000000", "000000", "000000"},
+       kNormalMode,
+       unsolvable},
+      // The only jump runs along the diagonal that the lattice lacks.
+      {"no jump of the lattice",
+       {"003000", "020000", "100000", "000000", "000000", "000000"},
+       kVariantMode,
+       unsolvable},
+      {"the same on the square grid",
+       {"003000", "020000", "100000", "000000", "000000", "000000"},
+       kNormalMode,
+       Solvable("A-C", 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Show(c.rows, c.mode);
+    EXPECT_EQ(Ask(), c.message);
+  }
+}
+
+// The oscillation of A over B is one move of many jumps; the chain D-FH solves the rest.
+const Rows kOscillatorAndChain = {"331000", "000000", "321210", "000000", "000000", "000000"};
+
+TEST_F(Hint, CountsTheJumpsMadeAgainstTheLimit) {
+  struct Case {
+    int jumpsMade;
+    std::string message;
+  };
+  const std::string beyond = TwoLines("残りのジャンプでは解けません", "やり直して下さい");
+  const Case cases[] = {
+      {0, Solvable("D-FH", 1, 2)},
+      // Going on with the move under way costs no move: it comes first.
+      {95, Solvable(std::string(kGoOn) + "C-A", 2, 98)},
+      {96, Solvable("D-FH", 2, 98)},
+      {97, beyond},  // B must be turned back (1 jump) and the chain made (2): 2 are left
+      {98, beyond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jumpsMade);
+    Show(kOscillatorAndChain);
+    Oscillate(c.jumpsMade);
+    EXPECT_EQ(Ask(), c.message);
+  }
+}
+
+TEST_F(Hint, FollowedToTheLastJumpsLeftItIsRecorded) {
+  Show(kOscillatorAndChain);
+  Oscillate(95);
+  for (int i = 0; i < 3 && !NoneBellyUp(game.model); ++i) Follow(Ask());
+  ASSERT_EQ(game.model.Solved, 1);
+  EXPECT_EQ(game.model.MyMoves(1), 2);
+  EXPECT_EQ(game.model.MyJumps(1), 98);
+  EXPECT_EQ(game.model.MoveText(2), "D-FH");
+}
+
+TEST_F(Hint, CancelShowsNothingAndChangesNothing) {
+  Show(kChain);
+  Click(Named("A"));
+  host.cancelWaits = true;
+  const GameModel before = game.model;
+  host.Clear();
+  commands.MenuHint();
+  EXPECT_EQ(host.Count(HostEvent::Wait), 1);
+  EXPECT_TRUE(host.Messages().empty());
+  ExpectSamePlay(before, game.model);
+}
+
+TEST_F(Hint, OnlyTheEditorGreysTheHintAndTheList) {
+  Show(kChain);
+  commands.MenuEditor();
+  ASSERT_EQ(game.model.EditorActive, 1);
+  EXPECT_FALSE(game.form.Menu.Hint.enabled);
+  EXPECT_FALSE(game.form.Menu.StageList.enabled);
+  host.Clear();
+  commands.MenuHint();
+  commands.MenuStageList();
+  EXPECT_TRUE(host.events.empty());
+  editor.Command2Click();  // 取消: back to play
+  ASSERT_EQ(game.model.EditorActive, 0);
+  EXPECT_TRUE(game.form.Menu.Hint.enabled);
+  EXPECT_TRUE(game.form.Menu.StageList.enabled);
+  EXPECT_EQ(Ask(), Solvable("A-CE", 1, 2));
+}
+
+// ---- Shipped stages of known optimum -----------------------------------------------------------
+
+class HintOnShipped : public ::testing::Test {
+ protected:
+  HintOnShipped() : game(host, folder.Path()), editor(game), commands(game, editor) {
+    folder.WriteShipped();
+    host.window = &game.form;
+    game.Form1Load();
+  }
+
+  void Show(std::int32_t mode, int number) {
+    game.model.PlayMode = mode;
+    game.model.CurrentStage = FirstSlot(mode) + number - 1;
+    game.ShowStage();
+  }
+  std::string Ask() {
+    host.Clear();
+    commands.MenuHint();
+    const std::vector<std::string> messages = host.Messages();
+    return messages.size() == 1 ? messages.front() : "";
+  }
+
+  testing::DataFolder folder;
+  testing::RecordingHost host;
+  Game game;
+  StageEditor editor;
+  Form1Commands commands;
+};
+
+// Followed hint after hint, a move at a time or a jump at a time, the hints keep the totals of the
+// optimum (the shipped best record) and the play ends with it.
+TEST_F(HintOnShipped, FollowingTheHintsSolvesWithTheOptimum) {
+  struct Case {
+    std::int32_t mode;
+    int number;
+  };
+  const Case cases[] = {{kNormalMode, 2},  {kNormalMode, 37},  {kNormalMode, 61}, {kNormalMode, 79},
+                        {kNormalMode, 97}, {kVariantMode, 25}, {kVariantMode, 43}};
+  for (const Case& c : cases) {
+    for (const bool jumpByJump : {false, true}) {
+      SCOPED_TRACE((c.mode == kNormalMode ? "normal " : "variant ") + std::to_string(c.number) +
+                   (jumpByJump ? ", a jump at a time" : ", a move at a time"));
+      Show(c.mode, c.number);
+      const std::int32_t slot = game.model.CurrentStage;
+      const int bestMoves = game.model.BestMoves(slot);
+      const int bestJumps = game.model.BestJumps(slot);
+      ASSERT_NE(bestMoves, kNoRecord);
+      for (int step = 0; step <= bestJumps && !NoneBellyUp(game.model); ++step) {
+        const std::string hint = Ask();
+        const std::size_t second = hint.find("\r\n\r\n");
+        ASSERT_NE(second, std::string::npos) << hint;
+        EXPECT_EQ(hint.substr(second + 4), Totals(bestMoves, bestJumps)) << "step " << step;
+        const GameModel& m = game.model;
+        std::string move = hint.substr(0, second);
+        move.erase(0, std::string(kNext).size());
+        if (move.rfind(kGoOn, 0) == 0) move.erase(0, std::string(kGoOn).size());
+        ASSERT_EQ(move[1], '-');
+        const auto named = [this](char name) {
+          for (int k = 0; k < kCellCount; ++k) {
+            if (game.form.Label2[k].visible && game.form.Label2[k].caption == std::string(1, name))
+              return k;
+          }
+          return -1;
+        };
+        host.Clear();
+        game.Image1Click(named(move[0]));
+        game.Image1Click(named(move[2]));
+        for (std::size_t i = 3; i < move.size() && !jumpByJump; ++i) {
+          game.Image1Click(named(move[i - 1]));
+          game.Image1Click(named(move[i]));
+        }
+        EXPECT_EQ(host.Count(HostEvent::Beep), 0);
+        if (!NoneBellyUp(m)) {
+          EXPECT_TRUE(host.Messages().empty()) << host.Messages().front();
+        }
+      }
+      ASSERT_EQ(game.model.Solved, 1);
+      EXPECT_EQ(game.model.MoveCount, bestMoves);
+      EXPECT_EQ(game.model.JumpCount, bestJumps);
+      EXPECT_TRUE(game.form.Label22.visible);  // Best solution!
+      EXPECT_EQ(game.model.MyMoves(slot), bestMoves);
+      EXPECT_EQ(game.model.MyJumps(slot), bestJumps);
+      EXPECT_EQ(Ask(), "もう解けています");
+    }
+  }
+}
+
+TEST_F(HintOnShipped, SaysSoWhenTheSearchDoesNotEndWithinItsLimit) {
+  Show(kNormalMode, 97);
+  commands.SetHintPositionBudget(10);
+  EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
+}
+
+// ---- Random positions from random plays ---------------------------------------------------------
+
+// On random stages, after random jumps (and now and then with a piece left selected), the hinted
+// move is one the game takes without a word, and after it the best totals are the same.
+TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
+  // Positions the solver cannot decide within it are left out.
+  constexpr std::uint64_t kPropertyBudget = 30'000;
+  std::mt19937 rng(12);
+  int solvable = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::int32_t mode = round % 2 == 0 ? kNormalMode : kVariantMode;
+    const testing::RandomStage stage =
+        testing::MakeRandomStage(rng, mode, std::uniform_int_distribution<>(2, 7)(rng));
+    const int slot = FirstSlot(mode);
+    for (int k = 0; k < kCellCount; ++k)
+      game.model.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[k];
+    game.model.PlayMode = mode;
+    game.model.CurrentStage = slot;
+    game.ShowStage();
+    // Random jumps, through the game's own clicks.
+    const int jumps = std::uniform_int_distribution<>(0, 6)(rng);
+    for (int j = 0; j < jumps && !NoneBellyUp(game.model); ++j) {
+      std::array<std::int32_t, kCellCount> board{};
+      for (int k = 0; k < kCellCount; ++k) board[k] = game.model.Board(ColumnOf(k), RowOf(k));
+      std::vector<testing::Jump> legal;
+      for (int k = 0; k < kCellCount; ++k) {
+        for (int to : testing::LandingSquares(board, mode, k)) legal.push_back({k, to});
+      }
+      if (legal.empty()) break;
+      const testing::Jump jump =
+          legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(rng)];
+      Jump(jump.from, jump.to);
+    }
+    if (NoneBellyUp(game.model)) continue;
+    if (rng() % 3 == 0) {
+      for (int k = 0; k < kCellCount && game.model.PieceSelected == 0; ++k) {
+        if (game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) Click(k);
+        host.Clear();
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    const HintQuestion question = AskHint(game);
+    const solver::Result result = SolveHint(question, kPropertyBudget, nullptr);
+    if (result.outcome != solver::Outcome::Solved) continue;
+    ++solvable;
+    const HintTotals totals = TotalsOfHint(question, result);
+    EXPECT_EQ(totals.jumps, question.position.jumpsMade + result.jumps);
+
+    // The hinted move: the solution's first move.
+    if (game.model.PieceSelected == 1) game.Label18Click();  // drops the selection
+    host.Clear();
+    for (std::size_t i = 0; i < result.solution.size(); ++i) {
+      const solver::Jump& jump = result.solution[i];
+      if (i > 0 && jump.from != result.solution[i - 1].to) break;
+      Jump(jump.from, jump.to);
+    }
+    EXPECT_EQ(host.Count(HostEvent::Beep), 0);
+    if (!NoneBellyUp(game.model)) {
+      ASSERT_TRUE(host.Messages().empty()) << host.Messages().front();
+      const HintQuestion after = AskHint(game);
+      const solver::Result next = SolveHint(after, kPropertyBudget, nullptr);
+      ASSERT_EQ(next.outcome, solver::Outcome::Solved);
+      const HintTotals totalsAfter = TotalsOfHint(after, next);
+      EXPECT_EQ(totalsAfter.moves, totals.moves);
+      EXPECT_EQ(totalsAfter.jumps, totals.jumps);
+    } else {
+      EXPECT_EQ(game.model.MoveCount, totals.moves);
+      EXPECT_EQ(game.model.JumpCount, totals.jumps);
+    }
+  }
+  EXPECT_GT(solvable, 100);
+}
+
+}  // namespace
+}  // namespace rirezur2

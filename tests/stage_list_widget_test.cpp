@@ -1,0 +1,217 @@
+// The stage list Form6 as a real dialog, offscreen: its caption, place, label, table and buttons,
+// the keys and the double click; and the host's waiting with its progress dialog and キャンセル.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "model/model.h"
+#include "tests/test_support.h"
+#include "ui/stage_list_dialog.h"
+#include "ui/wait_dialog.h"
+
+namespace rirezur2 {
+namespace {
+
+const WindowPlace kForm1{1000 * 15, 500 * 15, 1040 * 15, 760 * 15};
+
+// 200 normal stages, the current one 150; stage 2 cleared with both records.
+class Form6Widget : public ::testing::Test {
+ protected:
+  Form6Widget() {
+    model.PlayMode = kNormalMode;
+    model.NormalStageCount = 200;
+    model.VariantStageCount = 5;
+    for (int s = 1; s <= 300; ++s) {
+      model.StageLevel(s) = 1 + s % 5;
+      model.BestMoves(s) = model.BestJumps(s) = model.MyMoves(s) = model.MyJumps(s) = kNoRecord;
+    }
+    model.StageCleared(2) = 1;
+    model.BestMoves(2) = 3;
+    model.BestJumps(2) = 5;
+    model.MyMoves(2) = 4;
+    model.MyJumps(2) = 6;
+    model.CurrentStage = 150;
+    form = std::make_unique<Form6>(model, kForm1, nullptr);
+    form->show();
+    table = form->findChild<QTableWidget*>(QStringLiteral("Table1"));
+  }
+
+  QString Cell(int row, int column) const { return table->item(row, column)->text(); }
+  int SelectedRow() const {
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  }
+  void Key(QWidget* widget, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+  }
+  QPushButton* Button(const char* name) const {
+    return form->findChild<QPushButton*>(QString::fromUtf8(name));
+  }
+
+  GameModel model;
+  std::unique_ptr<Form6> form;
+  QTableWidget* table = nullptr;
+};
+
+TEST_F(Form6Widget, ListsTheStagesWithTheCurrentOneSelected) {
+  EXPECT_EQ(form->objectName(), "Form6");
+  EXPECT_EQ(form->windowTitle(), "面の一覧");
+  const DialogOrigin origin = PlaceDialog(kForm1);
+  EXPECT_EQ(form->pos(),
+            QPoint(static_cast<int>(origin.left / 15), static_cast<int>(origin.top / 15)));
+  auto* label = form->findChild<QLabel*>(QStringLiteral("Label1"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "通常モード　クリア 1 / 200");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 200);
+  ASSERT_EQ(table->columnCount(), 5);
+  QStringList headers;
+  for (int c = 0; c < 5; ++c) headers << table->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(headers, (QStringList{"面", "難易度", "クリア", "BEST", "YOU"}));
+  EXPECT_EQ((QStringList{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 3), Cell(1, 4)}),
+            (QStringList{"2", "★★★", "○", "3 / 5", "4 / 6"}));
+  EXPECT_EQ((QStringList{Cell(199, 0), Cell(199, 1), Cell(199, 2), Cell(199, 3), Cell(199, 4)}),
+            (QStringList{"200", "★", "", "", ""}));
+  // Read-only: no cell can be edited.
+  EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(table->item(0, 0)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(SelectedRow(), 149);
+  EXPECT_TRUE(table->viewport()->rect().intersects(table->visualItemRect(table->item(149, 0))));
+  EXPECT_EQ(Button("Command1")->text(), "OK");
+  EXPECT_EQ(Button("Command2")->text(), "キャンセル");
+}
+
+TEST_F(Form6Widget, OkPlaysTheSelectedStage) {
+  Key(table, Qt::Key_Down);
+  Key(table, Qt::Key_Down);
+  EXPECT_EQ(SelectedRow(), 151);
+  Key(table, Qt::Key_PageUp);
+  const int afterPageUp = SelectedRow();
+  EXPECT_LT(afterPageUp, 151);
+  Button("Command1")->click();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(model.CurrentStage, afterPageUp + 1);
+}
+
+TEST_F(Form6Widget, EnterPlaysTheSelectedStage) {
+  Key(table, Qt::Key_Up);
+  Key(table, Qt::Key_Return);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(model.CurrentStage, 149);
+}
+
+TEST_F(Form6Widget, ADoubleClickPlaysThatRow) {
+  const int row = table->rowAt(table->viewport()->height() / 2) + 1;
+  const QPoint at = table->visualItemRect(table->item(row, 3)).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &event);
+  }
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(model.CurrentStage, row + 1);
+}
+
+TEST_F(Form6Widget, CancelAndEscapeChangeNothing) {
+  Key(table, Qt::Key_Down);
+  Button("Command2")->click();
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(model.CurrentStage, 150);
+
+  Form6 again(model, kForm1, nullptr);
+  again.show();
+  auto* table2 = again.findChild<QTableWidget*>(QStringLiteral("Table1"));
+  Key(table2, Qt::Key_Down);
+  Key(table2, Qt::Key_Escape);
+  EXPECT_EQ(again.result(), QDialog::Rejected);
+  EXPECT_FALSE(again.isVisible());
+  EXPECT_EQ(model.CurrentStage, 150);
+}
+
+TEST_F(Form6Widget, TheVariantListCountsItsOwnStages) {
+  model.PlayMode = kVariantMode;
+  model.CurrentStage = 203;
+  Form6 variant(model, kForm1, nullptr);
+  variant.show();
+  EXPECT_EQ(variant.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+            "変形モード　クリア 0 / 5");
+  auto* list = variant.findChild<QTableWidget*>(QStringLiteral("Table1"));
+  ASSERT_EQ(list->rowCount(), 5);
+  EXPECT_EQ(list->item(2, 0)->text(), "3");
+  EXPECT_EQ(list->selectionModel()->selectedRows().front().row(), 2);
+}
+
+// ---- Waiting on a thread ------------------------------------------------------------------------
+
+TEST(WaitWidget, QuickWorkShowsNoDialog) {
+  bool sawDialog = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    sawDialog = sawDialog || qApp->findChild<QProgressDialog*>() != nullptr ||
+                QApplication::activeModalWidget() != nullptr;
+  });
+  look.start(1);
+  std::thread::id worker;
+  EXPECT_TRUE(RunWithProgress(
+      nullptr, [&](const std::atomic<bool>&) { worker = std::this_thread::get_id(); }));
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_FALSE(sawDialog);
+}
+
+TEST(WaitWidget, CancelStopsTheWorkAfterTheDialogShows) {
+  QElapsedTimer clock;
+  qint64 shownAfter = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || shownAfter >= 0) return;
+    EXPECT_EQ(dialog->objectName(), "WaitDialog");
+    shownAfter = clock.elapsed();
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "キャンセル");
+    cancel->click();
+  });
+  look.start(5);
+  bool stopped = false;
+  clock.start();
+  const bool finished = RunWithProgress(nullptr, [&](const std::atomic<bool>& cancel) {
+    // Ten seconds at most, unless cancelled.
+    for (int i = 0; i < 1000 && !cancel; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stopped = cancel;
+  });
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(stopped);
+  EXPECT_GE(shownAfter, kWaitBeforeProgress.count());
+}
+
+TEST(WaitWidget, AFaultOfTheWorkReachesTheCaller) {
+  EXPECT_THROW(
+      RunWithProgress(nullptr, [](const std::atomic<bool>&) { throw std::runtime_error("fault"); }),
+      std::runtime_error);
+}
+
+}  // namespace
+}  // namespace rirezur2

@@ -1,0 +1,128 @@
+#include "ui/hint.h"
+
+#include <algorithm>
+
+#include "ui/form1_commands.h"
+
+namespace rirezur2 {
+
+namespace {
+
+constexpr const char* kNextMove = "次の一手：";
+constexpr const char* kGoOn = "続けて ";
+constexpr const char* kUnsolvable1 = "この局面からは解けません";
+constexpr const char* kUnsolvable2 = "１手戻しかやり直しをして下さい";
+constexpr const char* kBeyondLimit1 = "残りのジャンプでは解けません";
+constexpr const char* kBeyondLimit2 = "やり直して下さい";
+constexpr const char* kAlreadySolved = "もう解けています";
+constexpr const char* kUndecided = "この局面は調べきれませんでした";
+
+}  // namespace
+
+HintQuestion AskHint(const Game& game) {
+  const GameModel& m = game.model;
+  HintQuestion q;
+  // While a piece is selected, JumpCount is one more than the jumps made, and the board of the
+  // jumps made is the one before the selection: the piece is taken as not selected.
+  const int jumpsMade = std::max(0, m.JumpCount - (m.PieceSelected == 1 ? 1 : 0));
+  solver::StageCodes codes{};
+  for (int k = 0; k < kCellCount; ++k) {
+    // Squares never change in play: a cell holds a square now exactly when the stage has one.
+    codes[static_cast<std::size_t>(k)] = m.BoardHistory(jumpsMade, ColumnOf(k), RowOf(k));
+    q.squareNames[static_cast<std::size_t>(k)] =
+        game.form.Label2[static_cast<std::size_t>(k)].caption;
+  }
+  q.stage = solver::StageFromCodes(codes, m.PlayMode);
+  q.position.board = q.stage.start;
+  q.position.jumpsMade = jumpsMade;
+  const int landing = jumpsMade > 0 ? m.JumpLog(jumpsMade, 1) : kNoCell;
+  // The piece that made the last jump stands where it landed.
+  const bool stands =
+      landing >= 0 && landing < kCellCount && (q.position.board.pieces >> landing & 1);
+  q.position.lastLanding = stands ? landing : -1;
+  // The records' count of moves (BuildMoveText): a jump that starts where the last one landed
+  // goes on with its move.
+  for (int j = 1; j <= jumpsMade; ++j) {
+    if (j == 1 || m.JumpLog(j, 0) != m.JumpLog(j - 1, 1)) ++q.movesMade;
+  }
+  return q;
+}
+
+std::uint64_t HintMemoryLimit() {
+  return std::min<std::uint64_t>(std::uint64_t{512} << 20, solver::DefaultMemoryLimit());
+}
+
+int HintThreads() {
+  return std::clamp(solver::UsableCores(), 1, 4);
+}
+
+solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
+                         const std::atomic<bool>* cancel) {
+  solver::Options options;
+  options.positionBudget = positionBudget;
+  options.memoryLimit = HintMemoryLimit();
+  options.threads = HintThreads();
+  options.cancel = cancel;
+  return solver::SolvePosition(question.stage, question.position, options);
+}
+
+std::string HintedMoveText(const HintQuestion& question,
+                           const std::vector<solver::Jump>& solution) {
+  if (solution.empty()) return {};
+  const auto name = [&question](int cell) {
+    return cell >= 0 && cell < kCellCount ? question.squareNames[static_cast<std::size_t>(cell)]
+                                          : std::string();
+  };
+  const bool goesOn = solution.front().from == question.position.lastLanding;
+  std::string text = goesOn ? kGoOn : "";
+  text += name(solution.front().from) + "-" + name(solution.front().to);
+  for (std::size_t i = 1; i < solution.size() && solution[i].from == solution[i - 1].to; ++i)
+    text += name(solution[i].to);
+  return text;
+}
+
+HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& result) {
+  HintTotals totals{question.movesMade, question.position.jumpsMade};
+  int landing = question.position.lastLanding;
+  for (const solver::Jump& jump : result.solution) {
+    if (jump.from != landing) ++totals.moves;
+    landing = jump.to;
+    ++totals.jumps;
+  }
+  return totals;
+}
+
+std::string HintText(const HintQuestion& question, const solver::Result& result) {
+  switch (result.outcome) {
+    case solver::Outcome::Solved: {
+      const HintTotals totals = TotalsOfHint(question, result);
+      return TwoLines(kNextMove + HintedMoveText(question, result.solution),
+                      "最善に進めると " + std::to_string(totals.moves) + " 手 " +
+                          std::to_string(totals.jumps) + " ジャンプで解けます");
+    }
+    case solver::Outcome::AlreadySolved:
+      return kAlreadySolved;
+    case solver::Outcome::Unsolvable:
+      return TwoLines(kUnsolvable1, kUnsolvable2);
+    case solver::Outcome::BeyondJumpLimit:
+      return TwoLines(kBeyondLimit1, kBeyondLimit2);
+    case solver::Outcome::BudgetExhausted:
+      return kUndecided;
+    case solver::Outcome::Cancelled:
+      return {};
+  }
+  return {};
+}
+
+void Form1Commands::MenuHint() {
+  if (!game_.form.Menu.Hint.enabled) return;
+  const HintQuestion question = AskHint(game_);
+  solver::Result result;
+  const bool answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
+    result = SolveHint(question, hintPositionBudget_, &cancel);
+  });
+  if (!answered || result.outcome == solver::Outcome::Cancelled) return;
+  game_.host().MessageBox(HintText(question, result), kProgramTitle);
+}
+
+}  // namespace rirezur2

@@ -1,0 +1,61 @@
+#include "ui/stage_list.h"
+
+#include <algorithm>
+
+#include "model/number_text.h"
+
+namespace rirezur2 {
+
+namespace {
+
+// "moves / jumps", or empty where a field holds no record.
+std::string RecordText(std::int32_t moves, std::int32_t jumps) {
+  if (moves == kNoRecord || jumps == kNoRecord) return {};
+  return PlainNumber(moves) + " / " + PlainNumber(jumps);
+}
+
+}  // namespace
+
+Form6Logic::Form6Logic(GameModel& model) : model_(model) {
+  // A count read from a file is kept within the slots of its mode.
+  const int count =
+      std::clamp<std::int32_t>(StageCount(model, model.PlayMode), 0, MaxStages(model.PlayMode));
+  const std::int32_t first = FirstSlot(model.PlayMode);
+  rows_.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t slot = first; slot < first + count; ++slot) {
+    StageListRow row;
+    row.slot = slot;
+    row.number = PlainNumber(ShownStageNumber(slot, model.PlayMode));
+    // As Label8 shows it: a level read from a file may lie outside 1..5.
+    const int stars = std::clamp<std::int32_t>(model.StageLevel(slot), 0, 5);
+    for (int i = 0; i < stars; ++i) row.level += "★";
+    if (model.StageCleared(slot) == 1) {
+      row.cleared = "○";
+      ++cleared_;
+    }
+    row.best = RecordText(model.BestMoves(slot), model.BestJumps(slot));
+    row.mine = RecordText(model.MyMoves(slot), model.MyJumps(slot));
+    rows_.push_back(std::move(row));
+  }
+}
+
+std::string Form6Logic::Label1Caption() const {
+  const char* mode = model_.PlayMode == kNormalMode ? "通常モード" : "変形モード";
+  return std::string(mode) + "　クリア " + PlainNumber(cleared_) + " / " +
+         PlainNumber(static_cast<std::int32_t>(rows_.size()));
+}
+
+int Form6Logic::CurrentRow() const {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].slot == model_.CurrentStage) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Form6Logic::OkClick(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
+  model_.CurrentStage = rows_[static_cast<std::size_t>(row)].slot;
+  return true;
+}
+
+}  // namespace rirezur2

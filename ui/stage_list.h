@@ -1,0 +1,46 @@
+#pragma once
+
+// What the stage list Form6 shows and what its OK does, apart from its widgets: one row per stage
+// of the current mode, in order, with its number, stars, cleared mark and both records.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+
+namespace rirezur2 {
+
+struct StageListRow {
+  std::int32_t slot = 0;
+  std::string number;   // 面: the stage number as the player sees it
+  std::string level;    // 難易度: one ★ per level
+  std::string cleared;  // クリア: ○ or empty
+  std::string best;     // BEST: "3 / 5" (moves / jumps) or empty
+  std::string mine;     // YOU
+};
+
+// The columns' headers, left to right.
+inline constexpr const char* kStageListHeaders[] = {"面", "難易度", "クリア", "BEST", "YOU"};
+inline constexpr const char* kStageListTitle = "面の一覧";
+
+class Form6Logic {
+ public:
+  explicit Form6Logic(GameModel& model);
+
+  // 通常モード　クリア 37 / 120
+  std::string Label1Caption() const;
+  const std::vector<StageListRow>& Rows() const { return rows_; }
+  // The row of the stage shown now, or -1 when it is not in the list.
+  int CurrentRow() const;
+  // OK: CurrentStage becomes the slot of `row`. Returns false, changing nothing, for a row outside
+  // the list (an empty set has none to choose).
+  bool OkClick(int row);
+
+ private:
+  GameModel& model_;
+  std::vector<StageListRow> rows_;
+  int cleared_ = 0;
+};
+
+}  // namespace rirezur2

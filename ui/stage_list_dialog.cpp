@@ -1,0 +1,110 @@
+#include "ui/stage_list_dialog.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "ui/qt_look.h"
+
+namespace rirezur2 {
+
+namespace {
+
+// Widths of the columns 面, 難易度, クリア, BEST and YOU, in twips.
+constexpr int kColumnWidths[] = {750, 1500, 900, 1200, 1200};
+
+}  // namespace
+
+Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
+    : QDialog(parent), logic_(model) {
+  setObjectName(QStringLiteral("Form6"));
+  setWindowTitle(QString::fromUtf8(kStageListTitle));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(Px(6540), Px(7800));
+  setModal(true);
+  const DialogOrigin origin = PlaceDialog(form1);
+  move(Px(origin.left), Px(origin.top));
+
+  auto* label1 = new QLabel(Utf8(logic_.Label1Caption()), this);
+  label1->setObjectName(QStringLiteral("Label1"));
+  label1->setTextFormat(Qt::PlainText);
+  label1->setGeometry(PxRect(240, 150, 6060, 420));
+  label1->setFont(GameFont(14.25));
+
+  const std::vector<StageListRow>& rows = logic_.Rows();
+  table1_ = new QTableWidget(static_cast<int>(rows.size()), 5, this);
+  table1_->setObjectName(QStringLiteral("Table1"));
+  table1_->setAccessibleName(QString::fromUtf8(kStageListTitle));
+  table1_->setGeometry(PxRect(240, 660, 6060, 6240));
+  table1_->setFont(GameFont(11.25));
+  table1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table1_->setTabKeyNavigation(false);
+  table1_->setWordWrap(false);
+  table1_->verticalHeader()->setVisible(false);
+  table1_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table1_->verticalHeader()->setDefaultSectionSize(Px(330));
+  table1_->horizontalHeader()->setFont(GameFont(11.25));
+  table1_->horizontalHeader()->setSectionsClickable(false);
+  table1_->horizontalHeader()->setStretchLastSection(true);
+  QStringList headers;
+  for (const char* header : kStageListHeaders) headers << QString::fromUtf8(header);
+  table1_->setHorizontalHeaderLabels(headers);
+  for (int column = 0; column < 5; ++column)
+    table1_->setColumnWidth(column, Px(kColumnWidths[column]));
+
+  // The table is filled before it shows, with its updates off, so that the list of 200 stages
+  // opens at once.
+  table1_->setUpdatesEnabled(false);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const StageListRow& row = rows[static_cast<std::size_t>(r)];
+    const std::string* cells[] = {&row.number, &row.level, &row.cleared, &row.best, &row.mine};
+    for (int column = 0; column < 5; ++column) {
+      auto* item = new QTableWidgetItem(Utf8(*cells[column]));
+      item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+      item->setTextAlignment(column == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+      if (column == 1) item->setForeground(QColor(255, 0, 0));
+      table1_->setItem(r, column, item);
+    }
+  }
+  table1_->setUpdatesEnabled(true);
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("Command1"));
+  ok->setGeometry(PxRect(3240, 7080, 1455, 495));
+  ok->setFont(GameFont(12));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancel->setObjectName(QStringLiteral("Command2"));
+  cancel->setGeometry(PxRect(4845, 7080, 1455, 495));
+  cancel->setFont(GameFont(12));
+
+  connect(ok, &QPushButton::clicked, this, &Form6::Choose);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(table1_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    table1_->selectRow(row);
+    Choose();
+  });
+
+  const int current = logic_.CurrentRow();
+  if (current >= 0) {
+    table1_->setCurrentCell(current, 0);
+    table1_->selectRow(current);
+    table1_->scrollToItem(table1_->item(current, 0), QAbstractItemView::PositionAtCenter);
+  }
+  table1_->setFocus();
+}
+
+void Form6::Choose() {
+  const QModelIndexList selected = table1_->selectionModel()->selectedRows();
+  if (!selected.isEmpty() && logic_.OkClick(selected.front().row())) {
+    accept();
+  } else {
+    reject();
+  }
+}
+
+}  // namespace rirezur2

@@ -1,0 +1,30 @@
+#pragma once
+
+// The stage list Form6: every stage of the current mode in a read-only table (面, 難易度, クリア,
+// BEST, YOU), the current stage selected. OK, a double click on a row or Enter chooses the
+// selected stage; キャンセル, Escape or the close button leave it without a change.
+
+#include <QDialog>
+
+#include "model/model.h"
+#include "ui/dialog_logic.h"
+#include "ui/stage_list.h"
+
+class QTableWidget;
+
+namespace rirezur2 {
+
+class Form6 : public QDialog {
+ public:
+  Form6(GameModel& model, const WindowPlace& form1, QWidget* parent);
+
+ private:
+  // OK: sets CurrentStage to the selected row's slot and closes; with no row selected it closes
+  // as キャンセル does.
+  void Choose();
+
+  Form6Logic logic_;
+  QTableWidget* table1_ = nullptr;
+};
+
+}  // namespace rirezur2
