@@ -44,16 +44,16 @@ if [ "$(id -u)" -eq 0 ]; then
   chown nobody "$home" "$work/runtime"
   as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-run_as_player() {
-  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-    QT_QPA_PLATFORM=offscreen "${as_player[@]}" "$@"
-}
+# A plain command, so that in the background its process id is the program's own (env and
+# setpriv replace themselves with it).
+player=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8
+  QT_QPA_PLATFORM=offscreen "${as_player[@]}")
 
-version=$(run_as_player "$root/usr/bin/rirezur2-solve" --version)
+version=$("${player[@]}" "$root/usr/bin/rirezur2-solve" --version)
 [ "$version" = "rirezur2-solve 1.0.0" ] || fail "rirezur2-solve --version gave '$version'"
 
 # The game through bin/rirezur2, the relative link.
-run_as_player "$root/usr/bin/rirezur2" >"$work/game.log" 2>&1 &
+"${player[@]}" "$root/usr/bin/rirezur2" >"$work/game.log" 2>&1 &
 game_pid=$!
 own=$home/.local/share/rirezur2
 for _ in $(seq 300); do
@@ -63,6 +63,8 @@ for _ in $(seq 300); do
 done
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log"; fail "the game ended by itself"; }
+[ "$(readlink "/proc/$game_pid/exe")" = "$(realpath "$root/usr/lib/rirezur2/rirezur2")" ] ||
+  fail "process $game_pid is not the game"
 kill "$game_pid"
 status=0
 wait "$game_pid" || status=$?
