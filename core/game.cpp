@@ -59,7 +59,17 @@ void Game::StopOnFault(const std::optional<FileFault>& fault) {
   EndProgram(host_, 1);
 }
 
+void Game::ReadDataAhead() {
+  readAhead_ = ::rirezur2::LoadData(model, myPath_);
+}
+
 void Game::LoadData() {
+  if (readAhead_) {
+    const std::optional<FileFault> fault = std::move(*readAhead_);
+    readAhead_.reset();
+    StopOnFault(fault);
+    return;
+  }
   StopOnFault(::rirezur2::LoadData(model, myPath_));
 }
 

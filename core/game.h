@@ -4,6 +4,7 @@
 // display, play, history and records. Procedures take no arguments and share their inputs and
 // results through the model's fields, as the game's design names them.
 
+#include <optional>
 #include <string>
 
 #include "core/form1_state.h"
@@ -38,6 +39,10 @@ class Game {
   void ResetPlay();
   // Reads the six files; on a fault shows it and ends the program.
   void LoadData();
+  // Reads the six files ahead of the start-up, say on another thread while the window system is
+  // being set up (it touches nothing but the model); LoadData then takes what it read, and shows
+  // its fault if there was one, instead of reading again.
+  void ReadDataAhead();
   // Rewrite a pair of files; on a failure show it and end the program.
   void SaveStageSets();
   void SaveBest();
@@ -96,6 +101,8 @@ class Game {
   Host& host_;
   std::string myPath_;
   SquareEditor* squareEditor_ = nullptr;
+  // What ReadDataAhead found, until LoadData takes it: no fault, or the fault to show.
+  std::optional<std::optional<FileFault>> readAhead_;
 };
 
 }  // namespace rirezur2

@@ -235,9 +235,9 @@ void ChainSearcher::Chains(const Board& board, int startCell, OnState&& onState)
         }
         if (!chainSet_.Insert(next, hash)) continue;
       }
-      queue_.emplace_back(next, hash, static_cast<std::int32_t>(head),
-                          static_cast<std::uint16_t>(length < 0xFFFF ? length + 1 : 0xFFFF),
-                          static_cast<std::uint8_t>(to), IsSolved(next));
+      queue_.push_back(State{next, hash, static_cast<std::int32_t>(head),
+                             static_cast<std::uint16_t>(length < 0xFFFF ? length + 1 : 0xFFFF),
+                             static_cast<std::uint8_t>(to), IsSolved(next)});
       if (!onState(queue_.back())) return;
     }
   }

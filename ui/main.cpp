@@ -2,6 +2,9 @@
 
 #include <QApplication>
 
+#include <memory>
+#include <thread>
+
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "storage/data_files.h"
@@ -13,24 +16,34 @@
 #include "ui/qt_look.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  rirezur2::SetUpApplication(app);
-  QFont menuFont(rirezur2::GothicFamily());
-  menuFont.setPixelSize(13);
-  QApplication::setFont(menuFont);
-
   using namespace rirezur2;
   QtHost host;
-  // The data files live in the program's own folder, or in the player's own when that one is
-  // read-only (a system install).
-  Game game(host, MyPath(ChooseDataFolder(ProgramFolder(), UserDataFolder())));
-  StageEditor editor(game);
-  Form1Commands commands(game, editor);
-  MainWindow window(game, editor, commands);
-  host.Attach(&game.model, &window);
+  // The six files are read while Qt connects to the display and finds its fonts: a few
+  // milliseconds of the start-up that the player no longer waits for. The reader uses Qt Core's
+  // file classes only, and nothing else touches the game until it is done.
+  std::unique_ptr<Game> game;
+  const std::string programFolder = ProgramFolder();
+  std::thread reader([&] {
+    // The data files live in the program's own folder, or in the player's own when that one is
+    // read-only (a system install).
+    game = std::make_unique<Game>(host, MyPath(ChooseDataFolder(programFolder, UserDataFolder())));
+    game->ReadDataAhead();
+  });
+
+  QApplication app(argc, argv);
+  SetUpApplication(app);
+  QFont menuFont(GothicFamily());
+  menuFont.setPixelSize(13);
+  QApplication::setFont(menuFont);
+  reader.join();
+
+  StageEditor editor(*game);
+  Form1Commands commands(*game, editor);
+  MainWindow window(*game, editor, commands);
+  host.Attach(&game->model, &window);
 
   try {
-    game.Form1Load();
+    game->Form1Load();
   } catch (const ProgramEnded&) {
     return host.ExitStatus();
   }
