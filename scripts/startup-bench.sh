@@ -7,6 +7,8 @@
 # read or touched.
 #   scripts/startup-bench.sh [rounds, default 40] [X display number, default: a free one]
 # GAME=path/to/rirezur2 times another build of the game instead, say one of an earlier commit.
+# BEFORE=path/to/rirezur2 times a second build in the same rounds, beside the first and the bare
+# window, on the same data: the fair way to see what a change gained on a noisy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-40}
@@ -23,6 +25,10 @@ cleanup() {
 trap cleanup EXIT
 cp "${GAME:-build/rirezur2}" "$work/rirezur2"
 cp build/bench/rirezur2_bare_window "$work/"
+if [ -n "${BEFORE:-}" ]; then
+  mkdir "$work/before"
+  cp "$BEFORE" "$work/before/rirezur2"
+fi
 
 # Full data files, in the layout the game writes: every line ends with CR LF.
 python3 - "$work" <<'EOF'
@@ -48,6 +54,7 @@ for number, count in (("1", 200), ("2", 100)):
     write(f"BEST{number}.txt", best)
     write(f"MYDATA{number}.txt", mydata)
 EOF
+if [ -d "$work/before" ]; then cp "$work"/*.txt "$work/before/"; fi
 
 if [ -n "$display_number" ]; then
   Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -66,9 +73,13 @@ export XDG_RUNTIME_DIR="$work/runtime"
 
 # The watcher asks the X server for every window mapped on the root window and times each run
 # from just before the program starts to its window's MapNotify; then it ends the program.
-python3 - "$rounds" "$work/rirezur2" "$work/rirezur2_bare_window" <<'EOF'
+before=()
+if [ -d "$work/before" ]; then before=("$work/before/rirezur2"); fi
+python3 - "$rounds" "$work/rirezur2" "$work/rirezur2_bare_window" "${before[@]}" <<'EOF'
 import ctypes, os, select, signal, statistics, subprocess, sys, time
 rounds, game, bare = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+before = sys.argv[4] if len(sys.argv) > 4 else None
+programs = [game, bare] + ([before] if before else [])
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -122,19 +133,27 @@ def time_to_map(program):
         time.sleep(0.05)
 
 for _ in range(3):  # warm the caches
-    time_to_map(game)
-    time_to_map(bare)
-times = {game: [], bare: []}
+    for program in programs:
+        time_to_map(program)
+times = {program: [] for program in programs}
 for round in range(rounds):
-    order = (game, bare) if round % 2 == 0 else (bare, game)
-    for program in order:
+    # Each program in turn goes first, so that none gains from what ran just before it.
+    shift = round % len(programs)
+    for program in programs[shift:] + programs[:shift]:
         times[program].append(time_to_map(program))
-g, b = statistics.median(times[game]), statistics.median(times[bare])
-ratios = [a / c for a, c in zip(times[game], times[bare])]
-print(f"rounds: {rounds}, each the game and the bare window, alternating")
-print(f"game:  median {g:6.1f} ms  (quartiles {statistics.quantiles(times[game])[0]:.1f} .. "
-      f"{statistics.quantiles(times[game])[2]:.1f})")
-print(f"bare:  median {b:6.1f} ms  (quartiles {statistics.quantiles(times[bare])[0]:.1f} .. "
-      f"{statistics.quantiles(times[bare])[2]:.1f})")
-print(f"ratio: {g / b:.3f} (medians); {statistics.median(ratios):.3f} (median of the rounds' ratios)")
+
+def report(name, program):
+    t = times[program]
+    q = statistics.quantiles(t)
+    print(f"{name}: median {statistics.median(t):6.1f} ms  (quartiles {q[0]:.1f} .. {q[2]:.1f})")
+    if program != bare:
+        ratios = [a / c for a, c in zip(t, times[bare])]
+        print(f"  ratio to bare: {statistics.median(t) / statistics.median(times[bare]):.3f} (medians); "
+              f"{statistics.median(ratios):.3f} (median of the rounds' ratios)")
+
+print(f"rounds: {rounds}, each program in turn")
+report("game", game)
+if before:
+    report("before", before)
+report("bare", bare)
 EOF
