@@ -10,33 +10,8 @@ if [ "${1:-}" = "--display" ]; then display=$2; fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j8 --target rirezur2 >/dev/null
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp build/rirezur2 data/*.txt "$work/"
-
-if [ -n "$display" ]; then
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  echo "$display" >"$work/display"
-  sleep 1
-else
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-fi
-export DISPLAY=":$(cat "$work/display")"
-
-(cd "$work" && exec ./rirezur2 >"$work/game.log" 2>&1) &
-game_pid=$!
-main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
-sleep 1
+source scripts/lib/game-under-xvfb.sh
+start_game_under_xvfb "$display"
 
 # There is no window manager: the window sits at the screen's corner, and the menu items and the
 # squares are clicked where the game draws them.

@@ -1,0 +1,37 @@
+# Sourced by the screenshot scripts: starts the game built in build/ under its own Xvfb, on a copy
+# of the shipped sets in a temporary folder, so that no record of yours is read or changed.
+# Afterwards $work is that folder, DISPLAY names the server and $main is the game's window; the
+# game, the server and the folder go when the script ends.
+#   start_game_under_xvfb [display number; default: one that Xvfb finds free]
+start_game_under_xvfb() {
+  local display=${1:-}
+  work=$(mktemp -d)
+  xvfb_pid=""
+  game_pid=""
+  trap stop_game_under_xvfb EXIT
+  cp build/rirezur2 data/*.txt "$work/"
+
+  if [ -n "$display" ]; then
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    echo "$display" >"$work/display"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  else
+    # Xvfb picks a free display and writes its number to the pipe.
+    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  fi
+  export DISPLAY=":$(cat "$work/display")"
+
+  (cd "$work" && exec ./rirezur2 >"$work/game.log" 2>&1) &
+  game_pid=$!
+  main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
+  sleep 1
+}
+
+stop_game_under_xvfb() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
