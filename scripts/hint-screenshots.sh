@@ -89,15 +89,7 @@ choose 113 61
 echo "normal stage 113: $(timed_hint) s"; xdotool key Return; sleep 0.3
 choose 120 113
 echo "normal stage 120: $(timed_hint) s"; xdotool key Return; sleep 0.3
-xdotool mousemove --window "$main" 89 7 click 1       # オプション
-sleep 0.5
-xdotool mousemove --window "$main" 115 29 click 1     # モード変更
-dialog=$(xdotool search --sync --name '^モード変更$' | head -1)
-sleep 0.5
-xdotool mousemove --window "$dialog" 135 48 click 1   # 変形
-sleep 0.2
-xdotool mousemove --window "$dialog" 260 64 click 1   # OK
-sleep 0.5
+choose_variant_mode
 choose 60 1
 echo "variant stage 60: $(timed_hint) s"; xdotool key Return; sleep 0.3
 echo "game's resident memory after the hints: $(ps -o rss= -p "$(pgrep -P "$game_pid" rirezur2 || echo "$game_pid")" | awk '{printf "%d MiB", $1 / 1024}')"

@@ -15,17 +15,7 @@ start_game_under_xvfb
 mkdir -p docs
 import -window "$main" docs/normal-stage-1.png
 
-# There is no window manager: the window sits at the screen's corner, and the menu and the
-# dialog are clicked where the game draws them.
-xdotool mousemove --window "$main" 89 7 click 1       # オプション
-sleep 0.5
-xdotool mousemove --window "$main" 115 29 click 1     # モード変更
-dialog=$(xdotool search --sync --name '^モード変更$' | head -1)
-sleep 0.5
-xdotool mousemove --window "$dialog" 135 48 click 1   # 変形
-sleep 0.2
-xdotool mousemove --window "$dialog" 260 64 click 1   # OK
-sleep 0.5
+choose_variant_mode
 for _ in $(seq 2 "$variant_stage"); do
   xdotool mousemove --window "$main" 124 232 click 1  # NEXT
   sleep 0.05

@@ -35,3 +35,18 @@ stop_game_under_xvfb() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
+
+# オプション > モード変更 > 変形 > OK. There is no window manager: the window sits at the screen's
+# corner, and the menu and the dialog are clicked where the game draws them.
+choose_variant_mode() {
+  xdotool mousemove --window "$main" 89 7 click 1       # オプション
+  sleep 0.5
+  xdotool mousemove --window "$main" 115 29 click 1     # モード変更
+  local dialog
+  dialog=$(xdotool search --sync --name '^モード変更$' | head -1)
+  sleep 0.5
+  xdotool mousemove --window "$dialog" 135 48 click 1   # 変形
+  sleep 0.2
+  xdotool mousemove --window "$dialog" 260 64 click 1   # OK
+  sleep 0.5
+}
