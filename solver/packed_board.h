@@ -1,29 +1,142 @@
 #pragma once
 
-// A board in 72 bits, as the set of seen boards and the node store keep it: the 36 bits of the
-// pieces, then the 36 bits of the belly-up marks. The first 64 bits fill one word; the last 8
-// go into the low byte of a second word, whose other bits the owner uses.
+// A board as the set of seen boards keeps it, with the fields the search keeps beside it: the
+// layer (the moves that first reach it), and its value, the fewest jumps of those moves (then the
+// least landing square, see search.cpp) as jumps << 6 | landing cell.
+//
+// Two forms, chosen by the stage:
+// - OneWordLayout, 8 bytes: which of the stage's S squares hold a piece (S bits, in cell order),
+//   then the face of each of its P pieces (P bits, in cell order), then the value and the layer.
+//   It holds every stage with S + P <= 43: 26 squares and 17 pieces, 36 squares and 7 pieces.
+// - TwoWordLayout, 16 bytes: the two masks themselves, for any stage.
+// Squares and holes never change, and nor does the number of pieces, so a board packs the same
+// way all through a search.
 
+#include <bit>
 #include <cstdint>
 
 #include "solver/solver.h"
 
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
+
 namespace rirezur2::solver::detail {
 
-struct PackedBoard {
-  std::uint64_t low = 0;   // pieces (bits 0..35) | bellyUp bits 0..27 (bits 36..63)
-  std::uint64_t high = 0;  // bellyUp bits 28..35 (bits 0..7)
+// The bits of x at the places of mask's bits, packed at the bottom in their order (BMI2's pext).
+inline std::uint64_t Gather(std::uint64_t x, std::uint64_t mask) {
+#if defined(__BMI2__)
+  return _pext_u64(x, mask);
+#else
+  std::uint64_t out = 0;
+  for (std::uint64_t bit = 1; mask != 0; mask &= mask - 1, bit <<= 1) {
+    if ((x & mask & -mask) != 0) out |= bit;
+  }
+  return out;
+#endif
+}
+
+// The bottom bits of x, put at the places of mask's bits in their order (BMI2's pdep).
+inline std::uint64_t Scatter(std::uint64_t x, std::uint64_t mask) {
+#if defined(__BMI2__)
+  return _pdep_u64(x, mask);
+#else
+  std::uint64_t out = 0;
+  for (; mask != 0; mask &= mask - 1, x >>= 1) {
+    if ((x & 1) != 0) out |= mask & -mask;
+  }
+  return out;
+#endif
+}
+
+inline std::uint64_t MixBits(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 32;
+  return h;
+}
+
+struct OneWordLayout {
+  using Entry = std::uint64_t;
+  using Key = std::uint64_t;
+  static constexpr int kKeyBits = 43;
+  static constexpr unsigned kMaxLayer = 127;
+  // Kept jumps stop at this; search.cpp says why that loses nothing.
+  static constexpr unsigned kMaxJumps = 255;
+
+  explicit OneWordLayout(const Stage& stage)
+      : squares(stage.squares), squareCount(std::popcount(stage.squares)) {}
+  static bool Fits(const Stage& stage, const Board& board) {
+    return std::popcount(stage.squares) + std::popcount(board.pieces) <= kKeyBits;
+  }
+
+  Key KeyOf(const Board& b) const {
+    return Gather(b.pieces, squares) | Gather(b.bellyUp, b.pieces) << squareCount;
+  }
+  Board BoardOf(Key key) const {
+    Board b;
+    b.pieces = Scatter(key, squares);
+    b.bellyUp = Scatter(key >> squareCount, b.pieces);
+    return b;
+  }
+  static std::uint64_t HashOf(Key key) { return MixBits(key * 0x9E3779B97F4A7C15ull); }
+
+  // A key is never 0 (a board has pieces), so the empty slot is 0.
+  static bool IsEmpty(Entry e) { return e == 0; }
+  static bool HasKey(Entry e, Key key) { return (e & kKeyMask) == key; }
+  static Key KeyOfEntry(Entry e) { return e & kKeyMask; }
+  static unsigned LayerOf(Entry e) { return static_cast<unsigned>(e >> 57); }
+  static unsigned ValueOf(Entry e) { return static_cast<unsigned>(e >> kKeyBits) & 0x3FFF; }
+  static Entry Make(Key key, unsigned layer, unsigned value) {
+    return key | static_cast<std::uint64_t>(value) << kKeyBits |
+           static_cast<std::uint64_t>(layer) << 57;
+  }
+  static void SetValue(Entry& e, unsigned value) {
+    e = (e & ~(std::uint64_t{0x3FFF} << kKeyBits)) | static_cast<std::uint64_t>(value) << kKeyBits;
+  }
+
+  static constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
+  std::uint64_t squares;
+  int squareCount;
 };
 
-inline constexpr std::uint64_t kPackedHighMask = 0xFF;
+struct TwoWordLayout {
+  // pieces | layer << 36 (28 bits); bellyUp | value << 36 (jumps 16 bits, landing cell 6 bits)
+  struct Entry {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+  };
+  using Key = Board;
+  static constexpr unsigned kMaxLayer = (1u << 28) - 1;
+  static constexpr unsigned kMaxJumps = 0xFFFF;
 
-inline PackedBoard Pack(const Board& b) {
-  return {b.pieces | (b.bellyUp << 36), b.bellyUp >> 28};
-}
+  explicit TwoWordLayout(const Stage&) {}
 
-// `high` may carry the owner's bits above the low byte.
-inline Board Unpack(std::uint64_t low, std::uint64_t high) {
-  return {low & 0xFFFFFFFFFull, (low >> 36) | ((high & kPackedHighMask) << 28)};
-}
+  Key KeyOf(const Board& b) const { return b; }
+  Board BoardOf(const Key& key) const { return key; }
+  static std::uint64_t HashOf(const Key& b) {
+    return MixBits(b.pieces * 0x9E3779B97F4A7C15ull ^
+                   (b.bellyUp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
+  }
+
+  static bool IsEmpty(const Entry& e) { return e.a == 0; }
+  static bool HasKey(const Entry& e, const Key& key) {
+    return (e.a & kMask36) == key.pieces && (e.b & kMask36) == key.bellyUp;
+  }
+  static Key KeyOfEntry(const Entry& e) { return {e.a & kMask36, e.b & kMask36}; }
+  static unsigned LayerOf(const Entry& e) { return static_cast<unsigned>(e.a >> 36); }
+  static unsigned ValueOf(const Entry& e) { return static_cast<unsigned>(e.b >> 36); }
+  static Entry Make(const Key& key, unsigned layer, unsigned value) {
+    return {key.pieces | static_cast<std::uint64_t>(layer) << 36,
+            key.bellyUp | static_cast<std::uint64_t>(value) << 36};
+  }
+  static void SetValue(Entry& e, unsigned value) {
+    e.b = (e.b & kMask36) | static_cast<std::uint64_t>(value) << 36;
+  }
+
+  static constexpr std::uint64_t kMask36 = (std::uint64_t{1} << 36) - 1;
+};
 
 }  // namespace rirezur2::solver::detail

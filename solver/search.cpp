@@ -37,7 +37,6 @@
 //    layer 0 in place of the start. The start board is kept with that square as its landing
 //    square, so that the rule below leaves the chains of that piece out of layer 1: they are in
 //    layer 0 already.
-//
 // 6. The last layer is not stored. Before layer d + 1 is stored, the chains of layer d are
 //    searched for solved boards alone, from the shell-up pieces (a belly-up piece stays belly-up
 //    as it moves, only the pieces it jumps over turn, so no chain of it solves), and only from
@@ -50,24 +49,42 @@
 //    same least that storing layer d + 1 would keep (point 2). Only if none is found is layer
 //    d + 1 stored, and then it holds no solved board. With storeLastLayer the search stores the
 //    layer and looks at it instead, as before; both give the same moves and jumps.
-// 7. Threads. A layer is cut into chunks of nodes; threads run the chains of the chunks, and the
-//    boards they reach are recorded by one thread in the order of the nodes, exactly as one
-//    thread would record them. The solved boards of point 6 are merged chunk by chunk in order,
-//    keeping the first of the fewest jumps. So every layer, every kept jump count and parent, and
-//    the solution are the same whatever the number of threads.
+// 7. What is kept, and threads. A board's entry in the set of seen boards (seen_set.h) holds its
+//    layer and its value, the least of (jumps, landing square) over the chains that reached it
+//    in that layer: the fewest jumps, and among the chains that take that few, the least square
+//    where the chain's piece landed. Layers, counts and values are what they are whatever order
+//    the boards come in, so the threads expand the boards of a layer and add what they reach at
+//    once, part by part. Where the search picks one of several equal things it picks by the
+//    boards, never by the order they came in: of the solved boards with the fewest jumps, the one
+//    reached from the least board of the layer before (by its masks), the first in that board's
+//    chain search; the path behind it is found again from the set (below). So the answer, the
+//    solution, the boards stored and where a budget or a memory limit stops are the same whatever
+//    the number of threads, and whichever of the two forms of packed_board.h keeps the boards.
+// 8. Kept jumps stop at 255 in the one-word form. A board kept at 255 is reached by no fewer
+//    than 255 jumps in its layer's moves, so it lies on no play of fewer jumps, and points 1 to 3
+//    do not use jumps. If the best solved board found has 255 jumps or more, the whole search is
+//    done again in the two-word form (16 bits of jumps), and likewise past layer 127.
+// 9. The path. No parent is stored: the chain that reached a board N of layer d >= 1 with value
+//    (j, c) is found again by walking chains backwards from N, the piece on c moving back jump by
+//    jump (each jump checked forwards against the rules), through unsolved boards only, breadth
+//    first, until a board P of layer d - 1 with kept jumps j - (chain length). A chain of that
+//    piece into N from a board of layer d - 1 with j jumps in all exists by point 7; backwards
+//    breadth first meets its start at its shortest chain length, and no path to N takes fewer
+//    than j jumps, so the condition is met there at the latest. A board of layer 0 other than the
+//    start is found again by the chains of the piece on the last landing square from the start.
 //
 // Inside a chain the moving piece's square follows from the board (it is the one piece not where
 // it stood at the chain's start, or its own square when it came back), so the chain's breadth
 // first search keeps boards alone.
 //
 // The piece that moved last is not moved again. A board N of layer d >= 1 (or of layer 0 other
-// than the start) is kept with the chain that reached it from its parent P in layer d - 1 (or
-// the start), and that chain's piece now stands on N's landing square. A chain of that piece
-// from N continues the chain from P: the two together are one chain of one piece from P, all of
-// whose boards before the last are unsolved (N itself is, or the search would have ended at layer
-// d, and the chain search passes through unsolved boards only). So the chain search of P reached
-// every board that it reaches, and each of them is in layer d or an earlier one: none can be new
-// in layer d + 1, and leaving those chains out changes nothing that the search keeps.
+// than the start) is kept with the square c of its value, where the piece of a chain that reached
+// it from a board P in layer d - 1 (or the start) landed. A chain of that piece from N continues
+// the chain from P: the two together are one chain of one piece from P, all of whose boards
+// before the last are unsolved (N itself is, or the search would have ended at layer d, and the
+// chain search passes through unsolved boards only). So the chain search of P reached every board
+// that it reaches, and each of them is in layer d or an earlier one: none can be new in layer
+// d + 1, and leaving those chains out changes nothing that the search keeps.
 
 #include "solver/solver.h"
 
@@ -84,12 +101,12 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 #include "model/model.h"
 #include "solver/jump_table.h"
-#include "solver/node_store.h"
 #include "solver/packed_board.h"
 #include "solver/seen_set.h"
 #include "solver/system.h"
@@ -100,8 +117,8 @@ namespace {
 
 using namespace detail;
 
-// Node indexes are 32 bits: no budget reaches past them.
-constexpr std::uint64_t kMaxNodes = 0xFFFFFFF0u;
+// Thrown out of a search in the one-word form when it needs the two-word form (point 8).
+struct NeedTwoWords {};
 
 // A set of boards for the chain search, emptied in constant time by moving to a new epoch. Most
 // chains are short, so each search starts on a small part of the table and widens it only as its
@@ -178,7 +195,7 @@ class ChainSearcher {
   struct State {
     Board board;
     std::uint64_t hash = 0;      // HashOf(board)
-    std::int32_t previous = -1;  // the state this one jumped from
+    std::int32_t previous = -1;  // the state this one was reached from
     std::uint16_t length = 0;    // jumps of the chain so far
     std::uint8_t cell = 0;       // the moving piece's square
     bool solved = false;
@@ -188,14 +205,27 @@ class ChainSearcher {
   // chain reaches (each once, shortest chain first) and returns false to stop the search.
   template <class OnState>
   void Chains(const Board& board, int startCell, OnState&& onState);
+  // The chains backwards: every unsolved board from which a chain of one piece, through unsolved
+  // boards, reaches `board` with that piece landing on `endCell`; `onState` sees each once,
+  // shortest chain first, and returns false to stop.
+  template <class OnState>
+  void ChainsInto(const Board& board, int endCell, OnState&& onState);
   // The states so far; the one just seen is the last.
   const std::vector<State>& states() const { return queue_; }
-  // The jumps of the chain to the state at `q`, in order.
+  std::int32_t last() const { return static_cast<std::int32_t>(queue_.size()) - 1; }
+  // The jumps of the chain to the state at `q` of Chains, in order.
   std::vector<Jump> ChainTo(std::int32_t q) const {
     std::vector<Jump> chain;
     for (; queue_[q].previous >= 0; q = queue_[q].previous)
       chain.push_back({queue_[queue_[q].previous].cell, queue_[q].cell});
     return {chain.rbegin(), chain.rend()};
+  }
+  // The jumps of the chain from the state at `q` of ChainsInto, in order.
+  std::vector<Jump> ChainFrom(std::int32_t q) const {
+    std::vector<Jump> chain;
+    for (; queue_[q].previous >= 0; q = queue_[q].previous)
+      chain.push_back({queue_[q].cell, queue_[queue_[q].previous].cell});
+    return chain;
   }
 
  private:
@@ -243,210 +273,270 @@ void ChainSearcher::Chains(const Board& board, int startCell, OnState&& onState)
   }
 }
 
-// A board reached by a chain, waiting to be recorded.
+template <class OnState>
+void ChainSearcher::ChainsInto(const Board& board, int endCell, OnState&& onState) {
+  queue_.clear();
+  queue_.push_back({board, HashOf(board), -1, 0, static_cast<std::uint8_t>(endCell), false});
+  chainSet_.Clear();
+  chainSet_.Insert(board, queue_[0].hash);
+  std::array<JumpTo, 8> forward;
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    const Board to = queue_[head].board;
+    const int cell = queue_[head].cell;
+    const std::uint16_t length = queue_[head].length;
+    // A jump into `cell` came along a line through it, from the far end of a run of pieces.
+    for (int r = 0; r < table_.rayCount[cell]; ++r) {
+      const Ray& ray = table_.rays[cell][r];
+      for (int s = 2; s <= 5; ++s) {
+        const int from = ray.cells[s];
+        if (from == kNoBit || (to.pieces & ray.over[s]) != ray.over[s]) break;
+        if (((to.pieces >> from) & 1) != 0) continue;  // the run goes on through `from`
+        // The board before: the piece back on `from`, with its face; the run turned back.
+        const std::uint64_t cellBit = std::uint64_t{1} << cell;
+        const std::uint64_t fromBit = std::uint64_t{1} << from;
+        Board before;
+        before.pieces = to.pieces ^ cellBit ^ fromBit;
+        before.bellyUp =
+            ((to.bellyUp & ~cellBit) | (((to.bellyUp >> cell) & 1) << from)) ^ ray.over[s];
+        if (IsSolved(before)) continue;  // a play ends there
+        // Only a jump that the rules make.
+        const int count = JumpsFrom(table_, before.pieces, from, forward);
+        bool made = false;
+        for (int j = 0; j < count && !made; ++j)
+          made = forward[j].to == cell && forward[j].over == ray.over[s];
+        if (!made) continue;
+        const std::uint64_t hash = HashOf(before);
+        if (!chainSet_.Insert(before, hash)) continue;
+        queue_.push_back(State{before, hash, static_cast<std::int32_t>(head),
+                               static_cast<std::uint16_t>(length + 1),
+                               static_cast<std::uint8_t>(from), false});
+        if (!onState(queue_.back())) return;
+      }
+    }
+  }
+}
+
+// A board reached by a chain, waiting to be added: `value` is jumps << 6 | landing cell.
 struct Reached {
   Board board;
-  std::uint64_t hash = 0;
-  std::uint32_t parent = 0;
-  std::uint16_t jumps = 0;
-  std::uint8_t landed = 0;
+  std::uint64_t hash = 0;  // HashOf(board)
+  unsigned value = 0;
 };
 
-// The best solved board found by the chains of some nodes: the fewest jumps, and on a tie the
-// first in the order of the nodes and of their chain searches.
+bool BoardLess(const Board& a, const Board& b) {
+  return a.pieces != b.pieces ? a.pieces < b.pieces : a.bellyUp < b.bellyUp;
+}
+
+// The best solved board found by the chains of some boards: the fewest jumps, then the least
+// board they were reached from, then the first in that board's chain search.
 struct SolvedFind {
-  std::uint32_t node = 0;
-  unsigned jumps = ~0u;
-  std::vector<Jump> chain;  // the chain from the node's board
-  bool found() const { return jumps != ~0u; }
-};
-
-// The work of one thread: its chain searches and the table that merges the boards of a chunk.
-struct Worker {
-  explicit Worker(const JumpTable& table) : chains(table) {}
-  ChainSearcher chains;
-  std::vector<std::uint32_t> mergeSlots;
-};
-
-class Search {
- public:
-  Search(const Stage& stage, const Options& options);
-  // The best completion of `position` as the layers count it, without the jump limit.
-  Result Run(const Position& position);
-
- private:
-  // Nodes a chunk: the unit of work shared out to the threads, and of recording. The layers come
-  // out the same whatever the chunks, as the records are made in the order of the nodes.
-  static constexpr std::uint32_t kChunkNodes = 128;
-
-  // The boards that the chains of the nodes [first, last) reach, in the order of the nodes and of
-  // their chain searches, with the boards met twice merged (the fewer jumps kept, the earlier on a
-  // tie, as Record would).
-  void Expand(Worker& worker, std::uint32_t first, std::uint32_t last, std::vector<Reached>& out);
-  // The best solved board that a chain of the nodes [first, last) reaches.
-  void FindSolved(Worker& worker, std::uint32_t first, std::uint32_t last, SolvedFind& out);
-  // Runs produce(worker, chunk) for the chunks 0 .. chunks - 1 on the threads, and consume(chunk)
-  // on this thread in the order of the chunks, each after its produce; `Slot` holds a chunk's
-  // product. Stops early when consume returns false.
-  template <class Product, class Produce, class Consume>
-  void ForChunks(std::size_t chunks, const Produce& produce, const Consume& consume);
-
-  // Adds the boards of a chunk to the layer under construction; false when the budget or the
-  // memory limit is reached.
-  bool RecordAll(const std::vector<Reached>& reached);
-  // The look-up is built into the loop that records a batch, so that the look-ups overlap
-  // better; a new board is added out of that loop.
-  [[gnu::always_inline]] inline bool Record(const Reached& reached);
-  [[gnu::noinline]] bool AddNew(const Reached& reached, std::size_t at);
-  bool Grow();
-  std::vector<Jump> Reconstruct(std::uint32_t node);
-  std::uint64_t Bytes() const { return slots_.bytes() + nodes_.bytes(); }
-  // Checks for a cancel, and tells the progress when it is due.
-  void Poll(bool layerDone = false);
-
-  const Options& options_;
-  const JumpTable table_;
-  const int threads_;
-  const std::uint64_t maxNodes_;
-  const std::uint64_t memoryLimit_;
-  NodeStore nodes_;  // layers are contiguous ranges
-  SeenSet slots_;
-  std::vector<std::unique_ptr<Worker>> workers_;
-  std::uint32_t layerStart_ = 0;
-  int depth_ = 0;
-  std::uint64_t peakBytes_ = 0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastProgress_ = started_;
+  bool found = false;
+  unsigned jumps = 0;
+  Board node;               // the board of the layer before
+  std::vector<Jump> chain;  // the chain from it
+  bool Beats(unsigned j, const Board& from) const {
+    return !found || j < jumps || (j == jumps && BoardLess(from, node));
+  }
 };
 
 std::uint64_t MemoryLimitOf(const Options& options) {
   return options.memoryLimit != 0 ? options.memoryLimit : DefaultMemoryLimit();
 }
 
-// About the least that a stored board takes: a node, and 1.4 slots of the set.
-constexpr std::uint64_t kBytesPerBoard = 38;
+template <class Layout>
+class Search {
+  static constexpr bool kOneWord = std::is_same_v<Layout, OneWordLayout>;
 
-Search::Search(const Stage& stage, const Options& options)
+ public:
+  Search(const Stage& stage, const Position& position, const Options& options);
+  // The best completion of the position as the layers count it, without the jump limit.
+  Result Run();
+
+ private:
+  using Set = SeenSet<Layout>;
+  using Entry = typename Layout::Entry;
+  using Pending = typename Set::Pending;
+
+  // Boards a chunk: the unit of work between looks at the stop flags and the progress.
+  static constexpr std::size_t kChunkNodes = 256;
+  // Boards waiting for a part before they are added to it together.
+  static constexpr std::size_t kFlush = 256;
+
+  struct Node {
+    Board board;
+    unsigned jumps = 0;
+    int landed = 0;
+  };
+  // The work of one thread: its chain searches, what they reached, and the boards it holds for
+  // each part of the set.
+  struct Worker {
+    explicit Worker(const JumpTable& table) : chains(table) {}
+    ChainSearcher chains;
+    std::vector<std::uint32_t> mergeSlots;
+    std::vector<Reached> reached;
+    std::vector<Entry> frontier;
+    std::array<std::vector<Pending>, Set::kParts> pending;
+    std::vector<Pending> scratch;
+    SolvedFind found;
+  };
+
+  Node NodeOf(const Entry& e) const {
+    const unsigned value = Layout::ValueOf(e);
+    return {layout_.BoardOf(Layout::KeyOfEntry(e)), value >> 6, static_cast<int>(value & 63)};
+  }
+  static unsigned ValueOf(unsigned jumps, int landed) {
+    return std::min(jumps, Layout::kMaxJumps) << 6 | static_cast<unsigned>(landed);
+  }
+  const Entry* Find(const Board& b) const { return seen_.Find(layout_.KeyOf(b)); }
+  // Threads for a layer of `boards` boards: a small layer is not worth waking them for.
+  int ThreadsFor(std::uint64_t boards) const {
+    return static_cast<int>(std::min<std::uint64_t>(threads_, 1 + boards / 2048));
+  }
+  // Runs work(worker) on `threads` threads, this one among them; rethrows the first failure.
+  template <class Work>
+  void OnThreads(int threads, const Work& work);
+  // Hands the parts of the set out to the threads; for each part, its boards of `layer` go to
+  // onChunk(worker, first, last) a chunk at a time (worker.frontier[first .. last)), and at the
+  // end each thread calls onEnd(worker). Stops early when stop_ is set.
+  template <class OnChunk, class OnEnd>
+  void ForLayer(int threads, unsigned layer, const OnChunk& onChunk, const OnEnd& onEnd);
+
+  // The boards that the chains of a node reach, appended to worker.reached.
+  void Expand(Worker& worker, const Node& node);
+  // Merges the boards that worker.reached holds twice, keeping the lesser value.
+  void Merge(Worker& worker);
+  // Hands a board to its part's queue, adding the queue to the set when it is full.
+  void Queue(Worker& worker, const Board& board, unsigned value, unsigned layer);
+  // Adds a part's queue to the set; with `wait` false it leaves it for later if the part is busy.
+  // False, with stop_ and full_ set, when the budget or the memory limit is reached.
+  bool Flush(Worker& worker, std::size_t part, unsigned layer, bool wait);
+  bool FlushAll(Worker& worker, unsigned layer);
+  // Adds every board still waiting in the set, on `threads` threads; false as Flush.
+  bool Drain(int threads, unsigned layer);
+  // Counts the boards just added; false, with stop_ and full_ set, when the set had no room for
+  // them or the budget is passed.
+  bool Count(bool room, std::uint64_t added);
+  // The best solved board that a chain of the node reaches.
+  void FindSolved(Worker& worker, const Node& node, SolvedFind& out);
+  // The jumps from the position to the board of layer `layer`.
+  std::vector<Jump> Reconstruct(const Board& board, unsigned layer);
+  // Checks for a cancel, and, on the first worker, tells the progress when it is due.
+  void Poll(const Worker& worker, bool layerDone = false);
+
+  const Options& options_;
+  const Position position_;
+  const JumpTable table_;
+  const Layout layout_;
+  const int threads_;
+  const std::uint64_t maxBoards_;
+  Set seen_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<std::uint64_t> boards_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> full_{false};        // the budget or the memory limit was reached
+  std::atomic<bool> memoryFull_{false};  // the memory limit was
+  int depth_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastProgress_ = started_;
+};
+
+template <class Layout>
+Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options)
     : options_(options),
+      position_(position),
       table_(BuildJumpTable(stage)),
+      layout_(stage),
       threads_(std::max(1, options.threads)),
-      maxNodes_(std::min<std::uint64_t>(options.positionBudget, kMaxNodes)),
-      memoryLimit_(MemoryLimitOf(options)),
-      slots_(std::min(maxNodes_, memoryLimit_ / kBytesPerBoard + 1), memoryLimit_) {
+      maxBoards_(options.positionBudget),
+      seen_(MemoryLimitOf(options)) {
   for (int t = 0; t < threads_; ++t) workers_.push_back(std::make_unique<Worker>(table_));
 }
 
-void Search::Poll(bool layerDone) {
+template <class Layout>
+void Search<Layout>::Poll(const Worker& worker, bool layerDone) {
   StopIfCancelled(options_);
-  if (!options_.progress) return;
+  if (!options_.progress || &worker != workers_[0].get()) return;
   const auto now = std::chrono::steady_clock::now();
   if (!layerDone && now - lastProgress_ < std::chrono::seconds(1)) return;
   lastProgress_ = now;
   SearchProgress progress;
   progress.layer = depth_;
-  progress.boards = nodes_.size();
-  progress.bytes = Bytes();
+  progress.boards = boards_.load();
+  progress.bytes = seen_.bytes();
   progress.seconds = std::chrono::duration<double>(now - started_).count();
   options_.progress(progress);
 }
 
-template <class Product, class Produce, class Consume>
-void Search::ForChunks(std::size_t chunks, const Produce& produce, const Consume& consume) {
-  if (threads_ == 1 || chunks <= 1) {
-    Product product;
-    for (std::size_t c = 0; c < chunks; ++c) {
-      produce(*workers_[0], c, product);
-      if (!consume(c, product)) return;
-    }
+template <class Layout>
+template <class Work>
+void Search<Layout>::OnThreads(int threads, const Work& work) {
+  if (threads <= 1) {
+    work(*workers_[0]);
     return;
   }
-  // The helpers take chunks in turn and work at most `window` chunks ahead of the one this thread
-  // records; this thread records, and takes a chunk itself when the helpers are not ahead of it.
-  // Waiting is by short sleeps on atomics, not by a condition variable: a chunk takes a tenth of a
-  // millisecond or so, and waking every helper at every chunk cost more than the work.
-  const std::size_t window = 8 * static_cast<std::size_t>(threads_);
-  std::vector<Product> products(window);
-  std::vector<std::atomic<bool>> ready(window);
-  std::atomic<std::size_t> nextChunk{0};
-  std::atomic<std::size_t> consumed{0};
-  std::atomic<bool> stop{false};
   std::mutex failureMutex;
   std::exception_ptr failure;
-  const auto nap = [] { std::this_thread::sleep_for(std::chrono::microseconds(20)); };
-  const auto helper = [&](Worker& worker) {
+  const auto run = [&](Worker& worker) {
     try {
-      for (;;) {
-        const std::size_t c = nextChunk.fetch_add(1);
-        if (c >= chunks) return;
-        while (!stop.load(std::memory_order_relaxed) &&
-               c >= consumed.load(std::memory_order_acquire) + window)
-          nap();
-        if (stop.load()) return;
-        StopIfCancelled(options_);
-        produce(worker, c, products[c % window]);
-        ready[c % window].store(true, std::memory_order_release);
-      }
+      work(worker);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);
       if (!failure) failure = std::current_exception();
-      stop.store(true);
+      stop_.store(true);
     }
   };
   std::vector<std::thread> helpers;
-  const auto finish = [&] {
-    stop.store(true);
-    for (std::thread& t : helpers) t.join();
-  };
   try {
-    for (int t = 1; t < threads_; ++t) helpers.emplace_back(helper, std::ref(*workers_[t]));
-    for (std::size_t c = 0; c < chunks && !stop.load(); ++c) {
-      // Until chunk c is ready, this thread takes the next chunk that no one has taken, near the
-      // front, or waits.
-      while (!ready[c % window].load(std::memory_order_acquire) && !stop.load()) {
-        std::size_t next = nextChunk.load();
-        if (next < chunks && next < c + window &&
-            nextChunk.compare_exchange_strong(next, next + 1)) {
-          produce(*workers_[0], next, products[next % window]);
-          ready[next % window].store(true, std::memory_order_release);
-          continue;
-        }
-        StopIfCancelled(options_);
-        nap();
-      }
-      if (stop.load()) break;  // a helper failed
-      const bool more = consume(c, products[c % window]);
-      ready[c % window].store(false, std::memory_order_relaxed);
-      consumed.store(c + 1, std::memory_order_release);
-      if (!more) break;
-    }
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(run, std::ref(*workers_[t]));
   } catch (...) {
-    finish();
+    stop_.store(true);
+    for (std::thread& t : helpers) t.join();
     throw;
   }
-  finish();
+  run(*workers_[0]);
+  for (std::thread& t : helpers) t.join();
   if (failure) std::rethrow_exception(failure);
 }
 
-void Search::Expand(Worker& worker, std::uint32_t first, std::uint32_t last,
-                    std::vector<Reached>& out) {
-  out.clear();
-  for (std::uint32_t n = first; n < last; ++n) {
-    const Node node = nodes_[n];
-    for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
-      const int cell = std::countr_zero(rest);
-      // The piece that moved last reaches only boards of this layer or before (see the top).
-      if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
-      worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
-        const unsigned jumps = node.jumps + s.length;
-        out.push_back({s.board, s.hash, n,
-                       static_cast<std::uint16_t>(jumps < 0xFFFF ? jumps : 0xFFFF), s.cell});
-        return true;
-      });
+template <class Layout>
+template <class OnChunk, class OnEnd>
+void Search<Layout>::ForLayer(int threads, unsigned layer, const OnChunk& onChunk,
+                              const OnEnd& onEnd) {
+  std::atomic<std::size_t> nextPart{0};
+  OnThreads(threads, [&](Worker& worker) {
+    for (std::size_t part; (part = nextPart.fetch_add(1)) < Set::kParts;) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      worker.frontier.clear();
+      seen_.Collect(part, layer, worker.frontier);
+      for (std::size_t first = 0; first < worker.frontier.size(); first += kChunkNodes) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        Poll(worker);
+        onChunk(worker, first, std::min(first + kChunkNodes, worker.frontier.size()));
+      }
     }
+    if (!stop_.load()) onEnd(worker);
+  });
+}
+
+template <class Layout>
+void Search<Layout>::Expand(Worker& worker, const Node& node) {
+  for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
+    const int cell = std::countr_zero(rest);
+    // The piece that moved last reaches only boards of this layer or before (see the top).
+    if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
+    worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
+      worker.reached.push_back({s.board, s.hash, ValueOf(node.jumps + s.length, s.cell)});
+      return true;
+    });
   }
-  // Neighbouring nodes often reach the same boards: merge those here first, which spares them
+}
+
+template <class Layout>
+void Search<Layout>::Merge(Worker& worker) {
+  // Neighbouring boards often reach the same boards: merge those here first, which spares them
   // the big set. The table is kept at least twice as large as what it holds, so that a free slot
   // is always found.
+  std::vector<Reached>& out = worker.reached;
   std::size_t size = 8192;
   while (size < 2 * out.size()) size *= 2;
   worker.mergeSlots.assign(size, 0u);
@@ -462,11 +552,7 @@ void Search::Expand(Worker& worker, std::uint32_t first, std::uint32_t last,
       }
       Reached& earlier = out[worker.mergeSlots[j] - 1];
       if (earlier.hash != r.hash || earlier.board != r.board) continue;
-      if (r.jumps < earlier.jumps) {
-        earlier.jumps = r.jumps;
-        earlier.parent = r.parent;
-        earlier.landed = r.landed;
-      }
+      earlier.value = std::min(earlier.value, r.value);
       merged = true;
       break;
     }
@@ -475,150 +561,153 @@ void Search::Expand(Worker& worker, std::uint32_t first, std::uint32_t last,
   out.resize(kept);
 }
 
-void Search::FindSolved(Worker& worker, std::uint32_t first, std::uint32_t last, SolvedFind& out) {
-  out = {};
-  for (std::uint32_t n = first; n < last; ++n) {
-    const Node node = nodes_[n];
-    // During a chain only its piece moves, and every belly-up piece must be jumped over. Those
-    // that no jump could pass over while all the pieces stay, `stuck`, need the chain's piece to
-    // leave a gap, or they stop every chain (removing a piece from a line only shortens runs or
-    // frees ends, so the rest stay jumpable).
-    std::uint64_t stuck = 0;
-    bool hopeless = false;  // a belly-up piece that no line of squares lets a jump pass over
-    for (std::uint64_t b = node.board.bellyUp; b != 0 && !hopeless; b &= b - 1) {
+template <class Layout>
+void Search<Layout>::Queue(Worker& worker, const Board& board, unsigned value, unsigned layer) {
+  const auto key = layout_.KeyOf(board);
+  const std::uint64_t hash = Layout::HashOf(key);
+  const std::size_t part = Set::PartOf(hash);
+  std::vector<Pending>& queue = worker.pending[part];
+  queue.push_back({key, hash, value});
+  // A busy part is left for later, but not for long.
+  if (queue.size() >= kFlush) Flush(worker, part, layer, queue.size() >= 8 * kFlush);
+}
+
+template <class Layout>
+bool Search<Layout>::Count(bool room, std::uint64_t added) {
+  if (room && (added == 0 || boards_.fetch_add(added) + added <= maxBoards_)) return true;
+  if (!room) memoryFull_.store(true);
+  full_.store(true);
+  stop_.store(true);
+  return false;
+}
+
+template <class Layout>
+bool Search<Layout>::Flush(Worker& worker, std::size_t part, unsigned layer, bool wait) {
+  std::vector<Pending>& queue = worker.pending[part];
+  if (queue.empty()) return true;
+  std::uint64_t added = 0;
+  bool busy = false;
+  const bool room = seen_.Hand(part, queue, layer, added, wait, busy, worker.scratch);
+  return Count(room, added);
+}
+
+template <class Layout>
+bool Search<Layout>::FlushAll(Worker& worker, unsigned layer) {
+  for (std::size_t part = 0; part < Set::kParts; ++part) {
+    if (!Flush(worker, part, layer, true)) return false;
+  }
+  return true;
+}
+
+template <class Layout>
+bool Search<Layout>::Drain(int threads, unsigned layer) {
+  std::atomic<std::size_t> nextPart{0};
+  OnThreads(threads, [&](Worker& worker) {
+    for (std::size_t part; (part = nextPart.fetch_add(1)) < Set::kParts;) {
+      if (stop_.load()) return;
+      std::uint64_t added = 0;
+      const bool room = seen_.Drain(part, layer, added, worker.scratch);
+      if (!Count(room, added)) return;
+    }
+  });
+  return !full_.load();
+}
+
+template <class Layout>
+void Search<Layout>::FindSolved(Worker& worker, const Node& node, SolvedFind& out) {
+  // During a chain only its piece moves, and every belly-up piece must be jumped over. Those
+  // that no jump could pass over while all the pieces stay, `stuck`, need the chain's piece to
+  // leave a gap, or they stop every chain (removing a piece from a line only shortens runs or
+  // frees ends, so the rest stay jumpable).
+  std::uint64_t stuck = 0;
+  for (std::uint64_t b = node.board.bellyUp; b != 0; b &= b - 1) {
+    const int q = std::countr_zero(b);
+    if (!CanBeJumpedOver(table_, q, node.board.pieces & ~(std::uint64_t{1} << q))) {
+      // A belly-up piece that no line of squares lets a jump pass over.
+      if (!CanBeJumpedOver(table_, q, 0)) return;
+      stuck |= std::uint64_t{1} << q;
+    }
+  }
+  // A belly-up piece stays belly-up as it moves (only the pieces it jumps over turn), so only
+  // the chains of the shell-up pieces can solve.
+  for (std::uint64_t rest = node.board.pieces & ~node.board.bellyUp; rest != 0; rest &= rest - 1) {
+    const int cell = std::countr_zero(rest);
+    if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
+    const std::uint64_t fixed = node.board.pieces & ~(std::uint64_t{1} << cell);
+    bool possible = true;
+    for (std::uint64_t b = stuck; b != 0 && possible; b &= b - 1) {
       const int q = std::countr_zero(b);
-      if (!CanBeJumpedOver(table_, q, node.board.pieces & ~(std::uint64_t{1} << q))) {
-        stuck |= std::uint64_t{1} << q;
-        hopeless = !CanBeJumpedOver(table_, q, 0);
+      possible = CanBeJumpedOver(table_, q, fixed & ~(std::uint64_t{1} << q));
+    }
+    if (!possible) continue;
+    worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
+      const unsigned jumps = node.jumps + s.length;
+      if (s.solved && out.Beats(jumps, node.board)) {
+        out.found = true;
+        out.jumps = jumps;
+        out.node = node.board;
+        out.chain = worker.chains.ChainTo(worker.chains.last());
       }
-    }
-    if (hopeless) continue;
-    // A belly-up piece stays belly-up as it moves (only the pieces it jumps over turn), so only
-    // the chains of the shell-up pieces can solve.
-    for (std::uint64_t rest = node.board.pieces & ~node.board.bellyUp; rest != 0;
-         rest &= rest - 1) {
-      const int cell = std::countr_zero(rest);
-      if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
-      const std::uint64_t fixed = node.board.pieces & ~(std::uint64_t{1} << cell);
-      bool possible = true;
-      for (std::uint64_t b = stuck; b != 0 && possible; b &= b - 1) {
-        const int q = std::countr_zero(b);
-        possible = CanBeJumpedOver(table_, q, fixed & ~(std::uint64_t{1} << q));
-      }
-      if (!possible) continue;
-      worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
-        if (s.solved && node.jumps + s.length < out.jumps) {
-          out.node = n;
-          out.jumps = node.jumps + s.length;
-          out.chain =
-              worker.chains.ChainTo(static_cast<std::int32_t>(worker.chains.states().size() - 1));
-        }
-        return true;
-      });
-    }
+      return true;
+    });
   }
 }
 
-bool Search::Grow() {
-  if (!slots_.CanGrow() || slots_.bytesAfterGrow() + nodes_.bytes() > memoryLimit_) return false;
-  if (!slots_.Grow([this] { StopIfCancelled(options_); })) return false;
-  peakBytes_ = std::max(peakBytes_, Bytes());
-  return true;
-}
-
-bool Search::Record(const Reached& reached) {
-  const PackedBoard packed = Pack(reached.board);
-  std::size_t i = slots_.HomeOf(reached.hash);
-  for (; i < slots_.used(); ++i) {
-    Slot& slot = slots_[i];
-    if (slot.rest == 0) break;
-    if (slot.key != packed.low || (slot.rest & kPackedHighMask) != packed.high) continue;
-    // Seen before: in an earlier layer it stays there; in this layer keep the fewer jumps.
-    const auto index = static_cast<std::uint32_t>((slot.rest >> 24) - 1);
-    const auto kept = static_cast<std::uint16_t>(slot.rest >> 8);
-    if (index >= layerStart_ && reached.jumps < kept) {
-      slot.rest = (slot.rest & ~0xFFFF00ull) | static_cast<std::uint64_t>(reached.jumps) << 8;
-      nodes_.set(index, {reached.board, reached.parent, reached.jumps, reached.landed});
-    }
-    return true;
-  }
-  return AddNew(reached, i);
-}
-
-// `at` is the free slot where the look-up ended, or used() when it reached the end of the tail.
-bool Search::AddNew(const Reached& reached, std::size_t at) {
-  if (nodes_.size() >= maxNodes_) return false;
-  if (nodes_.bytesAfterPush() > nodes_.bytes() &&
-      nodes_.bytesAfterPush() + slots_.bytes() > memoryLimit_)
-    return false;
-  if (at == slots_.used()) {  // the run of full slots reached the end of the tail
-    if (!Grow()) return false;
-    return Record(reached);
-  }
-  const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({reached.board, reached.parent, reached.jumps, reached.landed});
-  const PackedBoard packed = Pack(reached.board);
-  slots_[at] = {packed.low, packed.high | static_cast<std::uint64_t>(reached.jumps) << 8 |
-                                (static_cast<std::uint64_t>(index) + 1) << 24};
-  peakBytes_ = std::max(peakBytes_, Bytes());
-  // Past a load of 0.7 the table doubles (so it is 0.35 to 0.7 full: linear probing stays
-  // short, and a board takes 1.4 to 2.9 slots); when the memory limit forbids it, the table
-  // fills on to 0.85 before the search gives up.
-  if (10 * nodes_.size() > 7 * slots_.homes() && !Grow() &&
-      20 * nodes_.size() > 17 * slots_.homes())
-    return false;
-  return true;
-}
-
-bool Search::RecordAll(const std::vector<Reached>& reached) {
-  // Each slot fetched a little ahead, with the intent to write (a new board or fewer jumps writes
-  // the slot), which measured a little faster than a plain fetch: the look-ups then overlap
-  // instead of waiting one after the other.
-  constexpr std::size_t kAhead = 64;
-  for (std::size_t i = 0; i < reached.size(); ++i) {
-    if (i + kAhead < reached.size())
-      __builtin_prefetch(&slots_[slots_.HomeOf(reached[i + kAhead].hash)], 1);
-    if (!Record(reached[i])) return false;
-  }
-  return true;
-}
-
-std::vector<Jump> Search::Reconstruct(std::uint32_t node) {
+template <class Layout>
+std::vector<Jump> Search<Layout>::Reconstruct(const Board& board, unsigned layer) {
   ChainSearcher& chains = workers_[0]->chains;
-  std::vector<Jump> jumps;
-  while (node != 0) {
-    const Node child = nodes_[node];
-    const Node parent = nodes_[child.parent];
-    // The chain's piece left the one square that the parent has a piece on and the child has
-    // not; where there is none, it came back to where it started.
-    const std::uint64_t left = parent.board.pieces & ~child.board.pieces;
-    const int from = left != 0 ? std::countr_zero(left) : child.landed;
-    std::int32_t found = -1;
-    chains.Chains(parent.board, from, [&](const ChainSearcher::State& s) {
-      if (s.board != child.board) return true;
-      found = static_cast<std::int32_t>(chains.states().size() - 1);
+  std::vector<std::vector<Jump>> parts;  // the chains, last first
+  Board child = board;
+  for (unsigned d = layer;; --d) {
+    const Entry* entry = Find(child);
+    if (entry == nullptr || Layout::LayerOf(*entry) != d)
+      throw std::logic_error("solver: a kept board is not where it was kept");
+    const Node node = NodeOf(*entry);
+    if (d == 0) {
+      if (child == position_.board) break;
+      // Reached from the start by a chain of the piece on the last landing square.
+      std::int32_t found = -1;
+      chains.Chains(position_.board, position_.lastLanding, [&](const ChainSearcher::State& s) {
+        if (s.board != child) return true;
+        found = chains.last();
+        return false;
+      });
+      if (found < 0 || chains.states()[found].length != node.jumps)
+        throw std::logic_error("solver: a kept chain cannot be found again");
+      parts.push_back(chains.ChainTo(found));
+      break;
+    }
+    bool found = false;
+    chains.ChainsInto(child, node.landed, [&](const ChainSearcher::State& s) {
+      const Entry* before = Find(s.board);
+      if (before == nullptr || Layout::LayerOf(*before) != d - 1 ||
+          (Layout::ValueOf(*before) >> 6) + s.length != node.jumps)
+        return true;
+      parts.push_back(chains.ChainFrom(chains.last()));
+      child = s.board;
+      found = true;
       return false;
     });
-    if (found < 0 || chains.states()[found].length != child.jumps - parent.jumps) {
-      throw std::logic_error("solver: a kept chain cannot be found again");
-    }
-    std::vector<Jump> chain = chains.ChainTo(found);
-    jumps.insert(jumps.begin(), chain.begin(), chain.end());
-    node = child.parent;
+    if (!found) throw std::logic_error("solver: a kept chain cannot be found again");
   }
+  std::vector<Jump> jumps;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+    jumps.insert(jumps.end(), it->begin(), it->end());
   return jumps;
 }
 
-Result Search::Run(const Position& position) {
+template <class Layout>
+Result Search<Layout>::Run() {
   Result result;
   const auto finish = [&](Outcome outcome) {
     result.outcome = outcome;
-    result.positions = nodes_.size();
+    if (outcome != Outcome::BudgetExhausted) result.positions = boards_.load();
+    result.memoryLimitReached = memoryFull_.load();
     result.depth = depth_;
-    result.peakBytes = std::max(peakBytes_, Bytes());
+    result.peakBytes = seen_.bytes();
     return result;
   };
-  const Board start = position.board;
+  const Board start = position_.board;
   if (IsSolved(start)) {
     finish(Outcome::AlreadySolved);
     result.positions = 1;
@@ -626,97 +715,128 @@ Result Search::Run(const Position& position) {
   }
   // Layer 0: the board, and every board that the chains of the piece on the last landing square
   // reach, for they go on with the move under way.
-  layerStart_ = 0;
-  const bool going = position.lastLanding >= 0;
-  Record({start, HashOf(start), 0, 0,
-          going ? static_cast<std::uint8_t>(position.lastLanding) : kNoBit});
+  Worker& first = *workers_[0];
+  const bool going = position_.lastLanding >= 0;
+  Queue(first, start, ValueOf(0, going ? position_.lastLanding : kNoBit), 0);
   if (going) {
-    bool withinBudget = true;
-    ChainSearcher& chains = workers_[0]->chains;
-    chains.Chains(start, position.lastLanding, [&](const ChainSearcher::State& s) {
-      withinBudget = Record({s.board, s.hash, 0, s.length, s.cell});
-      return withinBudget;
+    SolvedFind best;
+    first.chains.Chains(start, position_.lastLanding, [&](const ChainSearcher::State& s) {
+      if (!s.solved) {
+        Queue(first, s.board, ValueOf(s.length, s.cell), 0);
+      } else if (!best.found || s.length < best.jumps) {
+        best.found = true;
+        best.jumps = s.length;
+        best.chain = first.chains.ChainTo(first.chains.last());
+      }
+      return !stop_.load();
     });
-    if (!withinBudget) return finish(Outcome::BudgetExhausted);
-  }
-  {
-    std::uint32_t best = 0;
-    for (std::uint32_t n = 1; n < nodes_.size(); ++n) {
-      if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps))
-        best = n;
-    }
-    if (best != 0) {
-      result.jumps = nodes_[best].jumps;
-      result.solution = Reconstruct(best);
+    if (best.found) {
+      result.jumps = static_cast<int>(best.jumps);
+      result.solution = best.chain;
       return finish(Outcome::Solved);
     }
   }
-  std::uint32_t begin = 0;
+  if (!FlushAll(first, 0) || !Drain(1, 0) || stop_.load()) return finish(Outcome::BudgetExhausted);
+  std::uint64_t layerBoards = boards_.load();
   for (depth_ = 1;; ++depth_) {
-    const auto end = static_cast<std::uint32_t>(nodes_.size());
-    const std::size_t chunks = (end - begin + kChunkNodes - 1) / kChunkNodes;
-    const auto chunkRange = [&](std::size_t c) {
-      const auto first = static_cast<std::uint32_t>(begin + c * kChunkNodes);
-      return std::make_pair(first, std::min<std::uint32_t>(first + kChunkNodes, end));
-    };
+    if (static_cast<unsigned>(depth_) > Layout::kMaxLayer) {
+      if (kOneWord) throw NeedTwoWords{};
+      return finish(Outcome::BudgetExhausted);
+    }
+    const auto layer = static_cast<unsigned>(depth_ - 1);
+    const int threads = ThreadsFor(layerBoards);
     // Before the next layer is stored, the chains of this one are searched for solved boards:
     // if there are any, that layer is the last and need not be kept.
     if (!options_.storeLastLayer) {
-      SolvedFind best;
-      ForChunks<SolvedFind>(
-          chunks,
-          [&](Worker& worker, std::size_t c, SolvedFind& out) {
-            const auto [first, last] = chunkRange(c);
-            FindSolved(worker, first, last, out);
+      for (auto& worker : workers_) worker->found = {};
+      ForLayer(
+          threads, layer,
+          [&](Worker& worker, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+              FindSolved(worker, NodeOf(worker.frontier[i]), worker.found);
           },
-          [&](std::size_t, SolvedFind& found) {
-            if (found.jumps < best.jumps) best = std::move(found);
-            Poll();
-            return true;
-          });
-      if (best.found()) {
+          [](Worker&) {});
+      SolvedFind best;
+      for (auto& worker : workers_) {
+        if (worker->found.found && best.Beats(worker->found.jumps, worker->found.node))
+          best = std::move(worker->found);
+      }
+      if (best.found) {
+        if (kOneWord && best.jumps >= Layout::kMaxJumps) throw NeedTwoWords{};
         result.moves = depth_;
         result.jumps = static_cast<int>(best.jumps);
-        result.solution = Reconstruct(best.node);
+        result.solution = Reconstruct(best.node, layer);
         result.solution.insert(result.solution.end(), best.chain.begin(), best.chain.end());
         result.movesRuledOut = depth_ - 1;
         return finish(Outcome::Solved);
       }
       result.movesRuledOut = depth_;
     }
-    layerStart_ = end;
-    bool withinBudget = true;
-    ForChunks<std::vector<Reached>>(
-        chunks,
-        [&](Worker& worker, std::size_t c, std::vector<Reached>& out) {
-          const auto [first, last] = chunkRange(c);
-          Expand(worker, first, last, out);
+    const std::uint64_t before = boards_.load();
+    const auto next = static_cast<unsigned>(depth_);
+    ForLayer(
+        threads, layer,
+        [&](Worker& worker, std::size_t from, std::size_t to) {
+          worker.reached.clear();
+          for (std::size_t i = from; i < to; ++i) Expand(worker, NodeOf(worker.frontier[i]));
+          Merge(worker);
+          for (const Reached& r : worker.reached) {
+            Queue(worker, r.board, r.value, next);
+            if (stop_.load(std::memory_order_relaxed)) return;
+          }
         },
-        [&](std::size_t, std::vector<Reached>& reached) {
-          withinBudget = RecordAll(reached);
-          Poll();
-          return withinBudget;
-        });
-    if (!withinBudget) return finish(Outcome::BudgetExhausted);
-    Poll(true);
-    if (nodes_.size() == end) return finish(Outcome::Unsolvable);
+        [&](Worker& worker) { FlushAll(worker, next); });
+    if (!full_.load()) Drain(threads, next);
+    if (full_.load()) {
+      result.positions = before;  // the layers stored whole
+      return finish(Outcome::BudgetExhausted);
+    }
+    Poll(first, true);
+    layerBoards = boards_.load() - before;
+    if (layerBoards == 0) return finish(Outcome::Unsolvable);
     if (options_.storeLastLayer) {
-      std::uint32_t best = 0;
-      for (std::uint32_t n = end; n < nodes_.size(); ++n) {
-        if (IsSolved(nodes_[n].board) && (best == 0 || nodes_[n].jumps < nodes_[best].jumps))
-          best = n;
+      SolvedFind best;
+      for (std::size_t part = 0; part < Set::kParts; ++part) {
+        first.frontier.clear();
+        seen_.Collect(part, next, first.frontier);
+        for (const Entry& e : first.frontier) {
+          const Node node = NodeOf(e);
+          if (IsSolved(node.board) && best.Beats(node.jumps, node.board)) {
+            best.found = true;
+            best.jumps = node.jumps;
+            best.node = node.board;
+          }
+        }
       }
-      if (best != 0) {
+      if (best.found) {
+        if (kOneWord && best.jumps >= Layout::kMaxJumps) throw NeedTwoWords{};
         result.moves = depth_;
-        result.jumps = nodes_[best].jumps;
-        result.solution = Reconstruct(best);
+        result.jumps = static_cast<int>(best.jumps);
+        result.solution = Reconstruct(best.node, next);
         result.movesRuledOut = depth_ - 1;
         return finish(Outcome::Solved);
       }
       result.movesRuledOut = depth_;
     }
-    begin = end;
   }
+}
+
+template <class Layout>
+Result SearchWith(const Stage& stage, const Position& position, const Options& options) {
+  Search<Layout> search(stage, position, options);
+  return search.Run();
+}
+
+// The layers in the one-word form where the stage allows it, else in the two-word form.
+Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
+                    bool twoWords) {
+  if (!twoWords && OneWordLayout::Fits(stage, position.board)) {
+    try {
+      return SearchWith<OneWordLayout>(stage, position, options);
+    } catch (const NeedTwoWords&) {
+    }
+  }
+  return SearchWith<TwoWordLayout>(stage, position, options);
 }
 
 // The best completion within `left` jumps, for when the best completion without the limit takes
@@ -794,6 +914,7 @@ Result BestWithinJumps(const Stage& stage, const Position& position, int left, i
             if (labels.size() >= options.positionBudget ||
                 labels.size() * kBytesPerLabel > memoryLimit) {
               result.outcome = Outcome::BudgetExhausted;
+              result.memoryLimitReached = labels.size() < options.positionBudget;
               result.positions = labels.size();
               return result;
             }
@@ -831,7 +952,10 @@ Result BestWithinJumps(const Stage& stage, const Position& position, int left, i
 
 }  // namespace
 
-Result SolvePosition(const Stage& stage, const Position& position, const Options& options) {
+namespace {
+
+Result SolvePositionIn(const Stage& stage, const Position& position, const Options& options,
+                       bool twoWords) {
   const Board& b = position.board;
   if ((b.pieces & ~stage.squares) != 0 || (b.bellyUp & ~b.pieces) != 0)
     throw std::invalid_argument("solver: a piece off the squares of the stage");
@@ -841,11 +965,7 @@ Result SolvePosition(const Stage& stage, const Position& position, const Options
       (position.lastLanding >= 0 && ((b.pieces >> position.lastLanding) & 1) == 0))
     throw std::invalid_argument("solver: no piece on the last landing square");
   try {
-    Result result;
-    {
-      Search search(stage, options);
-      result = search.Run(position);
-    }
+    Result result = SearchLayers(stage, position, options, twoWords);
     const int left = kJumpLimit - position.jumpsMade;
     if (result.outcome != Outcome::Solved || result.jumps <= left) return result;
     // The best completion takes more jumps than are left; one with more moves may still fit.
@@ -864,9 +984,25 @@ Result SolvePosition(const Stage& stage, const Position& position, const Options
   } catch (const std::bad_alloc&) {  // the system gave less memory than the limit allowed
     Result result;
     result.outcome = Outcome::BudgetExhausted;
+    result.memoryLimitReached = true;
     return result;
   }
 }
+
+}  // namespace
+
+Result SolvePosition(const Stage& stage, const Position& position, const Options& options) {
+  return SolvePositionIn(stage, position, options, false);
+}
+
+namespace detail {
+
+Result SolvePositionInTwoWords(const Stage& stage, const Position& position,
+                               const Options& options) {
+  return SolvePositionIn(stage, position, options, true);
+}
+
+}  // namespace detail
 
 std::uint64_t DefaultMemoryLimit() {
   constexpr std::uint64_t kLeast = std::uint64_t{256} << 20;

@@ -1,108 +1,219 @@
 #pragma once
 
-// The set of every board seen between moves.
+// The set of every board seen between moves, with its layer and value (packed_board.h).
+//
+// It is cut into 32 parts by the top bits of the boards' hashes, each an open-addressing table
+// with linear probing under a lock of its own, so that threads add boards to different parts at
+// once. A part grows by half when it is three-quarters full (so it is half to three-quarters
+// full: a board takes 1.3 to 2 slots, 11 to 16 bytes in one word).
+//
+// Boards on their way into a part wait beside it until there are a sixteenth as many as it has
+// slots, and then go in together, in the order of their home slots: the look-ups then sweep the
+// table from one end to the other instead of each waiting for memory at random, which is what a
+// set far larger than the caches otherwise spends most of its time on.
+//
+// What the set holds does not depend on the order of the additions: a board is in it or not, its
+// layer is that of its first addition, and its value is the least added within that layer. Nor
+// does the memory it takes: a part's size follows from the number of boards in it. So a memory
+// limit stops a layer or lets it through the same way whatever the number of threads: each part
+// only grows, and the growth that would pass the limit is refused.
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
-#include "solver/jump_table.h"
 #include "solver/packed_board.h"
 #include "solver/system.h"
 
 namespace rirezur2::solver::detail {
 
-// Open addressing with linear probing. A slot holds the board itself (72 bits, packed), the kept
-// jumps and the node's index, so that a look-up touches one slot and no node:
-//   key:  PackedBoard::low
-//   rest: PackedBoard::high (bits 0..7) | jumps (bits 8..23) | node index + 1 (bits 24..55)
-// A slot whose `rest` is 0 is empty.
-//
-// A board's home slot is the top bits of its hash, and a run of full slots goes on past the last
-// home into a tail instead of wrapping round. Doubling the table then sends a board at home h to
-// home 2h or 2h + 1, never below where it stood (but for a few boards near the start, put back
-// last), so the table doubles in place, from the top down. It lives in address space reserved up
-// front for the largest table allowed, and memory is touched only as the table reaches it: the
-// set is read at random all over, it is asked for in huge pages (with small ones nearly every
-// look-up would also miss the address translation cache), and on this kind of machine memory
-// touched for the first time is slow to come by.
-struct Slot {
-  std::uint64_t key = 0;
-  std::uint64_t rest = 0;
-};
-
+template <class Layout>
 class SeenSet {
  public:
-  // Room for a table of at least `entries` boards at half load and at most `maxBytes`, as far as
-  // the address space allows. Throws std::bad_alloc when not even the first table can be had.
-  SeenSet(std::uint64_t entries, std::uint64_t maxBytes);
+  using Entry = typename Layout::Entry;
+  using Key = typename Layout::Key;
+  static constexpr int kPartBits = 5;
+  static constexpr std::size_t kParts = std::size_t{1} << kPartBits;
 
-  // The slots 0 .. used() - 1: the homes and the tail after them.
-  std::size_t used() const { return used_; }
-  std::size_t homes() const { return std::size_t{1} << bits_; }
-  std::size_t HomeOf(std::uint64_t hash) const {
-    return static_cast<std::size_t>(hash >> (64 - bits_));
-  }
-  Slot& operator[](std::size_t i) { return slots_[i]; }
-  // The memory the table holds now, and would hold after doubling.
-  std::uint64_t bytes() const { return BytesOf(bits_); }
-  std::uint64_t bytesAfterGrow() const { return BytesOf(bits_ + 1); }
-  // Whether the reserved space has room for the doubled table.
-  bool CanGrow() const { return SlotsOf(bits_ + 1) <= reservedSlots_; }
+  // A board on its way into the set, with its value.
+  struct Pending {
+    Key key;
+    std::uint64_t hash;  // Layout::HashOf(key)
+    unsigned value;
+  };
 
-  // Doubles the table; false when the reserved space or the system refuses (the table is then as
-  // it was). `poll()` is called now and then, and may throw to abandon the set.
-  template <class Poll>
-  bool Grow(const Poll& poll) {
-    const std::size_t oldUsed = used_;
-    if (!Resize(bits_ + 1)) return false;
-    std::vector<Slot> later;
-    for (std::size_t j = oldUsed; j-- > 0;) {
-      if ((j & 0xFFFFF) == 0) poll();
-      const Slot slot = slots_[j];
-      if (slot.rest == 0) continue;
-      slots_[j] = {};
-      // Every slot above j is in its new place already; one whose new home is below j must wait
-      // until the old slots there have moved.
-      const std::size_t home = HomeOf(HashOfSlot(slot));
-      if (home < j || !Put(slot, home)) later.push_back(slot);
+  explicit SeenSet(std::uint64_t memoryLimit) : limit_(memoryLimit) {
+    for (Part& part : parts_) {
+      part.Allocate(kFirstSlots);
+      part.waiting.reserve(part.waitingRoom);
     }
-    for (const Slot& slot : later) {
-      // A run reached the end of the tail: double again.
-      while (!Put(slot, HomeOf(HashOfSlot(slot)))) {
-        if (!Grow(poll)) throw std::bad_alloc();
+    bytes_ = kParts * BytesOf(kFirstSlots);
+  }
+
+  static std::size_t PartOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kPartBits));
+  }
+  // The memory the parts' tables and the boards waiting beside them take.
+  std::uint64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
+
+  // Hands the boards of `batch`, all of part `part`, to layer `layer`: once added, a new board
+  // joins it, a board of that layer keeps the lesser value, a board of an earlier layer stays as
+  // it is. The boards may wait beside the part until Drain; `added` is told the new boards added
+  // now. False when the part would have to grow past the memory limit (the set is then to be
+  // dropped). Takes the part's lock; with `wait` false, it leaves `batch` as it is and sets `busy`
+  // when another thread holds it. `scratch` is the caller's own.
+  bool Hand(std::size_t part, std::vector<Pending>& batch, unsigned layer, std::uint64_t& added,
+            bool wait, bool& busy, std::vector<Pending>& scratch) {
+    Part& p = parts_[part];
+    std::unique_lock<std::mutex> lock(p.mutex, std::defer_lock);
+    if (wait) {
+      lock.lock();
+    } else if (!lock.try_lock()) {
+      busy = true;
+      return true;
+    }
+    busy = false;
+    for (const Pending& b : batch) {
+      if (p.waiting.size() == p.waitingRoom && !AddWaiting(p, layer, added, scratch)) return false;
+      p.waiting.push_back(b);
+    }
+    batch.clear();
+    return true;
+  }
+
+  // Adds the boards waiting beside part `part`.
+  bool Drain(std::size_t part, unsigned layer, std::uint64_t& added,
+             std::vector<Pending>& scratch) {
+    Part& p = parts_[part];
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    return AddWaiting(p, layer, added, scratch);
+  }
+
+  // Appends the entries of layer `layer` in part `part` to `out`.
+  void Collect(std::size_t part, unsigned layer, std::vector<Entry>& out) {
+    Part& p = parts_[part];
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    for (std::size_t s = 0; s < p.capacity; ++s) {
+      const Entry& e = p.slots[s];
+      if (!Layout::IsEmpty(e) && Layout::LayerOf(e) == layer) out.push_back(e);
+    }
+  }
+
+  // The entry of a board, or none; only while no thread adds.
+  const Entry* Find(const Key& key) const {
+    const std::uint64_t hash = Layout::HashOf(key);
+    const Part& p = parts_[PartOf(hash)];
+    for (std::size_t s = p.HomeOf(hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
+      const Entry& e = p.slots[s];
+      if (Layout::IsEmpty(e)) return nullptr;
+      if (Layout::HasKey(e, key)) return &e;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirstSlots = 16;
+  static constexpr std::size_t kLeastWaiting = 256;
+  static std::size_t WaitingRoomOf(std::size_t capacity) {
+    return std::max(kLeastWaiting, capacity / 16);
+  }
+  static std::uint64_t BytesOf(std::size_t capacity) {
+    return capacity * sizeof(Entry) + WaitingRoomOf(capacity) * sizeof(Pending);
+  }
+
+  struct Part {
+    std::mutex mutex;
+    ZeroedBlock block;
+    Entry* slots = nullptr;
+    std::size_t capacity = 0;
+    std::size_t count = 0;
+    std::vector<Pending> waiting;
+    std::size_t waitingRoom = 0;
+
+    void Allocate(std::size_t slotCount) {
+      block = ZeroedBlock(slotCount * sizeof(Entry));
+      slots = static_cast<Entry*>(block.data());
+      capacity = slotCount;
+      waitingRoom = WaitingRoomOf(capacity);
+    }
+    // The bits below the part's pick the home, scaled to the capacity.
+    std::size_t HomeOf(std::uint64_t hash) const {
+      return static_cast<std::size_t>(
+          (static_cast<unsigned __int128>(hash << kPartBits) * capacity) >> 64);
+    }
+  };
+
+  // Adds the waiting boards in the order of their homes (a counting sort on the top bits of the
+  // home), so that the look-ups go through the table in order.
+  bool AddWaiting(Part& p, unsigned layer, std::uint64_t& added, std::vector<Pending>& scratch) {
+    const std::size_t n = p.waiting.size();
+    if (n == 0) return true;
+    const int bits = std::min(12, std::max(0, static_cast<int>(std::bit_width(n)) - 3));
+    const auto bucketOf = [&](const Pending& b) {
+      return bits == 0 ? std::size_t{0}
+                       : static_cast<std::size_t>((b.hash << kPartBits) >> (64 - bits));
+    };
+    std::array<std::uint32_t, (1u << 12) + 1> starts{};
+    for (const Pending& b : p.waiting) ++starts[bucketOf(b) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    scratch.resize(n);
+    for (const Pending& b : p.waiting) scratch[starts[bucketOf(b)]++] = b;
+    p.waiting.clear();
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) __builtin_prefetch(&p.slots[p.HomeOf(scratch[i + kAhead].hash)], 1);
+      if (4 * (p.count + 1) > 3 * p.capacity && !Grow(p)) return false;
+      const Pending& b = scratch[i];
+      for (std::size_t s = p.HomeOf(b.hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
+        Entry& e = p.slots[s];
+        if (Layout::IsEmpty(e)) {
+          e = Layout::Make(b.key, layer, b.value);
+          ++p.count;
+          ++added;
+          break;
+        }
+        if (!Layout::HasKey(e, b.key)) continue;
+        if (Layout::LayerOf(e) == layer && b.value < Layout::ValueOf(e))
+          Layout::SetValue(e, b.value);
+        break;
       }
     }
     return true;
   }
 
- private:
-  static constexpr int kFirstBits = 16;
-  static constexpr std::size_t kTail = 4096;
-
-  static std::size_t SlotsOf(int bits) { return (std::size_t{1} << bits) + kTail; }
-  static std::uint64_t BytesOf(int bits) {
-    const std::size_t huge = AddressSpace::kHugePage;
-    return (SlotsOf(bits) * sizeof(Slot) + huge - 1) / huge * huge;
-  }
-  static std::uint64_t HashOfSlot(const Slot& slot) { return HashOf(Unpack(slot.key, slot.rest)); }
-  bool Resize(int bits);
-  // Puts a board into the first free slot from `home` on; false if the run reaches the end.
-  bool Put(const Slot& slot, std::size_t home) {
-    for (std::size_t i = home; i < used_; ++i) {
-      if (slots_[i].rest == 0) {
-        slots_[i] = slot;
-        return true;
-      }
+  bool Grow(Part& p) {
+    const std::size_t capacity = (p.capacity + p.capacity / 2 + 7) / 8 * 8;
+    const std::uint64_t more = BytesOf(capacity) - BytesOf(p.capacity);
+    std::uint64_t now = bytes_.load();
+    do {
+      if (now + more > limit_) return false;
+    } while (!bytes_.compare_exchange_weak(now, now + more));
+    Part bigger;
+    bigger.Allocate(capacity);
+    for (std::size_t s = 0; s < p.capacity; ++s) {
+      const Entry& e = p.slots[s];
+      if (Layout::IsEmpty(e)) continue;
+      std::size_t t = bigger.HomeOf(Layout::HashOf(Layout::KeyOfEntry(e)));
+      while (!Layout::IsEmpty(bigger.slots[t])) t = t + 1 == capacity ? 0 : t + 1;
+      bigger.slots[t] = e;
     }
-    return false;
+    p.block = std::move(bigger.block);
+    p.slots = bigger.slots;
+    p.capacity = capacity;
+    p.waitingRoom = bigger.waitingRoom;
+    p.waiting.reserve(p.waitingRoom);
+    return true;
   }
 
-  AddressSpace space_;
-  std::size_t reservedSlots_ = 0;
-  Slot* slots_ = nullptr;
-  int bits_ = 0;
-  std::size_t used_ = 0;
+  const std::uint64_t limit_;
+  std::atomic<std::uint64_t> bytes_{0};
+  Part parts_[kParts];
 };
 
 }  // namespace rirezur2::solver::detail

@@ -62,13 +62,17 @@ struct Result {
   // limit (its fewest moves, then fewest jumps), which takes more jumps than are left.
   int moves = 0;
   int jumps = 0;
-  std::vector<Jump> solution;   // the optimal jumps, in order (Solved only)
-  std::uint64_t positions = 0;  // distinct boards between moves stored (see storeLastLayer)
-  int depth = 0;                // the number of move layers searched
+  std::vector<Jump> solution;  // the optimal jumps, in order (Solved only)
+  // Distinct boards between moves stored (see storeLastLayer); when a limit stopped the search,
+  // those of the layers it stored whole.
+  std::uint64_t positions = 0;
+  int depth = 0;  // the number of move layers searched
   // How far the search got: no completion has this many moves or fewer (what a search stopped by
   // its budget or its memory limit proved).
   int movesRuledOut = 0;
   std::uint64_t peakBytes = 0;  // the most memory the search's tables took
+  // BudgetExhausted: the memory limit stopped the search (else the budget of boards did).
+  bool memoryLimitReached = false;
 };
 
 // What a long search tells its caller as it goes.
@@ -156,5 +160,14 @@ std::vector<std::string> MoveTexts(const Stage& stage, const std::vector<Jump>& 
 // The number of moves of a jump sequence: a jump that starts where the one before landed continues
 // the move.
 int CountMoves(const std::vector<Jump>& jumps);
+
+namespace detail {
+
+// SolvePosition with every board kept in the two-word form, which any stage fits (the search
+// otherwise keeps a board in one word where the stage allows it): for the tests that compare them.
+Result SolvePositionInTwoWords(const Stage& stage, const Position& position,
+                               const Options& options = {});
+
+}  // namespace detail
 
 }  // namespace rirezur2::solver

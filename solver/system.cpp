@@ -8,36 +8,46 @@
 #endif
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace rirezur2::solver::detail {
 
-AddressSpace::~AddressSpace() {
-  if (base_ != nullptr) munmap(base_, mapped_);
-}
-
-bool AddressSpace::Reserve(std::size_t bytes) {
-  if (base_ != nullptr) return false;
+ZeroedBlock::ZeroedBlock(std::size_t bytes) {
+  if (bytes < kHugePage) {
+    data_ = std::calloc(bytes == 0 ? 1 : bytes, 1);
+    if (data_ == nullptr) throw std::bad_alloc();
+    return;
+  }
   const std::size_t mapped = bytes + kHugePage;
-  if (mapped < bytes) return false;
-  void* p = mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return false;
+  if (mapped < bytes) throw std::bad_alloc();
+  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
   base_ = p;
   mapped_ = mapped;
   const auto address = reinterpret_cast<std::uintptr_t>(p);
-  aligned_ = reinterpret_cast<void*>((address + kHugePage - 1) / kHugePage * kHugePage);
-  usable_ = bytes;
+  data_ = reinterpret_cast<void*>((address + kHugePage - 1) / kHugePage * kHugePage);
 #ifdef MADV_HUGEPAGE
-  madvise(aligned_, usable_, MADV_HUGEPAGE);  // a hint only: small pages do as well, if slower
+  madvise(data_, bytes, MADV_HUGEPAGE);
 #endif
-  return true;
 }
 
-bool AddressSpace::Commit(std::size_t bytes) {
-  if (aligned_ == nullptr || bytes > usable_) return false;
-  return bytes == 0 || mprotect(aligned_, bytes, PROT_READ | PROT_WRITE) == 0;
+ZeroedBlock::~ZeroedBlock() {
+  if (base_ != nullptr) {
+    munmap(base_, mapped_);
+  } else {
+    std::free(data_);
+  }
+}
+
+void ZeroedBlock::Swap(ZeroedBlock& other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(base_, other.base_);
+  std::swap(mapped_, other.mapped_);
 }
 
 std::uint64_t AvailableMemory() {

@@ -1,38 +1,39 @@
 #pragma once
 
-// The solver's calls into the operating system, all in one place: address space reserved up front
-// and given memory as it is needed, the memory the machine has available, and the cores the
-// process may use. Every call that can fail says so, and the callers fall back.
+// The solver's calls into the operating system, all in one place: zero-filled memory in huge pages,
+// the memory the machine has available, and the cores the process may use. Every call that can fail
+// says so, and the callers fall back.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace rirezur2::solver::detail {
 
-// A range of address space, reserved without memory and aligned to 2 MiB so that it can be
-// backed by huge pages. Memory comes with Commit, from the start of the range on.
-class AddressSpace {
+// Zero-filled memory, freed with the object. A block of 2 MiB or more comes from the system,
+// aligned to 2 MiB and asked for in huge pages (a hint only: the set of seen boards is read at
+// random all over, and with small pages nearly every look-up would also miss the address
+// translation cache); a smaller one comes from the heap.
+class ZeroedBlock {
  public:
-  AddressSpace() = default;
-  ~AddressSpace();
-  AddressSpace(const AddressSpace&) = delete;
-  AddressSpace& operator=(const AddressSpace&) = delete;
-
-  // Reserves `bytes`; false when the system has no such range to give.
-  bool Reserve(std::size_t bytes);
-  // Makes the first `bytes` of the range usable (huge pages asked for, as a hint); false when the
-  // system refuses, or `bytes` is more than was reserved.
-  bool Commit(std::size_t bytes);
-  void* data() const { return aligned_; }
-  std::size_t reserved() const { return usable_; }
-
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+  ZeroedBlock() = default;
+  explicit ZeroedBlock(std::size_t bytes);  // throws std::bad_alloc
+  ~ZeroedBlock();
+  ZeroedBlock(ZeroedBlock&& other) noexcept { Swap(other); }
+  ZeroedBlock& operator=(ZeroedBlock&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  ZeroedBlock(const ZeroedBlock&) = delete;
+  ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+  void* data() const { return data_; }
+
  private:
-  void* base_ = nullptr;
-  std::size_t mapped_ = 0;
-  void* aligned_ = nullptr;
-  std::size_t usable_ = 0;
+  void Swap(ZeroedBlock& other) noexcept;
+  void* data_ = nullptr;
+  void* base_ = nullptr;    // what was mapped, or nullptr for the heap
+  std::size_t mapped_ = 0;  // its length
 };
 
 // The memory the machine has available now, in bytes (0 when it cannot be told).

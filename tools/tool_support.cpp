@@ -33,7 +33,7 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
              " reachable positions seen)";
     case solver::Outcome::BudgetExhausted: {
       const std::string limit =
-          result.positions >= budget ? std::to_string(budget) + " positions" : "the memory limit";
+          result.memoryLimitReached ? "the memory limit" : std::to_string(budget) + " positions";
       return "not decided within " + limit + " (no solution in " +
              std::to_string(result.movesRuledOut) +
              (result.movesRuledOut == 1 ? " move" : " moves") + " or fewer; " +
