@@ -94,6 +94,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -316,13 +317,6 @@ void ChainSearcher::ChainsInto(const Board& board, int endCell, OnState&& onStat
   }
 }
 
-// A board reached by a chain, waiting to be added: `value` is jumps << 6 | landing cell.
-struct Reached {
-  Board board;
-  std::uint64_t hash = 0;  // HashOf(board)
-  unsigned value = 0;
-};
-
 bool BoardLess(const Board& a, const Board& b) {
   return a.pieces != b.pieces ? a.pieces < b.pieces : a.bellyUp < b.bellyUp;
 }
@@ -372,9 +366,6 @@ class Search {
   struct Worker {
     explicit Worker(const JumpTable& table) : chains(table) {}
     ChainSearcher chains;
-    std::vector<std::uint32_t> mergeSlots;
-    std::vector<Reached> reached;
-    std::vector<Entry> frontier;
     std::array<std::vector<Pending>, Set::kParts> pending;
     std::vector<Pending> scratch;
     SolvedFind found;
@@ -395,16 +386,14 @@ class Search {
   // Runs work(worker) on `threads` threads, this one among them; rethrows the first failure.
   template <class Work>
   void OnThreads(int threads, const Work& work);
-  // Hands the parts of the set out to the threads; for each part, its boards of `layer` go to
-  // onChunk(worker, first, last) a chunk at a time (worker.frontier[first .. last)), and at the
-  // end each thread calls onEnd(worker). Stops early when stop_ is set.
+  // Hands the boards of layer `layer` out to the threads, a chunk at a time: onChunk(worker,
+  // nodes, first, last) for nodes[first .. last); at the end each thread calls onEnd(worker).
+  // Stops early when stop_ is set.
   template <class OnChunk, class OnEnd>
   void ForLayer(int threads, unsigned layer, const OnChunk& onChunk, const OnEnd& onEnd);
 
-  // The boards that the chains of a node reach, appended to worker.reached.
-  void Expand(Worker& worker, const Node& node);
-  // Merges the boards that worker.reached holds twice, keeping the lesser value.
-  void Merge(Worker& worker);
+  // Queues the boards that the chains of a node reach for layer `layer`.
+  void Expand(Worker& worker, const Node& node, unsigned layer);
   // Hands a board to its part's queue, adding the queue to the set when it is full.
   void Queue(Worker& worker, const Board& board, unsigned value, unsigned layer);
   // Adds a part's queue to the set; with `wait` false it leaves it for later if the part is busy.
@@ -502,63 +491,71 @@ template <class Layout>
 template <class OnChunk, class OnEnd>
 void Search<Layout>::ForLayer(int threads, unsigned layer, const OnChunk& onChunk,
                               const OnEnd& onEnd) {
-  std::atomic<std::size_t> nextPart{0};
-  OnThreads(threads, [&](Worker& worker) {
-    for (std::size_t part; (part = nextPart.fetch_add(1)) < Set::kParts;) {
-      if (stop_.load(std::memory_order_relaxed)) return;
-      worker.frontier.clear();
-      seen_.Collect(part, layer, worker.frontier);
-      for (std::size_t first = 0; first < worker.frontier.size(); first += kChunkNodes) {
-        if (stop_.load(std::memory_order_relaxed)) return;
-        Poll(worker);
-        onChunk(worker, first, std::min(first + kChunkNodes, worker.frontier.size()));
+  // The boards of a part are collected by whichever thread finds no chunk waiting, at most two
+  // parts ahead of the chunks handed out, so that the threads share out every part and the
+  // layer is never copied whole.
+  using Nodes = std::shared_ptr<const typename Set::Entries>;
+  constexpr std::size_t kPartsAhead = 2;
+  std::mutex mutex;
+  std::size_t nextPart = 0;
+  std::deque<Nodes> ready;
+  std::size_t readyAt = 0;  // the next board of ready.front() to hand out
+  std::size_t collecting = 0;
+  const auto take = [&](Nodes& nodes, std::size_t& first, std::size_t& last) {
+    for (;;) {
+      std::size_t part = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ready.empty() && readyAt == ready.front()->size) {
+          ready.pop_front();
+          readyAt = 0;
+        }
+        if (!ready.empty()) {
+          nodes = ready.front();
+          first = readyAt;
+          last = std::min(first + kChunkNodes, nodes->size);
+          readyAt = last;
+          return true;
+        }
+        if (nextPart == Set::kParts && collecting == 0) return false;
+        if (nextPart == Set::kParts || collecting >= kPartsAhead) {
+          lock.unlock();
+          if (stop_.load()) return false;
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
+          continue;
+        }
+        part = nextPart++;
+        ++collecting;
       }
+      auto fresh = std::make_shared<typename Set::Entries>(seen_.Collect(part, layer));
+      const std::lock_guard<std::mutex> lock(mutex);
+      --collecting;
+      if (fresh->size != 0) ready.push_back(std::move(fresh));
+    }
+  };
+  OnThreads(threads, [&](Worker& worker) {
+    Nodes nodes;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    while (!stop_.load(std::memory_order_relaxed) && take(nodes, first, last)) {
+      Poll(worker);
+      onChunk(worker, nodes->data, first, last);
     }
     if (!stop_.load()) onEnd(worker);
   });
 }
 
 template <class Layout>
-void Search<Layout>::Expand(Worker& worker, const Node& node) {
+void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer) {
   for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
     const int cell = std::countr_zero(rest);
     // The piece that moved last reaches only boards of this layer or before (see the top).
     if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
     worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
-      worker.reached.push_back({s.board, s.hash, ValueOf(node.jumps + s.length, s.cell)});
+      Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
       return true;
     });
   }
-}
-
-template <class Layout>
-void Search<Layout>::Merge(Worker& worker) {
-  // Neighbouring boards often reach the same boards: merge those here first, which spares them
-  // the big set. The table is kept at least twice as large as what it holds, so that a free slot
-  // is always found.
-  std::vector<Reached>& out = worker.reached;
-  std::size_t size = 8192;
-  while (size < 2 * out.size()) size *= 2;
-  worker.mergeSlots.assign(size, 0u);
-  const std::size_t mask = size - 1;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const Reached r = out[i];
-    bool merged = false;
-    for (std::size_t j = (r.hash >> 20) & mask;; j = (j + 1) & mask) {
-      if (worker.mergeSlots[j] == 0) {
-        worker.mergeSlots[j] = static_cast<std::uint32_t>(kept + 1);
-        break;
-      }
-      Reached& earlier = out[worker.mergeSlots[j] - 1];
-      if (earlier.hash != r.hash || earlier.board != r.board) continue;
-      earlier.value = std::min(earlier.value, r.value);
-      merged = true;
-      break;
-    }
-    if (!merged) out[kept++] = r;
-  }
-  out.resize(kept);
 }
 
 template <class Layout>
@@ -751,9 +748,9 @@ Result Search<Layout>::Run() {
       for (auto& worker : workers_) worker->found = {};
       ForLayer(
           threads, layer,
-          [&](Worker& worker, std::size_t from, std::size_t to) {
+          [&](Worker& worker, const Entry* nodes, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i)
-              FindSolved(worker, NodeOf(worker.frontier[i]), worker.found);
+              FindSolved(worker, NodeOf(nodes[i]), worker.found);
           },
           [](Worker&) {});
       SolvedFind best;
@@ -776,14 +773,9 @@ Result Search<Layout>::Run() {
     const auto next = static_cast<unsigned>(depth_);
     ForLayer(
         threads, layer,
-        [&](Worker& worker, std::size_t from, std::size_t to) {
-          worker.reached.clear();
-          for (std::size_t i = from; i < to; ++i) Expand(worker, NodeOf(worker.frontier[i]));
-          Merge(worker);
-          for (const Reached& r : worker.reached) {
-            Queue(worker, r.board, r.value, next);
-            if (stop_.load(std::memory_order_relaxed)) return;
-          }
+        [&](Worker& worker, const Entry* nodes, std::size_t from, std::size_t to) {
+          for (std::size_t i = from; i < to && !stop_.load(std::memory_order_relaxed); ++i)
+            Expand(worker, NodeOf(nodes[i]), next);
         },
         [&](Worker& worker) { FlushAll(worker, next); });
     if (!full_.load()) Drain(threads, next);
@@ -797,10 +789,9 @@ Result Search<Layout>::Run() {
     if (options_.storeLastLayer) {
       SolvedFind best;
       for (std::size_t part = 0; part < Set::kParts; ++part) {
-        first.frontier.clear();
-        seen_.Collect(part, next, first.frontier);
-        for (const Entry& e : first.frontier) {
-          const Node node = NodeOf(e);
+        const auto entries = seen_.Collect(part, next);
+        for (std::size_t i = 0; i < entries.size; ++i) {
+          const Node node = NodeOf(entries.data[i]);
           if (IsSolved(node.board) && best.Beats(node.jumps, node.board)) {
             best.found = true;
             best.jumps = node.jumps;

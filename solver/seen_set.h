@@ -50,10 +50,7 @@ class SeenSet {
   };
 
   explicit SeenSet(std::uint64_t memoryLimit) : limit_(memoryLimit) {
-    for (Part& part : parts_) {
-      part.Allocate(kFirstSlots);
-      part.waiting.reserve(part.waitingRoom);
-    }
+    for (Part& part : parts_) part.Allocate(kFirstSlots);
     bytes_ = kParts * BytesOf(kFirstSlots);
   }
 
@@ -81,8 +78,8 @@ class SeenSet {
     }
     busy = false;
     for (const Pending& b : batch) {
-      if (p.waiting.size() == p.waitingRoom && !AddWaiting(p, layer, added, scratch)) return false;
-      p.waiting.push_back(b);
+      if (p.waitingCount == p.waitingRoom && !AddWaiting(p, layer, added, scratch)) return false;
+      p.waiting[p.waitingCount++] = b;
     }
     batch.clear();
     return true;
@@ -96,14 +93,26 @@ class SeenSet {
     return AddWaiting(p, layer, added, scratch);
   }
 
-  // Appends the entries of layer `layer` in part `part` to `out`.
-  void Collect(std::size_t part, unsigned layer, std::vector<Entry>& out) {
+  // The entries of one layer in one part, copied out.
+  struct Entries {
+    ZeroedBlock block;
+    const Entry* data = nullptr;
+    std::size_t size = 0;
+  };
+  Entries Collect(std::size_t part, unsigned layer) {
     Part& p = parts_[part];
     const std::lock_guard<std::mutex> lock(p.mutex);
+    Entries out;
+    for (std::size_t s = 0; s < p.capacity; ++s)
+      out.size += !Layout::IsEmpty(p.slots[s]) && Layout::LayerOf(p.slots[s]) == layer;
+    out.block = ZeroedBlock(out.size * sizeof(Entry));
+    auto* data = static_cast<Entry*>(out.block.data());
+    out.data = data;
     for (std::size_t s = 0; s < p.capacity; ++s) {
       const Entry& e = p.slots[s];
-      if (!Layout::IsEmpty(e) && Layout::LayerOf(e) == layer) out.push_back(e);
+      if (!Layout::IsEmpty(e) && Layout::LayerOf(e) == layer) *data++ = e;
     }
+    return out;
   }
 
   // The entry of a board, or none; only while no thread adds.
@@ -133,14 +142,20 @@ class SeenSet {
     Entry* slots = nullptr;
     std::size_t capacity = 0;
     std::size_t count = 0;
-    std::vector<Pending> waiting;
+    ZeroedBlock waitingBlock;
+    Pending* waiting = nullptr;
+    std::size_t waitingCount = 0;
     std::size_t waitingRoom = 0;
 
+    // A table of `slotCount` empty slots, and room for the boards waiting beside it (none may
+    // be waiting).
     void Allocate(std::size_t slotCount) {
       block = ZeroedBlock(slotCount * sizeof(Entry));
       slots = static_cast<Entry*>(block.data());
       capacity = slotCount;
       waitingRoom = WaitingRoomOf(capacity);
+      waitingBlock = ZeroedBlock(waitingRoom * sizeof(Pending));
+      waiting = static_cast<Pending*>(waitingBlock.data());
     }
     // The bits below the part's pick the home, scaled to the capacity.
     std::size_t HomeOf(std::uint64_t hash) const {
@@ -152,7 +167,7 @@ class SeenSet {
   // Adds the waiting boards in the order of their homes (a counting sort on the top bits of the
   // home), so that the look-ups go through the table in order.
   bool AddWaiting(Part& p, unsigned layer, std::uint64_t& added, std::vector<Pending>& scratch) {
-    const std::size_t n = p.waiting.size();
+    const std::size_t n = p.waitingCount;
     if (n == 0) return true;
     const int bits = std::min(12, std::max(0, static_cast<int>(std::bit_width(n)) - 3));
     const auto bucketOf = [&](const Pending& b) {
@@ -160,11 +175,11 @@ class SeenSet {
                        : static_cast<std::size_t>((b.hash << kPartBits) >> (64 - bits));
     };
     std::array<std::uint32_t, (1u << 12) + 1> starts{};
-    for (const Pending& b : p.waiting) ++starts[bucketOf(b) + 1];
+    for (std::size_t i = 0; i < n; ++i) ++starts[bucketOf(p.waiting[i]) + 1];
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
     scratch.resize(n);
-    for (const Pending& b : p.waiting) scratch[starts[bucketOf(b)]++] = b;
-    p.waiting.clear();
+    for (std::size_t i = 0; i < n; ++i) scratch[starts[bucketOf(p.waiting[i])]++] = p.waiting[i];
+    p.waitingCount = 0;
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) __builtin_prefetch(&p.slots[p.HomeOf(scratch[i + kAhead].hash)], 1);
@@ -206,8 +221,9 @@ class SeenSet {
     p.block = std::move(bigger.block);
     p.slots = bigger.slots;
     p.capacity = capacity;
+    p.waitingBlock = std::move(bigger.waitingBlock);
+    p.waiting = bigger.waiting;
     p.waitingRoom = bigger.waitingRoom;
-    p.waiting.reserve(p.waitingRoom);
     return true;
   }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
@@ -18,22 +19,32 @@
 namespace rirezur2::solver::detail {
 
 ZeroedBlock::ZeroedBlock(std::size_t bytes) {
-  if (bytes < kHugePage) {
-    data_ = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  // Every page is written before it is read: a page first read is mapped to the shared zero
+  // page, and the write after it then costs a flush of the address translation on every core the
+  // process runs on, which many threads growing their tables at once spend most of their time on.
+  if (bytes < kFromSystem) {
+    data_ = std::malloc(bytes == 0 ? 1 : bytes);
     if (data_ == nullptr) throw std::bad_alloc();
+    std::memset(data_, 0, bytes);
     return;
   }
-  const std::size_t mapped = bytes + kHugePage;
+  const bool huge = bytes >= kHugePage;
+  const std::size_t mapped = huge ? bytes + kHugePage : bytes;
   if (mapped < bytes) throw std::bad_alloc();
   void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   base_ = p;
   mapped_ = mapped;
-  const auto address = reinterpret_cast<std::uintptr_t>(p);
-  data_ = reinterpret_cast<void*>((address + kHugePage - 1) / kHugePage * kHugePage);
+  data_ = p;
+  if (huge) {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    data_ = reinterpret_cast<void*>((address + kHugePage - 1) / kHugePage * kHugePage);
 #ifdef MADV_HUGEPAGE
-  madvise(data_, bytes, MADV_HUGEPAGE);
+    madvise(data_, bytes, MADV_HUGEPAGE);
 #endif
+  }
+  auto* bytePointer = static_cast<volatile unsigned char*>(data_);
+  for (std::size_t at = 0; at < bytes; at += kSmallPage) bytePointer[at] = 0;
 }
 
 ZeroedBlock::~ZeroedBlock() {

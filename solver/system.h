@@ -9,13 +9,16 @@
 
 namespace rirezur2::solver::detail {
 
-// Zero-filled memory, freed with the object. A block of 2 MiB or more comes from the system,
-// aligned to 2 MiB and asked for in huge pages (a hint only: the set of seen boards is read at
-// random all over, and with small pages nearly every look-up would also miss the address
-// translation cache); a smaller one comes from the heap.
+// Zero-filled memory, freed with the object. A block of 64 KiB or more comes from the system and
+// goes back to it when freed (the heap would keep it, in an arena of each thread that freed
+// some); from 2 MiB on it is aligned to 2 MiB and asked for in huge pages (a hint only: the set
+// of seen boards is read all over, and with small pages nearly every look-up would also miss the
+// address translation cache). A smaller block comes from the heap.
 class ZeroedBlock {
  public:
+  static constexpr std::size_t kFromSystem = std::size_t{64} << 10;
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kSmallPage = 4096;
 
   ZeroedBlock() = default;
   explicit ZeroedBlock(std::size_t bytes);  // throws std::bad_alloc
