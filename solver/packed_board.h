@@ -7,6 +7,7 @@
 // Two forms, chosen by the stage:
 // - OneWordLayout, 8 bytes: which of the stage's S squares hold a piece (S bits, in cell order),
 //   then the face of each of its P pieces (P bits, in cell order), then the value and the layer.
+//   Packing is written once, in packed_board.cpp, in a portable form and one with BMI2.
 //   It holds every stage with S + P <= 43: 26 squares and 17 pieces, 36 squares and 7 pieces.
 // - TwoWordLayout, 16 bytes: the two masks themselves, for any stage.
 // Squares and holes never change, and nor does the number of pieces, so a board packs the same
@@ -17,37 +18,39 @@
 
 #include "solver/solver.h"
 
-#if defined(__BMI2__)
-#include <immintrin.h>
-#endif
-
 namespace rirezur2::solver::detail {
 
-// The bits of x at the places of mask's bits, packed at the bottom in their order (BMI2's pext).
+// The bits of x at the places of mask's bits, packed at the bottom in their order (what BMI2's
+// pext does in one instruction).
 inline std::uint64_t Gather(std::uint64_t x, std::uint64_t mask) {
-#if defined(__BMI2__)
-  return _pext_u64(x, mask);
-#else
   std::uint64_t out = 0;
   for (std::uint64_t bit = 1; mask != 0; mask &= mask - 1, bit <<= 1) {
     if ((x & mask & -mask) != 0) out |= bit;
   }
   return out;
-#endif
 }
 
 // The bottom bits of x, put at the places of mask's bits in their order (BMI2's pdep).
 inline std::uint64_t Scatter(std::uint64_t x, std::uint64_t mask) {
-#if defined(__BMI2__)
-  return _pdep_u64(x, mask);
-#else
   std::uint64_t out = 0;
   for (; mask != 0; mask &= mask - 1, x >>= 1) {
     if ((x & 1) != 0) out |= mask & -mask;
   }
   return out;
-#endif
 }
+
+// Packing a board into OneWordLayout's key and back: `squares` the stage's squares and
+// `squareCount` their number.
+struct BoardPacking {
+  std::uint64_t (*pack)(const Board& b, std::uint64_t squares, int squareCount);
+  Board (*unpack)(std::uint64_t key, std::uint64_t squares, int squareCount);
+};
+
+// With Gather and Scatter above.
+const BoardPacking& PortablePacking();
+// With pext and pdep where the processor has them and they are fast (not on the AMD processors
+// before Zen 3, which take many cycles over them), else PortablePacking().
+const BoardPacking& FastestPacking();
 
 inline std::uint64_t MixBits(std::uint64_t h) {
   h ^= h >> 31;
@@ -66,21 +69,14 @@ struct OneWordLayout {
   // Kept jumps stop at this; search.cpp says why that loses nothing.
   static constexpr unsigned kMaxJumps = 255;
 
-  explicit OneWordLayout(const Stage& stage)
-      : squares(stage.squares), squareCount(std::popcount(stage.squares)) {}
+  explicit OneWordLayout(const Stage& stage, const BoardPacking& chosen = FastestPacking())
+      : packing(&chosen), squares(stage.squares), squareCount(std::popcount(stage.squares)) {}
   static bool Fits(const Stage& stage, const Board& board) {
     return std::popcount(stage.squares) + std::popcount(board.pieces) <= kKeyBits;
   }
 
-  Key KeyOf(const Board& b) const {
-    return Gather(b.pieces, squares) | Gather(b.bellyUp, b.pieces) << squareCount;
-  }
-  Board BoardOf(Key key) const {
-    Board b;
-    b.pieces = Scatter(key, squares);
-    b.bellyUp = Scatter(key >> squareCount, b.pieces);
-    return b;
-  }
+  Key KeyOf(const Board& b) const { return packing->pack(b, squares, squareCount); }
+  Board BoardOf(Key key) const { return packing->unpack(key, squares, squareCount); }
   static std::uint64_t HashOf(Key key) { return MixBits(key * 0x9E3779B97F4A7C15ull); }
 
   // A key is never 0 (a board has pieces), so the empty slot is 0.
@@ -98,6 +94,7 @@ struct OneWordLayout {
   }
 
   static constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
+  const BoardPacking* packing;
   std::uint64_t squares;
   int squareCount;
 };

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/packed_board.h"
 #include "solver/solver.h"
 
 namespace rirezur2::solver {
@@ -269,7 +270,14 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
       const int left = 99 - made;
       SCOPED_TRACE("mode " + std::to_string(mode) + " position " + std::to_string(i) + " " + board +
                    " landed " + std::to_string(landed) + " made " + std::to_string(made));
-      const Result r = SolvePosition(StageFromCodes(codes, mode), {BoardOf(board), landed, made});
+      const Stage stage = StageFromCodes(codes, mode);
+      const Result r = SolvePosition(stage, {BoardOf(board), landed, made});
+      // Boards kept in one word or in two, the search is the same.
+      const Result wide = detail::SolvePositionInTwoWords(stage, {BoardOf(board), landed, made});
+      EXPECT_EQ(wide.outcome, r.outcome);
+      EXPECT_EQ(std::make_pair(wide.moves, wide.jumps), std::make_pair(r.moves, r.jumps));
+      EXPECT_EQ(wide.solution, r.solution);
+      EXPECT_EQ(wide.positions, r.positions);
       if (PlainSolved(board)) {
         EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
         continue;
@@ -561,7 +569,8 @@ TEST(Solver, CrowdedBoardWithLongChains) {
 
 // The threads share out the chunks of a layer as they come; the answer, the solution and the
 // boards stored are the same whatever their number, on a solved stage, a position in play, an
-// unsolvable stage and a search stopped by its budget.
+// unsolvable stage, and searches stopped by the budget and by the memory limit, with boards kept
+// in two words (the crowded board has too many squares and pieces for one) and in one.
 TEST(Solver, ThreadsChangeNothingInTheResult) {
   const Stage crowded =
       StageFromCodes(CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"}), 1);
@@ -572,18 +581,28 @@ TEST(Solver, ThreadsChangeNothingInTheResult) {
     const Stage& stage;
     Position position;
     std::uint64_t budget;
+    std::uint64_t memory = 0;
+    bool storeLastLayer = false;
   } cases[] = {
       {"solved", crowded, {crowded.start, -1, 0}, ~0ull},
       {"in play", crowded, {ApplyJump(crowded, crowded.start, {7, 25}), 25, 40}, ~0ull},
       {"unsolvable", cornered, {cornered.start, -1, 0}, ~0ull},
-      {"budget", crowded, {crowded.start, -1, 0}, 30'000},
+      {"budget", crowded, {crowded.start, -1, 0}, 30'000, 0, true},
+      {"budget in one word", cornered, {cornered.start, -1, 0}, 50'000},
+      {"memory limit", cornered, {cornered.start, -1, 0}, ~0ull, 1u << 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options one;
     one.positionBudget = c.budget;
+    one.memoryLimit = c.memory;
+    one.storeLastLayer = c.storeLastLayer;
     const Result expected = SolvePosition(c.stage, c.position, one);
-    for (int threads : {2, 3}) {
+    if (c.budget != ~0ull || c.memory != 0) {
+      ASSERT_EQ(expected.outcome, Outcome::BudgetExhausted);
+      EXPECT_EQ(expected.memoryLimitReached, c.memory != 0);
+    }
+    for (int threads : {2, 3, 8}) {
       Options options = one;
       options.threads = threads;
       const Result r = SolvePosition(c.stage, c.position, options);
@@ -592,6 +611,7 @@ TEST(Solver, ThreadsChangeNothingInTheResult) {
       EXPECT_EQ(r.solution, expected.solution) << threads;
       EXPECT_EQ(r.positions, expected.positions) << threads;
       EXPECT_EQ(r.movesRuledOut, expected.movesRuledOut) << threads;
+      EXPECT_EQ(r.memoryLimitReached, expected.memoryLimitReached) << threads;
     }
   }
 }
@@ -624,6 +644,29 @@ TEST(Solver, StopsAtTheMemoryLimit) {
   EXPECT_LE(r.peakBytes, options.memoryLimit);
   EXPECT_GT(r.positions, 100'000u);
   EXPECT_GE(r.movesRuledOut, 2);
+}
+
+// A board packs into one word and back, the same way with BMI2's instructions as without.
+TEST(Solver, BoardsPackIntoOneWordAndBack) {
+  std::mt19937_64 rng(20261220u);
+  int packed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    Stage stage;
+    stage.squares = rng() & ((std::uint64_t{1} << 36) - 1);
+    stage.start.pieces = stage.squares & rng() & (rng() | rng());
+    stage.start.bellyUp = stage.start.pieces & rng();
+    if (stage.start.pieces == 0 || !detail::OneWordLayout::Fits(stage, stage.start)) continue;
+    const detail::OneWordLayout portable(stage, detail::PortablePacking());
+    const detail::OneWordLayout fastest(stage, detail::FastestPacking());
+    const std::uint64_t key = portable.KeyOf(stage.start);
+    ASSERT_EQ(fastest.KeyOf(stage.start), key);
+    ASSERT_EQ(portable.BoardOf(key), stage.start);
+    ASSERT_EQ(fastest.BoardOf(key), stage.start);
+    ASSERT_NE(key, 0u);
+    ASSERT_EQ(key & ~detail::OneWordLayout::kKeyMask, 0u);
+    ++packed;
+  }
+  EXPECT_GT(packed, 10000);
 }
 
 TEST(Solver, CodesSurviveTheRoundTrip) {
