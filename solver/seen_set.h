@@ -4,11 +4,11 @@
 //
 // It is cut into 32 parts by the top bits of the boards' hashes, each an open-addressing table
 // with linear probing under a lock of its own, so that threads add boards to different parts at
-// once. A part grows by half when it is three-quarters full (so it is half to three-quarters
-// full: a board takes 1.3 to 2 slots, 11 to 16 bytes in one word).
+// once. A part grows by half when it is four-fifths full (so it is 53 to 80 % full: a board takes
+// 1.25 to 1.9 slots, 10 to 15 bytes in one word).
 //
-// Boards on their way into a part wait beside it until there are a sixteenth as many as it has
-// slots, and then go in together, in the order of their home slots: the look-ups then sweep the
+// Boards on their way into a part wait beside it until there are a thirty-second as many as it
+// has slots, and then go in together, in the order of their home slots: the look-ups then sweep the
 // table from one end to the other instead of each waiting for memory at random, which is what a
 // set far larger than the caches otherwise spends most of its time on.
 //
@@ -130,7 +130,7 @@ class SeenSet {
   static constexpr std::size_t kFirstSlots = 16;
   static constexpr std::size_t kLeastWaiting = 256;
   static std::size_t WaitingRoomOf(std::size_t capacity) {
-    return std::max(kLeastWaiting, capacity / 16);
+    return std::max(kLeastWaiting, capacity / 32);
   }
   static std::uint64_t BytesOf(std::size_t capacity) {
     return capacity * sizeof(Entry) + WaitingRoomOf(capacity) * sizeof(Pending);
@@ -183,7 +183,7 @@ class SeenSet {
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) __builtin_prefetch(&p.slots[p.HomeOf(scratch[i + kAhead].hash)], 1);
-      if (4 * (p.count + 1) > 3 * p.capacity && !Grow(p)) return false;
+      if (5 * (p.count + 1) > 4 * p.capacity && !Grow(p)) return false;
       const Pending& b = scratch[i];
       for (std::size_t s = p.HomeOf(b.hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
         Entry& e = p.slots[s];
