@@ -1,5 +1,5 @@
 // The solver as a user waits for it: the time and the memory to the answer for a fixed list of
-// stages, with one thread and with every core this process may use, and the wall time of proving
+// stages, with one thread, two, and every core this process may use, and the wall time of proving
 // both shipped sets.
 //
 //   build/bench/rirezur2_solver_bench
@@ -66,7 +66,8 @@ const std::vector<BenchStage>& List() {
   return list;
 }
 
-// One stage of the list: range(0) is its index, range(1) the threads (0 for every core).
+// One stage of the list: range(0) is its index, range(1) the threads (0 for every core this
+// process may use).
 void BM_Solve(benchmark::State& state) {
   if (static_cast<std::size_t>(state.range(0)) >= List().size()) {
     state.SkipWithError("no such stage (are the files of bench/stages there?)");
@@ -91,7 +92,7 @@ void BM_Solve(benchmark::State& state) {
   state.counters["boards"] = static_cast<double>(r.positions);
 }
 void Arguments(benchmark::internal::Benchmark* b) {
-  for (int threads : {1, 0}) {
+  for (int threads : {1, 2, 0}) {
     for (int i = 0; i < 9; ++i) b->Args({i, threads});
   }
 }

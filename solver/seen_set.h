@@ -4,8 +4,10 @@
 //
 // It is cut into 32 parts by the top bits of the boards' hashes, each an open-addressing table
 // with linear probing under a lock of its own, so that threads add boards to different parts at
-// once. A part grows by half when it is four-fifths full (so it is 53 to 80 % full: a board takes
-// 1.25 to 1.9 slots, 10 to 15 bytes in one word).
+// once. A part grows by a quarter when it is 85 % full (so it is 68 to 85 % full: a board takes
+// 1.2 to 1.5 slots, 9.4 to 11.8 bytes in one word). Linear probing that full would be slow for
+// look-ups at random, but the look-ups come in the order of the slots (below), so a long run of
+// full slots costs little more than the first.
 //
 // Boards on their way into a part wait beside it until there are a thirty-second as many as it
 // has slots, and then go in together, in the order of their home slots: the look-ups then sweep the
@@ -183,7 +185,7 @@ class SeenSet {
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) __builtin_prefetch(&p.slots[p.HomeOf(scratch[i + kAhead].hash)], 1);
-      if (5 * (p.count + 1) > 4 * p.capacity && !Grow(p)) return false;
+      if (20 * (p.count + 1) > 17 * p.capacity && !Grow(p)) return false;
       const Pending& b = scratch[i];
       for (std::size_t s = p.HomeOf(b.hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
         Entry& e = p.slots[s];
@@ -203,7 +205,7 @@ class SeenSet {
   }
 
   bool Grow(Part& p) {
-    const std::size_t capacity = (p.capacity + p.capacity / 2 + 7) / 8 * 8;
+    const std::size_t capacity = (p.capacity + p.capacity / 4 + 7) / 8 * 8;
     const std::uint64_t more = BytesOf(capacity) - BytesOf(p.capacity);
     std::uint64_t now = bytes_.load();
     do {
