@@ -195,7 +195,7 @@ class ChainSearcher {
   // A board inside a chain.
   struct State {
     Board board;
-    std::uint64_t hash = 0;      // HashOf(board)
+    std::uint64_t hash = 0;      // HashOf(board), where the chain search needed it
     std::int32_t previous = -1;  // the state this one was reached from
     std::uint16_t length = 0;    // jumps of the chain so far
     std::uint8_t cell = 0;       // the moving piece's square
@@ -255,15 +255,16 @@ void ChainSearcher::Chains(const Board& board, int startCell, OnState&& onState)
     for (int j = 0; j < count; ++j) {
       const int to = jumps[j].to;
       const Board next = Jumped(from, cell, to, jumps[j].over);
-      const std::uint64_t hash = HashOf(next);
+      std::uint64_t hash = 0;  // only for the set of chain boards
       if (head > 0) {
         if (!started) {
           chainSet_.Clear();
           chainSet_.Insert(board, HashOf(board));
           for (std::size_t q = 1; q < queue_.size(); ++q)
-            chainSet_.Insert(queue_[q].board, queue_[q].hash);
+            chainSet_.Insert(queue_[q].board, HashOf(queue_[q].board));
           started = true;
         }
+        hash = HashOf(next);
         if (!chainSet_.Insert(next, hash)) continue;
       }
       queue_.push_back(State{next, hash, static_cast<std::int32_t>(head),

@@ -4,15 +4,16 @@
 //
 // It is cut into 32 parts by the top bits of the boards' hashes, each an open-addressing table
 // with linear probing under a lock of its own, so that threads add boards to different parts at
-// once. A part grows by a quarter when it is 85 % full (so it is 68 to 85 % full: a board takes
-// 1.2 to 1.5 slots, 9.4 to 11.8 bytes in one word). Linear probing that full would be slow for
-// look-ups at random, but the look-ups come in the order of the slots (below), so a long run of
-// full slots costs little more than the first.
+// once. A part grows by half when it is 85 % full, and a small one doubles, so that it is 57 to
+// 85 % full; the parts are of staggered sizes, so the set as a whole is about 70 % full: a board
+// takes about 1.4 slots, 11 bytes in one word. Linear probing that full
+// would be slow for look-ups at random, but the look-ups come in the order of the slots (below), so
+// a long run of full slots costs little more than the first.
 //
-// Boards on their way into a part wait beside it until there are a thirty-second as many as it
-// has slots, and then go in together, in the order of their home slots: the look-ups then sweep the
-// table from one end to the other instead of each waiting for memory at random, which is what a
-// set far larger than the caches otherwise spends most of its time on.
+// Boards on their way into a part past the nearest caches wait beside it until there are a
+// thirty-second as many as it has slots, and then go in together, in the order of their home slots:
+// the look-ups then sweep the table from one end to the other instead of each waiting for memory at
+// random, which is what a set far larger than the caches otherwise spends most of its time on.
 //
 // What the set holds does not depend on the order of the additions: a board is in it or not, its
 // layer is that of its first addition, and its value is the least added within that layer. Nor
@@ -52,8 +53,13 @@ class SeenSet {
   };
 
   explicit SeenSet(std::uint64_t memoryLimit) : limit_(memoryLimit) {
-    for (Part& part : parts_) part.Allocate(kFirstSlots);
-    bytes_ = kParts * BytesOf(kFirstSlots);
+    // The parts start at sizes a little apart (16 to 23 slots) and stay apart as they grow, so
+    // that they do not all grow at once: the set's memory then follows the number of boards
+    // closely instead of jumping by half at a time.
+    for (std::size_t i = 0; i < kParts; ++i) {
+      parts_[i].Allocate(kFirstSlots + i / 4);
+      bytes_ += BytesOf(kFirstSlots + i / 4);
+    }
   }
 
   static std::size_t PartOf(std::uint64_t hash) {
@@ -79,6 +85,12 @@ class SeenSet {
       return true;
     }
     busy = false;
+    if (p.capacity < kSortFrom && p.waitingCount == 0) {
+      // A small table is in the cache: the boards go in as they come.
+      const bool room = AddAll(p, batch.data(), batch.size(), layer, added);
+      batch.clear();
+      return room;
+    }
     for (const Pending& b : batch) {
       if (p.waitingCount == p.waitingRoom && !AddWaiting(p, layer, added, scratch)) return false;
       p.waiting[p.waitingCount++] = b;
@@ -131,6 +143,9 @@ class SeenSet {
  private:
   static constexpr std::size_t kFirstSlots = 16;
   static constexpr std::size_t kLeastWaiting = 256;
+  // From this many slots (256 KiB in one word) a part's table is past the nearest caches, and the
+  // boards that go into it wait to go in sorted.
+  static constexpr std::size_t kSortFrom = std::size_t{1} << 15;
   static std::size_t WaitingRoomOf(std::size_t capacity) {
     return std::max(kLeastWaiting, capacity / 32);
   }
@@ -182,11 +197,15 @@ class SeenSet {
     scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) scratch[starts[bucketOf(p.waiting[i])]++] = p.waiting[i];
     p.waitingCount = 0;
+    return AddAll(p, scratch.data(), n, layer, added);
+  }
+
+  bool AddAll(Part& p, const Pending* boards, std::size_t n, unsigned layer, std::uint64_t& added) {
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i + kAhead < n) __builtin_prefetch(&p.slots[p.HomeOf(scratch[i + kAhead].hash)], 1);
+      if (i + kAhead < n) __builtin_prefetch(&p.slots[p.HomeOf(boards[i + kAhead].hash)], 1);
       if (20 * (p.count + 1) > 17 * p.capacity && !Grow(p)) return false;
-      const Pending& b = scratch[i];
+      const Pending& b = boards[i];
       for (std::size_t s = p.HomeOf(b.hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
         Entry& e = p.slots[s];
         if (Layout::IsEmpty(e)) {
@@ -205,7 +224,10 @@ class SeenSet {
   }
 
   bool Grow(Part& p) {
-    const std::size_t capacity = (p.capacity + p.capacity / 4 + 7) / 8 * 8;
+    // Small tables double, which costs little memory and spares many copies; large ones grow by
+    // a quarter.
+    const std::size_t capacity =
+        p.capacity < kSortFrom ? 2 * p.capacity : (p.capacity + p.capacity / 2 + 7) / 8 * 8;
     const std::uint64_t more = BytesOf(capacity) - BytesOf(p.capacity);
     std::uint64_t now = bytes_.load();
     do {

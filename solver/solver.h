@@ -4,8 +4,9 @@
 // the game ranks results (fewer moves first, then fewer jumps), proves that the stage cannot be
 // solved, or stops at its memory limit or budget of boards and says how far it got. Plain C++;
 // the jump rules are the game's own (model/jump_rules.h). The search is in search.cpp, with the
-// argument that it is exact; jump_table, seen_set, node_store, packed_board and system hold its
-// parts, notation.cpp the codes, square names and move texts.
+// argument that it is exact; jump_table, seen_set (the set of seen boards), packed_board (a board
+// in one word or two) and system (every call into the operating system) hold its parts,
+// notation.cpp the codes, square names and move texts.
 
 #include <array>
 #include <atomic>
@@ -89,7 +90,8 @@ struct Options {
   // The memory the search's tables may take, in bytes; 0 for DefaultMemoryLimit(). The search
   // stops with BudgetExhausted rather than pass it.
   std::uint64_t memoryLimit = 0;
-  // Threads that share one search; the result and the solution do not depend on their number.
+  // Threads that share one search; the result, the solution, the boards stored and where a limit
+  // stops the search do not depend on their number.
   int threads = 1;
   // Called after each layer, and every second or so during a long one, on the search's thread.
   std::function<void(const SearchProgress&)> progress;

@@ -31,7 +31,12 @@ ZeroedBlock::ZeroedBlock(std::size_t bytes) {
   const bool huge = bytes >= kHugePage;
   const std::size_t mapped = huge ? bytes + kHugePage : bytes;
   if (mapped < bytes) throw std::bad_alloc();
-  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // A block too small for huge pages is given its pages at once, in one call.
+  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+  if (!huge) flags |= MAP_POPULATE;
+#endif
+  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   base_ = p;
   mapped_ = mapped;
