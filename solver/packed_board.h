@@ -97,6 +97,10 @@ struct OneWordLayout {
   const BoardPacking* packing;
   std::uint64_t squares;
   int squareCount;
+  // The most layers and kept jumps the search lets this form hold: the form's own, or less for
+  // the tests of what the search does past them.
+  unsigned maxLayer = kMaxLayer;
+  unsigned maxJumps = kMaxJumps;
 };
 
 struct TwoWordLayout {
@@ -110,6 +114,8 @@ struct TwoWordLayout {
   static constexpr unsigned kMaxJumps = 0xFFFF;
 
   explicit TwoWordLayout(const Stage&) {}
+  unsigned maxLayer = kMaxLayer;
+  unsigned maxJumps = kMaxJumps;
 
   Key KeyOf(const Board& b) const { return b; }
   Board BoardOf(const Key& key) const { return key; }

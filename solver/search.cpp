@@ -343,7 +343,8 @@ class Search {
   static constexpr bool kOneWord = std::is_same_v<Layout, OneWordLayout>;
 
  public:
-  Search(const Stage& stage, const Position& position, const Options& options);
+  Search(const Stage& stage, const Position& position, const Options& options,
+         const Layout& layout);
   // The best completion of the position as the layers count it, without the jump limit.
   Result Run();
 
@@ -376,8 +377,8 @@ class Search {
     const unsigned value = Layout::ValueOf(e);
     return {layout_.BoardOf(Layout::KeyOfEntry(e)), value >> 6, static_cast<int>(value & 63)};
   }
-  static unsigned ValueOf(unsigned jumps, int landed) {
-    return std::min(jumps, Layout::kMaxJumps) << 6 | static_cast<unsigned>(landed);
+  unsigned ValueOf(unsigned jumps, int landed) const {
+    return std::min(jumps, layout_.maxJumps) << 6 | static_cast<unsigned>(landed);
   }
   const Entry* Find(const Board& b) const { return seen_.Find(layout_.KeyOf(b)); }
   // Threads for a layer of `boards` boards: a small layer is not worth waking them for.
@@ -431,11 +432,12 @@ class Search {
 };
 
 template <class Layout>
-Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options)
+Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options,
+                       const Layout& layout)
     : options_(options),
       position_(position),
       table_(BuildJumpTable(stage)),
-      layout_(stage),
+      layout_(layout),
       threads_(std::max(1, options.threads)),
       maxBoards_(options.positionBudget),
       seen_(MemoryLimitOf(options)) {
@@ -737,7 +739,7 @@ Result Search<Layout>::Run() {
   if (!FlushAll(first, 0) || !Drain(1, 0) || stop_.load()) return finish(Outcome::BudgetExhausted);
   std::uint64_t layerBoards = boards_.load();
   for (depth_ = 1;; ++depth_) {
-    if (static_cast<unsigned>(depth_) > Layout::kMaxLayer) {
+    if (static_cast<unsigned>(depth_) > layout_.maxLayer) {
       if (kOneWord) throw NeedTwoWords{};
       return finish(Outcome::BudgetExhausted);
     }
@@ -760,7 +762,7 @@ Result Search<Layout>::Run() {
           best = std::move(worker->found);
       }
       if (best.found) {
-        if (kOneWord && best.jumps >= Layout::kMaxJumps) throw NeedTwoWords{};
+        if (kOneWord && best.jumps >= layout_.maxJumps) throw NeedTwoWords{};
         result.moves = depth_;
         result.jumps = static_cast<int>(best.jumps);
         result.solution = Reconstruct(best.node, layer);
@@ -801,7 +803,7 @@ Result Search<Layout>::Run() {
         }
       }
       if (best.found) {
-        if (kOneWord && best.jumps >= Layout::kMaxJumps) throw NeedTwoWords{};
+        if (kOneWord && best.jumps >= layout_.maxJumps) throw NeedTwoWords{};
         result.moves = depth_;
         result.jumps = static_cast<int>(best.jumps);
         result.solution = Reconstruct(best.node, next);
@@ -814,21 +816,32 @@ Result Search<Layout>::Run() {
 }
 
 template <class Layout>
-Result SearchWith(const Stage& stage, const Position& position, const Options& options) {
-  Search<Layout> search(stage, position, options);
+Result SearchWith(const Stage& stage, const Position& position, const Options& options,
+                  const Layout& layout) {
+  Search<Layout> search(stage, position, options, layout);
   return search.Run();
 }
 
-// The layers in the one-word form where the stage allows it, else in the two-word form.
+// Which form keeps the boards: the one-word form where the stage allows it (with its limits),
+// else, or when `twoWords`, the two-word form.
+struct Forms {
+  bool twoWords = false;
+  unsigned maxLayer = OneWordLayout::kMaxLayer;
+  unsigned maxJumps = OneWordLayout::kMaxJumps;
+};
+
 Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
-                    bool twoWords) {
-  if (!twoWords && OneWordLayout::Fits(stage, position.board)) {
+                    const Forms& forms) {
+  if (!forms.twoWords && OneWordLayout::Fits(stage, position.board)) {
+    OneWordLayout layout(stage);
+    layout.maxLayer = forms.maxLayer;
+    layout.maxJumps = forms.maxJumps;
     try {
-      return SearchWith<OneWordLayout>(stage, position, options);
+      return SearchWith(stage, position, options, layout);
     } catch (const NeedTwoWords&) {
     }
   }
-  return SearchWith<TwoWordLayout>(stage, position, options);
+  return SearchWith(stage, position, options, TwoWordLayout(stage));
 }
 
 // The best completion within `left` jumps, for when the best completion without the limit takes
@@ -947,7 +960,7 @@ Result BestWithinJumps(const Stage& stage, const Position& position, int left, i
 namespace {
 
 Result SolvePositionIn(const Stage& stage, const Position& position, const Options& options,
-                       bool twoWords) {
+                       const Forms& forms) {
   const Board& b = position.board;
   if ((b.pieces & ~stage.squares) != 0 || (b.bellyUp & ~b.pieces) != 0)
     throw std::invalid_argument("solver: a piece off the squares of the stage");
@@ -957,7 +970,7 @@ Result SolvePositionIn(const Stage& stage, const Position& position, const Optio
       (position.lastLanding >= 0 && ((b.pieces >> position.lastLanding) & 1) == 0))
     throw std::invalid_argument("solver: no piece on the last landing square");
   try {
-    Result result = SearchLayers(stage, position, options, twoWords);
+    Result result = SearchLayers(stage, position, options, forms);
     const int left = kJumpLimit - position.jumpsMade;
     if (result.outcome != Outcome::Solved || result.jumps <= left) return result;
     // The best completion takes more jumps than are left; one with more moves may still fit.
@@ -984,14 +997,20 @@ Result SolvePositionIn(const Stage& stage, const Position& position, const Optio
 }  // namespace
 
 Result SolvePosition(const Stage& stage, const Position& position, const Options& options) {
-  return SolvePositionIn(stage, position, options, false);
+  return SolvePositionIn(stage, position, options, {});
 }
 
 namespace detail {
 
 Result SolvePositionInTwoWords(const Stage& stage, const Position& position,
                                const Options& options) {
-  return SolvePositionIn(stage, position, options, true);
+  return SolvePositionIn(stage, position, options, {true});
+}
+
+Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& position,
+                                      const Options& options, unsigned maxLayer,
+                                      unsigned maxJumps) {
+  return SolvePositionIn(stage, position, options, {false, maxLayer, maxJumps});
 }
 
 }  // namespace detail

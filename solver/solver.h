@@ -170,6 +170,11 @@ namespace detail {
 Result SolvePositionInTwoWords(const Stage& stage, const Position& position,
                                const Options& options = {});
 
+// SolvePosition with the one-word form held to at most `maxLayer` layers and `maxJumps` kept
+// jumps (its own limits are 127 and 255): for the tests of the search past them.
+Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& position,
+                                      const Options& options, unsigned maxLayer, unsigned maxJumps);
+
 }  // namespace detail
 
 }  // namespace rirezur2::solver

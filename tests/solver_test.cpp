@@ -646,6 +646,38 @@ TEST(Solver, StopsAtTheMemoryLimit) {
   EXPECT_GE(r.movesRuledOut, 2);
 }
 
+// Kept jumps that stop at a cap lose nothing below it, and a search that passes the one-word
+// form's limits on layers or kept jumps is done again in two words: the answer, the solution and
+// the boards stored are those of the search within the form's own limits.
+TEST(Solver, PastTheOneWordLimitsTheAnswerStaysTheSame) {
+  struct Limits {
+    unsigned layers, jumps;
+  } limits[] = {{1, 255}, {2, 255}, {127, 2}, {127, 4}, {127, 7}};
+  int deep = 0, longPlays = 0;  // past the layers of {2, 255}, past the jumps of {127, 7}
+  for (std::int32_t mode : {1, 2}) {
+    std::mt19937 rng(20261221u + static_cast<unsigned>(mode));
+    for (int i = 0; i < 300; ++i) {
+      const Stage stage = StageFromCodes(RandomSmallStage(rng), mode);
+      const Result expected = Solve(stage);
+      if (expected.outcome != Outcome::Solved || expected.moves < 2) continue;
+      for (const Limits& l : limits) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + std::to_string(i) + " layers " +
+                     std::to_string(l.layers) + " jumps " + std::to_string(l.jumps));
+        const Result r = detail::SolvePositionWithOneWordLimits(stage, {stage.start, -1, 0}, {},
+                                                                l.layers, l.jumps);
+        EXPECT_EQ(r.outcome, expected.outcome);
+        EXPECT_EQ(std::make_pair(r.moves, r.jumps), std::make_pair(expected.moves, expected.jumps));
+        EXPECT_EQ(r.solution, expected.solution);
+        EXPECT_EQ(r.positions, expected.positions);
+      }
+      deep += expected.moves >= 3 ? 1 : 0;
+      longPlays += expected.jumps >= 7 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(deep, 30);
+  EXPECT_GT(longPlays, 10);
+}
+
 // A board packs into one word and back, the same way with BMI2's instructions as without.
 TEST(Solver, BoardsPackIntoOneWordAndBack) {
   std::mt19937_64 rng(20261220u);
