@@ -717,6 +717,7 @@ Result Search<Layout>::Run() {
   // reach, for they go on with the move under way.
   Worker& first = *workers_[0];
   const bool going = position_.lastLanding >= 0;
+  seen_.StartLayer(0);
   Queue(first, start, ValueOf(0, going ? position_.lastLanding : kNoBit), 0);
   if (going) {
     SolvedFind best;
@@ -774,6 +775,7 @@ Result Search<Layout>::Run() {
     }
     const std::uint64_t before = boards_.load();
     const auto next = static_cast<unsigned>(depth_);
+    seen_.StartLayer(next);
     ForLayer(
         threads, layer,
         [&](Worker& worker, const Entry* nodes, std::size_t from, std::size_t to) {

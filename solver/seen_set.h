@@ -15,6 +15,10 @@
 // the look-ups then sweep the table from one end to the other instead of each waiting for memory at
 // random, which is what a set far larger than the caches otherwise spends most of its time on.
 //
+// The boards that a layer adds to a part are also listed as they come, while they are few (a
+// thirty-second of the part's slots), so that a small layer is read from its lists instead of
+// from the whole table: the last layers of a proof of unsolvability are small, and many.
+//
 // What the set holds does not depend on the order of the additions: a board is in it or not, its
 // layer is that of its first addition, and its value is the least added within that layer. Nor
 // does the memory it takes: a part's size follows from the number of boards in it. So a memory
@@ -117,6 +121,16 @@ class SeenSet {
     Part& p = parts_[part];
     const std::lock_guard<std::mutex> lock(p.mutex);
     Entries out;
+    const Newest& newest = p.newest[layer & 1];
+    if (newest.layer == layer && newest.listed) {
+      // A small layer is found from its list, without reading the whole table.
+      out.size = newest.keys.size();
+      out.block = ZeroedBlock(out.size * sizeof(Entry));
+      auto* data = static_cast<Entry*>(out.block.data());
+      out.data = data;
+      for (const Key& key : newest.keys) *data++ = *FindIn(p, key, Layout::HashOf(key));
+      return out;
+    }
     for (std::size_t s = 0; s < p.capacity; ++s)
       out.size += !Layout::IsEmpty(p.slots[s]) && Layout::LayerOf(p.slots[s]) == layer;
     out.block = ZeroedBlock(out.size * sizeof(Entry));
@@ -129,15 +143,22 @@ class SeenSet {
     return out;
   }
 
+  // Before the first board of layer `layer` is added: its boards are listed as they come, for as
+  // long as they are few, in place of those of the layer two before, which is done with.
+  void StartLayer(unsigned layer) {
+    for (Part& p : parts_) {
+      const std::lock_guard<std::mutex> lock(p.mutex);
+      Newest& newest = p.newest[layer & 1];
+      newest.layer = layer;
+      newest.listed = true;
+      newest.keys.clear();
+    }
+  }
+
   // The entry of a board, or none; only while no thread adds.
   const Entry* Find(const Key& key) const {
     const std::uint64_t hash = Layout::HashOf(key);
-    const Part& p = parts_[PartOf(hash)];
-    for (std::size_t s = p.HomeOf(hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
-      const Entry& e = p.slots[s];
-      if (Layout::IsEmpty(e)) return nullptr;
-      if (Layout::HasKey(e, key)) return &e;
-    }
+    return FindIn(parts_[PartOf(hash)], key, hash);
   }
 
  private:
@@ -149,12 +170,24 @@ class SeenSet {
   static std::size_t WaitingRoomOf(std::size_t capacity) {
     return std::max(kLeastWaiting, capacity / 32);
   }
+  // A layer's list in a part holds at most this many boards; a layer with more is read out of
+  // the table.
+  static std::size_t ListRoomOf(std::size_t capacity) { return capacity / 32 + 64; }
   static std::uint64_t BytesOf(std::size_t capacity) {
-    return capacity * sizeof(Entry) + WaitingRoomOf(capacity) * sizeof(Pending);
+    return capacity * sizeof(Entry) + WaitingRoomOf(capacity) * sizeof(Pending) +
+           2 * ListRoomOf(capacity) * sizeof(Key);
   }
+
+  // The boards that one layer added to a part, while they are few.
+  struct Newest {
+    unsigned layer = ~0u;
+    bool listed = false;  // false once they were too many to list
+    std::vector<Key> keys;
+  };
 
   struct Part {
     std::mutex mutex;
+    Newest newest[2];  // by the layer's parity: the layer being added and the one before
     ZeroedBlock block;
     Entry* slots = nullptr;
     std::size_t capacity = 0;
@@ -212,6 +245,7 @@ class SeenSet {
           e = Layout::Make(b.key, layer, b.value);
           ++p.count;
           ++added;
+          List(p, b.key, layer);
           break;
         }
         if (!Layout::HasKey(e, b.key)) continue;
@@ -221,6 +255,25 @@ class SeenSet {
       }
     }
     return true;
+  }
+
+  static void List(Part& p, const Key& key, unsigned layer) {
+    Newest& newest = p.newest[layer & 1];
+    if (!newest.listed || newest.layer != layer) return;
+    if (newest.keys.size() < ListRoomOf(p.capacity)) {
+      newest.keys.push_back(key);
+      return;
+    }
+    newest.listed = false;
+    std::vector<Key>().swap(newest.keys);
+  }
+
+  static const Entry* FindIn(const Part& p, const Key& key, std::uint64_t hash) {
+    for (std::size_t s = p.HomeOf(hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
+      const Entry& e = p.slots[s];
+      if (Layout::IsEmpty(e)) return nullptr;
+      if (Layout::HasKey(e, key)) return &e;
+    }
   }
 
   bool Grow(Part& p) {
