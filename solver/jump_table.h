@@ -108,13 +108,4 @@ inline bool IsSolved(const Board& b) {
   return b.bellyUp == 0;
 }
 
-inline std::uint64_t HashOf(const Board& b) {
-  std::uint64_t h = b.pieces * 0x9E3779B97F4A7C15ull;
-  h ^= (b.bellyUp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return h;
-}
-
 }  // namespace rirezur2::solver::detail

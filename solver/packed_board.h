@@ -52,6 +52,16 @@ const BoardPacking& PortablePacking();
 // before Zen 3, which take many cycles over them), else PortablePacking().
 const BoardPacking& FastestPacking();
 
+// The hash of a board as two masks, for the sets of chain boards and the two-word form.
+inline std::uint64_t HashOf(const Board& b) {
+  std::uint64_t h = b.pieces * 0x9E3779B97F4A7C15ull;
+  h ^= (b.bellyUp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
 inline std::uint64_t MixBits(std::uint64_t h) {
   h ^= h >> 31;
   h *= 0xBF58476D1CE4E5B9ull;
@@ -119,10 +129,7 @@ struct TwoWordLayout {
 
   Key KeyOf(const Board& b) const { return b; }
   Board BoardOf(const Key& key) const { return key; }
-  static std::uint64_t HashOf(const Key& b) {
-    return MixBits(b.pieces * 0x9E3779B97F4A7C15ull ^
-                   (b.bellyUp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
-  }
+  static std::uint64_t HashOf(const Key& b) { return detail::HashOf(b); }
 
   static bool IsEmpty(const Entry& e) { return e.a == 0; }
   static bool HasKey(const Entry& e, const Key& key) {

@@ -707,6 +707,16 @@ Result Search<Layout>::Run() {
     result.peakBytes = seen_.bytes();
     return result;
   };
+  // The answer in depth_ moves: the path to `best.node`, kept in `layer`, and its chain on.
+  const auto solvedBy = [&](const SolvedFind& best, unsigned layer) {
+    if (kOneWord && best.jumps >= layout_.maxJumps) throw NeedTwoWords{};
+    result.moves = depth_;
+    result.jumps = static_cast<int>(best.jumps);
+    result.solution = Reconstruct(best.node, layer);
+    result.solution.insert(result.solution.end(), best.chain.begin(), best.chain.end());
+    result.movesRuledOut = depth_ - 1;
+    return finish(Outcome::Solved);
+  };
   const Board start = position_.board;
   if (IsSolved(start)) {
     finish(Outcome::AlreadySolved);
@@ -762,15 +772,7 @@ Result Search<Layout>::Run() {
         if (worker->found.found && best.Beats(worker->found.jumps, worker->found.node))
           best = std::move(worker->found);
       }
-      if (best.found) {
-        if (kOneWord && best.jumps >= layout_.maxJumps) throw NeedTwoWords{};
-        result.moves = depth_;
-        result.jumps = static_cast<int>(best.jumps);
-        result.solution = Reconstruct(best.node, layer);
-        result.solution.insert(result.solution.end(), best.chain.begin(), best.chain.end());
-        result.movesRuledOut = depth_ - 1;
-        return finish(Outcome::Solved);
-      }
+      if (best.found) return solvedBy(best, layer);
       result.movesRuledOut = depth_;
     }
     const std::uint64_t before = boards_.load();
@@ -804,14 +806,7 @@ Result Search<Layout>::Run() {
           }
         }
       }
-      if (best.found) {
-        if (kOneWord && best.jumps >= layout_.maxJumps) throw NeedTwoWords{};
-        result.moves = depth_;
-        result.jumps = static_cast<int>(best.jumps);
-        result.solution = Reconstruct(best.node, next);
-        result.movesRuledOut = depth_ - 1;
-        return finish(Outcome::Solved);
-      }
+      if (best.found) return solvedBy(best, next);
       result.movesRuledOut = depth_;
     }
   }

@@ -131,15 +131,13 @@ class SeenSet {
       for (const Key& key : newest.keys) *data++ = *FindIn(p, key, Layout::HashOf(key));
       return out;
     }
-    for (std::size_t s = 0; s < p.capacity; ++s)
-      out.size += !Layout::IsEmpty(p.slots[s]) && Layout::LayerOf(p.slots[s]) == layer;
+    const auto inLayer = [layer](const Entry& e) {
+      return !Layout::IsEmpty(e) && Layout::LayerOf(e) == layer;
+    };
+    out.size = static_cast<std::size_t>(std::count_if(p.slots, p.slots + p.capacity, inLayer));
     out.block = ZeroedBlock(out.size * sizeof(Entry));
-    auto* data = static_cast<Entry*>(out.block.data());
-    out.data = data;
-    for (std::size_t s = 0; s < p.capacity; ++s) {
-      const Entry& e = p.slots[s];
-      if (!Layout::IsEmpty(e) && Layout::LayerOf(e) == layer) *data++ = e;
-    }
+    out.data = static_cast<Entry*>(out.block.data());
+    std::copy_if(p.slots, p.slots + p.capacity, static_cast<Entry*>(out.block.data()), inLayer);
     return out;
   }
 
