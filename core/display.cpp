@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game.h"
+#include "model/notation.h"
 #include "model/number_text.h"
 
 namespace rirezur2 {
@@ -58,16 +59,15 @@ void Game::PlaceSquares() {
 }
 
 void Game::ShowCellNames() {
-  int n = 0;
+  const SquareNames names = NameSquaresOfStage(model, model.CurrentStage);
   for (int k = 0; k < kCellCount; ++k) {
     model.CellIndex = k;
     model.CellX = ColumnOf(k);
     model.CellY = RowOf(k);
     LabelState& name = form.Label2[k];
     if (model.StageCells(model.CurrentStage, model.CellX, model.CellY) != CellNone) {
-      name.caption = model.CellNames(n);
+      name.caption = names[static_cast<std::size_t>(k)];
       name.visible = true;
-      ++n;
     } else {
       name.visible = false;
     }

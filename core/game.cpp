@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/notation.h"
+
 namespace rirezur2 {
 
 Game::Game(Host& host, std::string myPath) : host_(host), myPath_(std::move(myPath)) {}
@@ -19,10 +21,7 @@ void Game::Form1Load() {
 }
 
 void Game::InitCellNames() {
-  for (int i = 0; i < 26; ++i) {
-    model.CellNames(i) = std::string(1, static_cast<char>('A' + i));
-    model.CellNames(26 + i) = std::string(1, static_cast<char>('a' + i));
-  }
+  for (int n = 0; n < kCellNameCount; ++n) model.CellNames(n) = SquareName(n);
 }
 
 void Game::ResetPlay() {

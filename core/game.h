@@ -86,9 +86,9 @@ class Game {
   void JumpLimit();
 
   // ---- Move notation and records ----
+  // The move texts of the jumps made (model/notation.h), named as the stage's board names its
+  // squares.
   void BuildMoveText();
-  void StartMoveText(int j);
-  void ExtendMoveText(int j);
   void RecordClear();
   void NewBest();
   void NewMyRecord();

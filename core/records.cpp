@@ -1,6 +1,7 @@
 // The move notation of a solve and the records it may improve.
 
 #include "core/game.h"
+#include "model/notation.h"
 
 namespace rirezur2 {
 
@@ -11,30 +12,11 @@ constexpr const char* kMyRecord = "あなたの記録更新！";
 }  // namespace
 
 void Game::BuildMoveText() {
-  model.MoveCount = 0;
-  for (int j = 1; j <= model.JumpCount; ++j) {
-    if (j == 1) {
-      StartMoveText(j);
-    } else {
-      ExtendMoveText(j);
-    }
-  }
-}
-
-void Game::StartMoveText(int j) {
   GameModel& m = model;
-  m.MoveCount += 1;
-  m.MoveText(m.MoveCount) =
-      form.Label2.at(m.JumpLog(j, 0)).caption + "-" + form.Label2.at(m.JumpLog(j, 1)).caption;
-}
-
-void Game::ExtendMoveText(int j) {
-  GameModel& m = model;
-  if (m.JumpLog(j, 0) == m.JumpLog(j - 1, 1)) {
-    m.MoveText(m.MoveCount) += form.Label2.at(m.JumpLog(j, 1)).caption;
-    return;
-  }
-  StartMoveText(j);
+  const std::vector<std::string> texts =
+      MoveTexts(NameSquaresOfStage(m, m.CurrentStage), LoggedJumps(m, m.JumpCount));
+  m.MoveCount = static_cast<std::int32_t>(texts.size());
+  for (int i = 1; i <= m.MoveCount; ++i) m.MoveText(i) = texts[static_cast<std::size_t>(i - 1)];
 }
 
 void Game::RecordClear() {

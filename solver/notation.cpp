@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/notation.h"
 #include "solver/solver.h"
 
 namespace rirezur2::solver {
@@ -37,35 +38,15 @@ StageCodes CodesOfStage(const Stage& stage) {
 }
 
 std::array<std::string, 36> SquareNames(const Stage& stage) {
-  std::array<std::string, 36> names;
-  int n = 0;
-  for (int k = 0; k < kCellCount; ++k) {
-    if (((stage.squares >> k) & 1) == 0) continue;
-    names[k] = std::string(1, static_cast<char>(n < 26 ? 'A' + n : 'a' + (n - 26)));
-    ++n;
-  }
-  return names;
+  return NameSquares([&stage](int k) { return ((stage.squares >> k) & 1) != 0; });
 }
 
 int CountMoves(const std::vector<Jump>& jumps) {
-  int moves = 0;
-  for (std::size_t j = 0; j < jumps.size(); ++j) {
-    if (j == 0 || jumps[j].from != jumps[j - 1].to) ++moves;
-  }
-  return moves;
+  return rirezur2::CountMoves(jumps);
 }
 
 std::vector<std::string> MoveTexts(const Stage& stage, const std::vector<Jump>& jumps) {
-  const auto names = SquareNames(stage);
-  std::vector<std::string> texts;
-  for (std::size_t j = 0; j < jumps.size(); ++j) {
-    if (j == 0 || jumps[j].from != jumps[j - 1].to) {
-      texts.push_back(names[jumps[j].from] + "-" + names[jumps[j].to]);
-    } else {
-      texts.back() += names[jumps[j].to];
-    }
-  }
-  return texts;
+  return rirezur2::MoveTexts(SquareNames(stage), jumps);
 }
 
 }  // namespace rirezur2::solver

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/notation.h"
 #include "ui/form1_commands.h"
 
 namespace rirezur2 {
@@ -29,9 +30,8 @@ HintQuestion AskHint(const Game& game) {
   for (int k = 0; k < kCellCount; ++k) {
     // Squares never change in play: a cell holds a square now exactly when the stage has one.
     codes[static_cast<std::size_t>(k)] = m.BoardHistory(jumpsMade, ColumnOf(k), RowOf(k));
-    q.squareNames[static_cast<std::size_t>(k)] =
-        game.form.Label2[static_cast<std::size_t>(k)].caption;
   }
+  q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
   q.stage = solver::StageFromCodes(codes, m.PlayMode);
   q.position.board = q.stage.start;
   q.position.jumpsMade = jumpsMade;
@@ -40,11 +40,7 @@ HintQuestion AskHint(const Game& game) {
   const bool stands =
       landing >= 0 && landing < kCellCount && (q.position.board.pieces >> landing & 1);
   q.position.lastLanding = stands ? landing : -1;
-  // The records' count of moves (BuildMoveText): a jump that starts where the last one landed
-  // goes on with its move.
-  for (int j = 1; j <= jumpsMade; ++j) {
-    if (j == 1 || m.JumpLog(j, 0) != m.JumpLog(j - 1, 1)) ++q.movesMade;
-  }
+  q.movesMade = CountMoves(LoggedJumps(m, jumpsMade));
   return q;
 }
 
@@ -69,27 +65,15 @@ solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBud
 std::string HintedMoveText(const HintQuestion& question,
                            const std::vector<solver::Jump>& solution) {
   if (solution.empty()) return {};
-  const auto name = [&question](int cell) {
-    return cell >= 0 && cell < kCellCount ? question.squareNames[static_cast<std::size_t>(cell)]
-                                          : std::string();
-  };
-  const bool goesOn = solution.front().from == question.position.lastLanding;
+  const bool goesOn = GoesOnWithMove(solution.front().from, question.position.lastLanding);
   std::string text = goesOn ? kGoOn : "";
-  text += name(solution.front().from) + "-" + name(solution.front().to);
-  for (std::size_t i = 1; i < solution.size() && solution[i].from == solution[i - 1].to; ++i)
-    text += name(solution[i].to);
+  text += MoveTexts(question.squareNames, solution).front();
   return text;
 }
 
 HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& result) {
-  HintTotals totals{question.movesMade, question.position.jumpsMade};
-  int landing = question.position.lastLanding;
-  for (const solver::Jump& jump : result.solution) {
-    if (jump.from != landing) ++totals.moves;
-    landing = jump.to;
-    ++totals.jumps;
-  }
-  return totals;
+  return HintTotals{question.movesMade + CountMoves(result.solution, question.position.lastLanding),
+                    question.position.jumpsMade + static_cast<int>(result.solution.size())};
 }
 
 std::string HintText(const HintQuestion& question, const solver::Result& result) {

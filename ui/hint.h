@@ -3,13 +3,13 @@
 // The hint: the next move of a best play from the position in play, found by the exact solver,
 // and the message that tells it. Plain C++; only the waiting for the search is the host's.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "core/game.h"
+#include "model/notation.h"
 #include "solver/solver.h"
 
 namespace rirezur2 {
@@ -23,8 +23,8 @@ struct HintQuestion {
   // The moves made so far, counted as the records count them: a jump that starts where the one
   // before it landed goes on with that move.
   int movesMade = 0;
-  // The squares' names as the board shows them (Label2(k)), for the move notation.
-  std::array<std::string, kCellCount> squareNames;
+  // The squares' names as the board shows them, for the move notation.
+  SquareNames squareNames;
 };
 
 // The memory a hint's search may take: 512 MiB, or less where the machine has less to spare
