@@ -12,3 +12,15 @@ function(rirezur2_publish_layer target visibility layer)
   endif()
   target_include_directories(${target} ${visibility} ${dir})
 endfunction()
+
+# A target that may see a single header of a layer, and nothing else of it, sees it through a
+# folder holding a link to that header alone.
+function(rirezur2_publish_header target visibility layer header)
+  string(MAKE_C_IDENTIFIER ${header} name)
+  set(dir ${CMAKE_BINARY_DIR}/layers/${layer}-${name})
+  if(NOT EXISTS ${dir}/${layer}/${header})
+    file(MAKE_DIRECTORY ${dir}/${layer})
+    file(CREATE_LINK ${RIREZUR2_ROOT}/${layer}/${header} ${dir}/${layer}/${header} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${visibility} ${dir})
+endfunction()

@@ -6,7 +6,7 @@
 
 namespace rirezur2 {
 
-Game::Game(Host& host, std::string myPath) : host_(host), myPath_(std::move(myPath)) {}
+Game::Game(Host& host, Persistence& persistence) : host_(host), persistence_(persistence) {}
 
 void Game::Form1Load() {
   InitCellNames();
@@ -59,7 +59,7 @@ void Game::StopOnFault(const std::optional<FileFault>& fault) {
 }
 
 void Game::ReadDataAhead() {
-  readAhead_ = ::rirezur2::LoadData(model, myPath_);
+  readAhead_ = persistence_.LoadData(model);
 }
 
 void Game::LoadData() {
@@ -69,19 +69,19 @@ void Game::LoadData() {
     StopOnFault(fault);
     return;
   }
-  StopOnFault(::rirezur2::LoadData(model, myPath_));
+  StopOnFault(persistence_.LoadData(model));
 }
 
 void Game::SaveStageSets() {
-  StopOnFault(::rirezur2::SaveStageSets(model, myPath_));
+  StopOnFault(persistence_.SaveStageSets(model));
 }
 
 void Game::SaveBest() {
-  StopOnFault(::rirezur2::SaveBest(model, myPath_));
+  StopOnFault(persistence_.SaveBest(model));
 }
 
 void Game::SaveMyData() {
-  StopOnFault(::rirezur2::SaveMyData(model, myPath_));
+  StopOnFault(persistence_.SaveMyData(model));
 }
 
 }  // namespace rirezur2

@@ -9,8 +9,8 @@
 
 #include "core/form1_state.h"
 #include "core/host.h"
+#include "core/persistence.h"
 #include "model/model.h"
-#include "storage/data_files.h"
 
 namespace rirezur2 {
 
@@ -23,14 +23,13 @@ class SquareEditor {
 
 class Game {
  public:
-  // `myPath` is the data folder, ending with the separator.
-  Game(Host& host, std::string myPath);
+  // `persistence` keeps the six files: it is read at start-up and written on every change.
+  Game(Host& host, Persistence& persistence);
 
   GameModel model;
   Form1State form = Form1State::AtStart();
 
   Host& host() { return host_; }
-  const std::string& MyPath() const { return myPath_; }
   void SetSquareEditor(SquareEditor* editor) { squareEditor_ = editor; }
 
   // ---- Start-up and play state ----
@@ -40,8 +39,8 @@ class Game {
   // Reads the six files; on a fault shows it and ends the program.
   void LoadData();
   // Reads the six files ahead of the start-up, say on another thread while the window system is
-  // being set up (it touches nothing but the model); LoadData then takes what it read, and shows
-  // its fault if there was one, instead of reading again.
+  // being set up (it touches nothing but the model and the persistence); LoadData then takes what
+  // it read, and shows its fault if there was one, instead of reading again.
   void ReadDataAhead();
   // Rewrite a pair of files; on a failure show it and end the program.
   void SaveStageSets();
@@ -99,7 +98,7 @@ class Game {
 
  private:
   Host& host_;
-  std::string myPath_;
+  Persistence& persistence_;
   SquareEditor* squareEditor_ = nullptr;
   // What ReadDataAhead found, until LoadData takes it: no fault, or the fault to show.
   std::optional<std::optional<FileFault>> readAhead_;

@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
-# Lists every include that runs against the direction of the layers, and every Qt include outside
-# the layers that may use Qt; exits 1 if there is any.
-#   model <- storage <- core <- editor <- ui
-#   model <- solver <- tools, and solver <- ui (the hint)
-#   Qt: storage (Qt Core only), ui and tools.
+# Lists every include that runs against the direction of the layers, every Qt include outside the
+# layers that may use Qt, and every link to Qt or storage from a layer that must stand without
+# them; exits 1 if there is any.
+#   ui -> commands -> editor -> core -> model
+#   commands -> solver (the hint), solver -> model
+#   tools -> solver, storage, model;  storage -> model
+#   storage implements core's persistence interface (core/persistence.h), and nothing else of core
+#   is in its reach; ui's main wires storage into core.
+#   Qt: storage (Qt Core only), ui and tools; none in model, core, editor, commands and solver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
   [model]="model"
-  [storage]="model storage"
-  [core]="model storage core"
-  [editor]="model storage core editor"
-  [ui]="model storage core editor solver ui"
+  [core]="model core"
+  [editor]="model core editor"
+  [commands]="model core editor solver commands"
+  [ui]="model core editor commands solver storage ui"
   [solver]="model solver"
+  [storage]="model storage"
   [tools]="model storage solver tools"
 )
+# Single headers of another layer that a layer may include besides its own.
+declare -A allowed_headers=([storage]="core/persistence.h")
 declare -A qt=([storage]=core [ui]=any [tools]=any)
 qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
+# The layers whose libraries link neither Qt nor storage.
+plain=(model core editor commands solver)
 
 faults=0
 for layer in "${!allowed[@]}"; do
   [ -d "$layer" ] || continue
   while IFS=: read -r file line text; do
-    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$text")
-    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
-      echo "$file:$line: $layer may not include $target: $text"
+    header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$text")
+    target=${header%%/*}
+    if [[ " ${allowed[$layer]} " != *" $target "* && " ${allowed_headers[$layer]:-} " != *" $header "* ]]; then
+      echo "$file:$line: $layer may not include $header: $text"
       faults=1
     fi
   done < <(git grep -n -E '^\s*#\s*include\s+"' -- "$layer" || true)
@@ -38,5 +48,12 @@ for layer in "${!allowed[@]}"; do
     esac
   done < <(git grep -n -E '^\s*#\s*include\s+<Q' -- "$layer" || true)
   if git grep -n -E '^\s*#\s*include\s+"\.\./' -- "$layer"; then faults=1; fi
+done
+for layer in "${plain[@]}"; do
+  [ -f "$layer/CMakeLists.txt" ] || continue
+  if git grep -n -E 'Qt6::|rirezur2_storage' -- "$layer/CMakeLists.txt"; then
+    echo "$layer/CMakeLists.txt: $layer may link neither Qt nor storage"
+    faults=1
+  fi
 done
 exit $faults

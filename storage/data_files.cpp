@@ -70,10 +70,6 @@ std::string DataFileName(DataFile file, std::int32_t mode) {
   return std::string(base) + (mode == kNormalMode ? "1" : "2") + ".txt";
 }
 
-std::string FileFault::Message() const {
-  return "データファイル「" + path + "」" + kCrLf + kCrLf + reason;
-}
-
 ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
@@ -298,6 +294,22 @@ std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myP
 
 std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath) {
   return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile);
+}
+
+std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {
+  return ::rirezur2::LoadData(model, myPath_);
+}
+
+std::optional<FileFault> DataFolderFiles::SaveStageSets(const GameModel& model) {
+  return ::rirezur2::SaveStageSets(model, myPath_);
+}
+
+std::optional<FileFault> DataFolderFiles::SaveBest(const GameModel& model) {
+  return ::rirezur2::SaveBest(model, myPath_);
+}
+
+std::optional<FileFault> DataFolderFiles::SaveMyData(const GameModel& model) {
+  return ::rirezur2::SaveMyData(model, myPath_);
 }
 
 }  // namespace rirezur2

@@ -24,7 +24,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/persistence.h"
 #include "model/model.h"
 
 namespace rirezur2 {
@@ -34,14 +36,6 @@ enum class DataFile { StageSetFile, BestFile, MyDataFile };
 
 // "MENDATA1.txt", "BEST2.txt", ...
 std::string DataFileName(DataFile file, std::int32_t mode);
-
-// A fault found in a data file or met while writing one.
-struct FileFault {
-  std::string path;    // the full path of the file
-  std::string reason;  // what is wrong, in Japanese
-  // The text of the message box: the file, then what is wrong.
-  std::string Message() const;
-};
 
 // What is wrong with the bytes of a file, in Japanese; nothing when they read cleanly.
 using ReadFault = std::optional<std::string>;
@@ -84,5 +78,21 @@ std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath);
 std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath);
 std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath);
 std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath);
+
+// The game's six files in a data folder: the loader and the savers above, on that folder.
+class DataFolderFiles : public Persistence {
+ public:
+  // `myPath` is the data folder, ending with the separator.
+  explicit DataFolderFiles(std::string myPath) : myPath_(std::move(myPath)) {}
+  const std::string& MyPath() const { return myPath_; }
+
+  std::optional<FileFault> LoadData(GameModel& model) override;
+  std::optional<FileFault> SaveStageSets(const GameModel& model) override;
+  std::optional<FileFault> SaveBest(const GameModel& model) override;
+  std::optional<FileFault> SaveMyData(const GameModel& model) override;
+
+ private:
+  std::string myPath_;
+};
 
 }  // namespace rirezur2

@@ -7,6 +7,7 @@
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 #include "ui/dialog_logic.h"
@@ -21,7 +22,7 @@ using testing::RecordingHost;
 // A normal set of 120 stages and a variant set of 40, every stage the same small board.
 class Commands : public ::testing::Test {
  protected:
-  Commands() : game(host, "/nonexistent/"), editor(game), commands(game, editor) {
+  Commands() : game(host, files), editor(game), commands(game, editor) {
     host.window = &game.form;
     GameModel& m = game.model;
     game.InitCellNames();
@@ -61,6 +62,7 @@ class Commands : public ::testing::Test {
     commands.MenuChooseStage();
   }
 
+  testing::MemoryFiles files;  // never read: the test fills the model itself
   RecordingHost host;
   Game game;
   StageEditor editor;

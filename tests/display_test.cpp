@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 
@@ -12,7 +13,7 @@ using testing::SetStage;
 
 class Display : public ::testing::Test {
  protected:
-  Display() : game(host, "/nonexistent/") {
+  Display() : game(host, files) {
     game.InitCellNames();
     game.model.PieceSet = kTurtles;
     game.model.PlayMode = kNormalMode;
@@ -24,6 +25,7 @@ class Display : public ::testing::Test {
       game.model.MyMoves(s) = game.model.MyJumps(s) = kNoRecord;
     }
   }
+  testing::MemoryFiles files;  // never read: the test fills the model itself
   RecordingHost host;
   Game game;
 };
@@ -165,10 +167,10 @@ TEST_F(Display, ResetPlayClearsHistoryAndShowsABlankCounter) {
 }
 
 TEST(StartUp, ShowsNormalStageOneWithTurtles) {
-  testing::DataFolder folder;
-  folder.WriteShipped();
+  testing::MemoryFiles files;
+  files.WriteShipped();
   RecordingHost host;
-  Game game(host, folder.Path());
+  Game game(host, files);
   game.Form1Load();
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(game.model.PlayMode, kNormalMode);

@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 #include "ui/form1_commands.h"
@@ -17,26 +18,24 @@ using testing::RecordingHost;
 using testing::Repeat;
 
 // A set of `count` copies of a stage with one jump to make, and empty records.
-void WriteSet(const testing::DataFolder& folder, const char* set, int count) {
+void WriteSet(testing::MemoryFiles& files, const char* set, int count) {
   std::string stages = std::to_string(count) + "\r\n";
   for (int i = 0; i < count; ++i) {
     stages += "2\r\n3,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
   }
-  folder.Write(std::string("MENDATA") + set + ".txt", stages);
-  folder.Write(std::string("BEST") + set + ".txt",
-               std::to_string(count) + "\r\n" + Repeat("99,99\r\n", count));
-  folder.Write(std::string("MYDATA") + set + ".txt", "0\r\n" + testing::EmptyMyDataBlocks(count));
+  files.Write(std::string("MENDATA") + set + ".txt", stages);
+  files.Write(std::string("BEST") + set + ".txt",
+              std::to_string(count) + "\r\n" + Repeat("99,99\r\n", count));
+  files.Write(std::string("MYDATA") + set + ".txt", "0\r\n" + testing::EmptyMyDataBlocks(count));
 }
 
 class Editor : public ::testing::Test {
  protected:
-  Editor() : game(host, folder.Path()), editor(game), commands(game, editor) {
-    host.window = &game.form;
-  }
+  Editor() : game(host, files), editor(game), commands(game, editor) { host.window = &game.form; }
 
   void Start(int normalStages, int variantStages) {
-    WriteSet(folder, "1", normalStages);
-    WriteSet(folder, "2", variantStages);
+    WriteSet(files, "1", normalStages);
+    WriteSet(files, "2", variantStages);
     game.Form1Load();
   }
   void ToVariantMode() {
@@ -50,7 +49,7 @@ class Editor : public ::testing::Test {
     return pictures;
   }
 
-  testing::DataFolder folder;
+  testing::MemoryFiles files;
   RecordingHost host;
   Game game;
   StageEditor editor;
@@ -163,18 +162,18 @@ TEST_F(Editor, RegisterAppendsTheStageWithEmptyRecordsAndRewritesAllSixFiles) {
 
   const std::string newStage = "3\r\n1,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
   const std::string oldStage = "2\r\n3,2,1,0,0,0\r\n" + Repeat("0,0,0,0,0,0\r\n", 5);
-  EXPECT_EQ(folder.Read("MENDATA1.txt"), "3\r\n" + oldStage + oldStage + newStage);
-  EXPECT_EQ(folder.Read("BEST1.txt"), "3\r\n99,99\r\n99,99\r\n99,99\r\n");
-  EXPECT_EQ(folder.Read("MYDATA1.txt"), "0\r\n" + testing::EmptyMyDataBlocks(3));
-  EXPECT_EQ(folder.Read("MENDATA2.txt"), "1\r\n" + oldStage);
-  EXPECT_EQ(folder.Read("BEST2.txt"), "1\r\n99,99\r\n");
-  EXPECT_EQ(folder.Read("MYDATA2.txt"), "0\r\n" + testing::EmptyMyDataBlocks(1));
+  EXPECT_EQ(files.Read("MENDATA1.txt"), "3\r\n" + oldStage + oldStage + newStage);
+  EXPECT_EQ(files.Read("BEST1.txt"), "3\r\n99,99\r\n99,99\r\n99,99\r\n");
+  EXPECT_EQ(files.Read("MYDATA1.txt"), "0\r\n" + testing::EmptyMyDataBlocks(3));
+  EXPECT_EQ(files.Read("MENDATA2.txt"), "1\r\n" + oldStage);
+  EXPECT_EQ(files.Read("BEST2.txt"), "1\r\n99,99\r\n");
+  EXPECT_EQ(files.Read("MYDATA2.txt"), "0\r\n" + testing::EmptyMyDataBlocks(1));
 
   // The new stage plays, and a new start of the program finds it without records.
   game.Image1Click(1);
   EXPECT_EQ(host.Count(HostEvent::Message), 1);  // the piece has nothing to jump over
   RecordingHost again;
-  Game restarted(again, folder.Path());
+  Game restarted(again, files);
   restarted.Form1Load();
   restarted.model.CurrentStage = 3;
   restarted.ShowStage();
@@ -224,7 +223,7 @@ TEST_F(Editor, TheLastFreeSlotOfTheNormalSetThenTheFullSetMessage) {
 TEST_F(Editor, TheVariantSetComposesAfterItsLastStage) {
   Start(3, 37);
   ToVariantMode();
-  const std::string normalSet = folder.Read("MENDATA1.txt");
+  const std::string normalSet = files.Read("MENDATA1.txt");
   commands.MenuEditor();
   EXPECT_EQ(game.model.CurrentStage, 238);
   EXPECT_EQ(game.form.Label1.caption, " 38");
@@ -235,8 +234,8 @@ TEST_F(Editor, TheVariantSetComposesAfterItsLastStage) {
   EXPECT_EQ(game.form.Label24.caption, "変形モード");
   EXPECT_EQ(game.form.Image1[7].place.left, 3480 - 540 + 1080);
   // The normal set's file is rewritten too, unchanged in content.
-  EXPECT_EQ(folder.Read("MENDATA1.txt"), normalSet);
-  EXPECT_EQ(folder.Read("MENDATA2.txt").substr(0, 4), "38\r\n");
+  EXPECT_EQ(files.Read("MENDATA1.txt"), normalSet);
+  EXPECT_EQ(files.Read("MENDATA2.txt").substr(0, 4), "38\r\n");
 }
 
 TEST_F(Editor, AFullVariantSetRefusesTheEditor) {
@@ -251,14 +250,14 @@ TEST_F(Editor, CancelShowsTheFirstStageAndLeavesCountsAndFiles) {
   Start(3, 4);
   ToVariantMode();
   commands.Label6Click();
-  const auto files = folder.ReadAll();
+  const auto filesBefore = files.ReadAll();
   commands.MenuEditor();
   game.Image1Click(5);
   editor.Command2Click();
   EXPECT_EQ(game.model.EditorActive, 0);
   EXPECT_EQ(game.model.CurrentStage, 201);
   EXPECT_EQ(game.model.VariantStageCount, 4);
-  EXPECT_EQ(folder.ReadAll(), files);
+  EXPECT_EQ(files.ReadAll(), filesBefore);
   EXPECT_FALSE(game.form.Command2.visible);
   EXPECT_TRUE(game.form.Label5.visible);
   EXPECT_EQ(game.form.Label2[0].caption, "A");

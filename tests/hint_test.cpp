@@ -10,6 +10,7 @@
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "tests/memory_files.h"
 #include "tests/play_fixture.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
@@ -74,12 +75,12 @@ class Hint : public testing::PlayFixture {
   std::string Ask() {
     const GameModel before = game.model;
     const Form1State window = game.form;
-    const auto files = folder.ReadAll();
+    const auto filesBefore = files.ReadAll();
     host.Clear();
     commands.MenuHint();
     ExpectSamePlay(before, game.model);
     EXPECT_EQ(window, game.form);
-    EXPECT_EQ(files, folder.ReadAll());
+    EXPECT_EQ(filesBefore, files.ReadAll());
     EXPECT_EQ(host.Count(HostEvent::Beep), 0);
     const std::vector<std::string> messages = host.Messages();
     if (messages.size() != 1) {
@@ -244,8 +245,8 @@ TEST_F(Hint, OnlyTheEditorGreysTheHintAndTheList) {
 
 class HintOnShipped : public ::testing::Test {
  protected:
-  HintOnShipped() : game(host, folder.Path()), editor(game), commands(game, editor) {
-    folder.WriteShipped();
+  HintOnShipped() : game(host, files), editor(game), commands(game, editor) {
+    files.WriteShipped();
     host.window = &game.form;
     game.Form1Load();
   }
@@ -262,7 +263,7 @@ class HintOnShipped : public ::testing::Test {
     return messages.size() == 1 ? messages.front() : "";
   }
 
-  testing::DataFolder folder;
+  testing::MemoryFiles files;
   testing::RecordingHost host;
   Game game;
   StageEditor editor;

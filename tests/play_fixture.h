@@ -1,13 +1,14 @@
 #pragma once
 
-// A game on a data folder of its own with one normal and one variant stage and no records, so that
-// a test can put any board on slot 1 or 201 and play it with clicks.
+// A game on files of its own, in memory, with one normal and one variant stage and no records, so
+// that a test can put any board on slot 1 or 201 and play it with clicks.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/game.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 
@@ -15,15 +16,15 @@ namespace rirezur2::testing {
 
 class PlayFixture : public ::testing::Test {
  protected:
-  PlayFixture() : game(host, folder.Path()) {
-    WriteEmptySets(folder);
+  PlayFixture() : game(host, files) {
+    WriteEmptySets(files);
     const std::string emptyStage =
         "1\r\n1\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n"
         "0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n";
     for (const char* set : {"1", "2"}) {
-      folder.Write(std::string("MENDATA") + set + ".txt", emptyStage);
-      folder.Write(std::string("BEST") + set + ".txt", "1\r\n99,99\r\n");
-      folder.Write(std::string("MYDATA") + set + ".txt", "0\r\n" + EmptyMyDataBlocks(1));
+      files.Write(std::string("MENDATA") + set + ".txt", emptyStage);
+      files.Write(std::string("BEST") + set + ".txt", "1\r\n99,99\r\n");
+      files.Write(std::string("MYDATA") + set + ".txt", "0\r\n" + EmptyMyDataBlocks(1));
     }
     host.window = &game.form;
     game.Form1Load();
@@ -55,7 +56,7 @@ class PlayFixture : public ::testing::Test {
   }
   std::int32_t Code(int x, int y) const { return game.model.Board(x, y); }
 
-  DataFolder folder;
+  MemoryFiles files;
   RecordingHost host;
   Game game;
 };

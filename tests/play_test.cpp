@@ -437,7 +437,7 @@ TEST_F(History, ANinetyNinthJumpThatSolvesIsRecordedBeforeTheLimit) {
   EXPECT_EQ(game.model.MyMoves(1), 3);
   EXPECT_EQ(game.model.MyJumps(1), 99);
   EXPECT_EQ(game.model.MySolution(1, 2), "D-F");
-  EXPECT_EQ(folder.Read("BEST1.txt"), "1\r\n3,99\r\n");
+  EXPECT_EQ(files.Read("BEST1.txt"), "1\r\n3,99\r\n");
   // After the box the stage starts over, and its records stay.
   EXPECT_EQ(game.model.JumpCount, 0);
   EXPECT_EQ(game.form.Label21.caption, "");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/play_fixture.h"
 
 namespace rirezur2 {
@@ -35,14 +33,14 @@ class Records : public testing::PlayFixture {
     for (int i = 1; i <= game.model.MoveCount; ++i) texts.push_back(game.model.MoveText(i));
     return texts;
   }
-  void RemoveRecordFiles() const {
+  void RemoveRecordFiles() {
     for (const char* name : {"BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"}) {
-      std::filesystem::remove(folder.Path() + name);
+      files.Remove(name);
     }
   }
   bool AnyRecordFile() const {
     for (const char* name : {"BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"}) {
-      if (folder.Exists(name)) return true;
+      if (files.Exists(name)) return true;
     }
     return false;
   }
@@ -73,8 +71,8 @@ TEST_F(Records, MoveNotationJoinsJumpsOfOnePieceGoingOn) {
 }
 
 TEST_F(Records, TheWorkedSolveSetsBothRecordsAndRewritesTheFiles) {
-  const std::string mendata = folder.Read("MENDATA1.txt");
-  const std::string best2 = folder.Read("BEST2.txt");
+  const std::string mendata = files.Read("MENDATA1.txt");
+  const std::string best2 = files.Read("BEST2.txt");
   Solve({{"A", "C"}, {"C", "E"}, {"F", "D"}});
   EXPECT_EQ(Moves(), (std::vector<std::string>{"A-CE", "F-D"}));
   EXPECT_EQ(game.model.StageCleared(1), 1);
@@ -93,11 +91,11 @@ TEST_F(Records, TheWorkedSolveSetsBothRecordsAndRewritesTheFiles) {
   EXPECT_FALSE(game.form.Label17[2].visible);
   EXPECT_EQ(game.model.NormalClearedCount, 1);
 
-  EXPECT_EQ(folder.Read("BEST1.txt"), "1\r\n2,3\r\n");
-  EXPECT_EQ(folder.Read("MYDATA1.txt"), "1\r\n2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n");
+  EXPECT_EQ(files.Read("BEST1.txt"), "1\r\n2,3\r\n");
+  EXPECT_EQ(files.Read("MYDATA1.txt"), "1\r\n2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n");
   // Both sets' files are rewritten; the stage files are not touched.
-  EXPECT_EQ(folder.Read("BEST2.txt"), best2);
-  EXPECT_EQ(folder.Read("MENDATA1.txt"), mendata);
+  EXPECT_EQ(files.Read("BEST2.txt"), best2);
+  EXPECT_EQ(files.Read("MENDATA1.txt"), mendata);
 }
 
 TEST_F(Records, AnEqualResultChangesNothingAndWritesNothing) {
@@ -130,7 +128,7 @@ TEST_F(Records, ResultsRankByMovesThenJumps) {
     game.model.MyMoves(1) = 99;
     game.model.MyJumps(1) = 99;
     game.ShowStage();
-    const std::string bestFileBefore = folder.Read("BEST1.txt");
+    const std::string bestFileBefore = files.Read("BEST1.txt");
     game.model.MoveCount = c.moves;
     game.model.JumpCount = c.jumps;
     for (int i = 1; i <= c.moves; ++i) game.model.MoveText(i) = "A-C";
@@ -144,7 +142,7 @@ TEST_F(Records, ResultsRankByMovesThenJumps) {
     EXPECT_EQ(game.form.Label23.caption, "あなたの記録更新！");
     const std::string improved =
         "1\r\n" + std::to_string(c.bestMoves) + "," + std::to_string(c.bestJumps) + "\r\n";
-    EXPECT_EQ(folder.Read("BEST1.txt"), c.bestShown ? improved : bestFileBefore);
+    EXPECT_EQ(files.Read("BEST1.txt"), c.bestShown ? improved : bestFileBefore);
   }
 }
 
@@ -160,7 +158,7 @@ TEST_F(Records, AShorterRecordKeepsTheOldTailInMemoryButWritesOnlyItsMoves) {
   EXPECT_EQ(game.model.MySolution(1, 3), "OLD3");
   EXPECT_EQ(game.model.MySolution(1, 5), "OLD5");
   EXPECT_FALSE(game.form.Label17[2].visible);
-  EXPECT_EQ(folder.Read("MYDATA1.txt"), "1\r\n2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n");
+  EXPECT_EQ(files.Read("MYDATA1.txt"), "1\r\n2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n");
 }
 
 TEST_F(Records, CountClearedCountsOnlyTheSlotsOfEachSet) {

@@ -124,7 +124,8 @@ void SetRound(GameModel& m, int round) {
 // The saving child: starts the game on the folder, then saves round after round until killed.
 [[noreturn]] void SaveUntilKilled(const std::string& folder, int firstRound, Progress* progress) {
   RecordingHost host;
-  auto game = std::make_unique<Game>(host, folder);
+  DataFolderFiles files(folder);
+  auto game = std::make_unique<Game>(host, files);
   try {
     game->Form1Load();
     for (int round = firstRound;; ++round) {
@@ -195,7 +196,8 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
     halfRewritten += replaced[0] != replaced[1] || replaced[2] != replaced[3];
 
     RecordingHost host;
-    auto game = std::make_unique<Game>(host, folder.Path());
+    DataFolderFiles files(folder.Path());
+    auto game = std::make_unique<Game>(host, files);
     ASSERT_NO_THROW(game->Form1Load()) << "kill " << n;
     ASSERT_TRUE(host.events.empty()) << host.events.front().text;
     nextRound = round + 1;
@@ -226,7 +228,8 @@ int LevelFor(int slot) {
 // full (exit status 3).
 [[noreturn]] void RegisterUntilKilled(const std::string& folder, Progress* progress) {
   RecordingHost host;
-  auto game = std::make_unique<Game>(host, folder);
+  DataFolderFiles files(folder);
+  auto game = std::make_unique<Game>(host, files);
   StageEditor editor(*game);
   try {
     game->Form1Load();
@@ -259,7 +262,8 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
         << "the registering child ended by itself, status " << status;
 
     RecordingHost host;
-    auto game = std::make_unique<Game>(host, folder.Path());
+    DataFolderFiles files(folder.Path());
+    auto game = std::make_unique<Game>(host, files);
     ASSERT_NO_THROW(game->Form1Load())
         << "kill " << n << " while registering slot " << progress->round.load() << ": "
         << (host.events.empty() ? "" : host.events.front().text);

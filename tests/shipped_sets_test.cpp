@@ -15,6 +15,7 @@
 #include "solver/generator.h"
 #include "solver/solver.h"
 #include "storage/data_files.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 
@@ -121,10 +122,10 @@ TEST_P(ShippedSets, BestRecordsAreTheProvenOptimaAndTheGamePlaysThem) {
   const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const std::vector<solver::Result> results = solver::SolveStages(stages, s.mode, options, threads);
 
-  DataFolder folder;
-  folder.WriteShipped();
+  testing::MemoryFiles files;
+  files.WriteShipped();
   RecordingHost host;
-  auto game = std::make_unique<Game>(host, folder.Path());
+  auto game = std::make_unique<Game>(host, files);
   game->Form1Load();
   int checked = 0;
   for (int n = 0; n < s.count; ++n) {

@@ -397,7 +397,8 @@ class Soak {
 
   void RunGame() {
     RecordingHost host;
-    auto game = std::make_unique<Game>(host, world_->folder.Path());
+    DataFolderFiles files(world_->folder.Path());
+    auto game = std::make_unique<Game>(host, files);
     StageEditor editor(*game);
     Form1Commands commands(*game, editor);
     game_ = game.get();

@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 #include "ui/form1_commands.h"
@@ -19,7 +20,7 @@ using testing::RecordingHost;
 // A normal set of 7 stages and a variant set of 3, with a few records.
 class StageList : public ::testing::Test {
  protected:
-  StageList() : game(host, "/nonexistent/"), editor(game), commands(game, editor) {
+  StageList() : game(host, files), editor(game), commands(game, editor) {
     host.window = &game.form;
     GameModel& m = game.model;
     game.InitCellNames();
@@ -49,6 +50,7 @@ class StageList : public ::testing::Test {
     game.ShowStage();
   }
 
+  testing::MemoryFiles files;  // never read: the test fills the model itself
   RecordingHost host;
   Game game;
   StageEditor editor;

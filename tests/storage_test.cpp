@@ -267,7 +267,8 @@ void LoadFault::ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead
   const auto before = RegularFiles(folder);
 
   RecordingHost host;
-  Game game(host, folder.Path());
+  DataFolderFiles files(folder.Path());
+  Game game(host, files);
   if (readAhead) {
     std::thread reader([&] { game.ReadDataAhead(); });
     reader.join();
@@ -322,9 +323,10 @@ TEST(LoadData, ReadAheadStartsTheGameAsReadingInTheStartUpDoes) {
   DataFolder folder;
   folder.WriteShipped();
   RecordingHost host;
-  Game inStartUp(host, folder.Path());
+  DataFolderFiles files(folder.Path());
+  Game inStartUp(host, files);
   inStartUp.Form1Load();
-  Game ahead(host, folder.Path());
+  Game ahead(host, files);
   std::thread reader([&] { ahead.ReadDataAhead(); });
   reader.join();
   ahead.Form1Load();
@@ -354,7 +356,8 @@ TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
   folder.WriteShipped();
   const auto before = folder.ReadAll();
   RecordingHost host;
-  Game game(host, folder.Path());
+  DataFolderFiles files(folder.Path());
+  Game game(host, files);
   game.Form1Load();
   host.Clear();
 

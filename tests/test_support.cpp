@@ -64,12 +64,7 @@ bool DataFolder::Exists(const std::string& name) const {
 }
 
 void DataFolder::WriteShipped() const {
-  for (const char* name : kDataFileNames) {
-    std::ifstream in(ShippedDataFolder() / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    Write(name, bytes.str());
-  }
+  for (const char* name : kDataFileNames) Write(name, ReadShippedFile(name));
 }
 
 std::array<std::string, 6> DataFolder::ReadAll() const {
@@ -82,8 +77,11 @@ std::filesystem::path ShippedDataFolder() {
   return RIREZUR2_SHIPPED_DATA;
 }
 
-void WriteEmptySets(const DataFolder& folder) {
-  for (const char* name : kDataFileNames) folder.Write(name, "0\r\n");
+std::string ReadShippedFile(const std::string& name) {
+  std::ifstream in(ShippedDataFolder() / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::string Repeat(const std::string& text, int n) {

@@ -47,8 +47,14 @@ extern const std::array<const char*, 6> kDataFileNames;
 // The shipped data folder of the source tree.
 std::filesystem::path ShippedDataFolder();
 
-// An empty set file ("0") for every one of the six files.
-void WriteEmptySets(const DataFolder& folder);
+// The bytes of one of the shipped data files.
+std::string ReadShippedFile(const std::string& name);
+
+// An empty set file ("0") for every one of the six files, in a DataFolder or in MemoryFiles.
+template <class Files>
+void WriteEmptySets(Files& files) {
+  for (const char* name : kDataFileNames) files.Write(name, "0\r\n");
+}
 
 // `text` written `n` times.
 std::string Repeat(const std::string& text, int n);

@@ -127,7 +127,8 @@ ChildReport PlayAsUnprivilegedUser(const std::function<std::string()>& chooseFol
     ChildReport report;
     report.folder = chooseFolder();
     RecordingHost host;
-    auto game = std::make_unique<Game>(host, MyPath(report.folder));
+    DataFolderFiles files(MyPath(report.folder));
+    auto game = std::make_unique<Game>(host, files);
     StageEditor editor(*game);
     try {
       game->Form1Load();
@@ -215,7 +216,8 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
   EXPECT_EQ(entries, 6);
 
   RecordingHost host;
-  auto game = std::make_unique<Game>(host, folder.Path());
+  DataFolderFiles files(folder.Path());
+  auto game = std::make_unique<Game>(host, files);
   EXPECT_NO_THROW(game->Form1Load());
   EXPECT_TRUE(host.events.empty()) << host.events.front().text;
 }

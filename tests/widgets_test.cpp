@@ -13,6 +13,7 @@
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/caption_ink.h"
+#include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
 #include "ui/form1_commands.h"
@@ -26,8 +27,8 @@ using testing::RecordingHost;
 
 class Widgets : public ::testing::Test {
  protected:
-  Widgets() : game(host, folder.Path()), editor(game), commands(game, editor) {
-    folder.WriteShipped();
+  Widgets() : game(host, files), editor(game), commands(game, editor) {
+    files.WriteShipped();
     game.Form1Load();
     window = std::make_unique<MainWindow>(game, editor, commands);
     window->show();
@@ -98,7 +99,7 @@ class Widgets : public ::testing::Test {
     }
   }
 
-  testing::DataFolder folder;
+  testing::MemoryFiles files;
   RecordingHost host;
   Game game;
   StageEditor editor;

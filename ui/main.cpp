@@ -21,12 +21,15 @@ int main(int argc, char** argv) {
   // The six files are read while Qt connects to the display and finds its fonts: a few
   // milliseconds of the start-up that the player no longer waits for. The reader uses Qt Core's
   // file classes only, and nothing else touches the game until it is done.
+  std::unique_ptr<DataFolderFiles> files;
   std::unique_ptr<Game> game;
   const std::string programFolder = ProgramFolder();
   std::thread reader([&] {
     // The data files live in the program's own folder, or in the player's own when that one is
     // read-only (a system install).
-    game = std::make_unique<Game>(host, MyPath(ChooseDataFolder(programFolder, UserDataFolder())));
+    files = std::make_unique<DataFolderFiles>(
+        MyPath(ChooseDataFolder(programFolder, UserDataFolder())));
+    game = std::make_unique<Game>(host, *files);
     game->ReadDataAhead();
   });
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// Where the game keeps its six files. It reads them once at start-up and rewrites a pair whole at
+// the moment its data changes; it never reads them again in between. The program keeps them in its
+// data folder (storage/data_files.h), the play tests in memory.
+
+#include <optional>
+#include <string>
+
+#include "model/model.h"
+
+namespace rirezur2 {
+
+// A fault found in a data file or met while writing one.
+struct FileFault {
+  std::string path;    // the file, by its full path
+  std::string reason;  // what is wrong, in Japanese
+  // The text of the message box: the file, then what is wrong.
+  std::string Message() const { return "データファイル「" + path + "」\r\n\r\n" + reason; }
+};
+
+class Persistence {
+ public:
+  virtual ~Persistence() = default;
+  // Reads MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, into the model, and
+  // stops at the first fault.
+  virtual std::optional<FileFault> LoadData(GameModel& model) = 0;
+  // SaveStageSets writes MENDATA1 then MENDATA2; SaveBest BEST1 then BEST2; SaveMyData MYDATA1
+  // then MYDATA2. Each stops at the first file it cannot write.
+  virtual std::optional<FileFault> SaveStageSets(const GameModel& model) = 0;
+  virtual std::optional<FileFault> SaveBest(const GameModel& model) = 0;
+  virtual std::optional<FileFault> SaveMyData(const GameModel& model) = 0;
+};
+
+}  // namespace rirezur2

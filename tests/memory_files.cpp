@@ -1,0 +1,67 @@
+#include "tests/memory_files.h"
+
+#include <stdexcept>
+
+#include "storage/data_files.h"
+#include "tests/test_support.h"
+
+namespace rirezur2::testing {
+
+namespace {
+
+constexpr DataFile kLoadOrder[] = {DataFile::StageSetFile, DataFile::BestFile,
+                                   DataFile::MyDataFile};
+
+}  // namespace
+
+std::string MemoryFiles::Read(const std::string& name) const {
+  const auto found = files_.find(name);
+  if (found == files_.end()) throw std::runtime_error("no file " + name);
+  return found->second;
+}
+
+void MemoryFiles::WriteShipped() {
+  for (const char* name : kDataFileNames) Write(name, ReadShippedFile(name));
+}
+
+std::array<std::string, 6> MemoryFiles::ReadAll() const {
+  std::array<std::string, 6> all;
+  for (std::size_t i = 0; i < kDataFileNames.size(); ++i) all[i] = Read(kDataFileNames[i]);
+  return all;
+}
+
+std::optional<FileFault> MemoryFiles::LoadData(GameModel& model) {
+  for (const DataFile file : kLoadOrder) {
+    for (const std::int32_t mode : kModes) {
+      const std::string name = DataFileName(file, mode);
+      const auto found = files_.find(name);
+      if (found == files_.end()) return FileFault{name, "no such file in memory"};
+      const ReadFault fault =
+          file == DataFile::StageSetFile ? ReadStageSetFile(found->second, mode, model)
+          : file == DataFile::BestFile   ? ReadBestFile(found->second, mode, model)
+                                         : ReadMyDataFile(found->second, mode, model);
+      if (fault) return FileFault{name, *fault};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFault> MemoryFiles::SaveStageSets(const GameModel& model) {
+  for (const std::int32_t mode : kModes)
+    Write(DataFileName(DataFile::StageSetFile, mode), FormatStageSetFile(model, mode));
+  return std::nullopt;
+}
+
+std::optional<FileFault> MemoryFiles::SaveBest(const GameModel& model) {
+  for (const std::int32_t mode : kModes)
+    Write(DataFileName(DataFile::BestFile, mode), FormatBestFile(model, mode));
+  return std::nullopt;
+}
+
+std::optional<FileFault> MemoryFiles::SaveMyData(const GameModel& model) {
+  for (const std::int32_t mode : kModes)
+    Write(DataFileName(DataFile::MyDataFile, mode), FormatMyDataFile(model, mode));
+  return std::nullopt;
+}
+
+}  // namespace rirezur2::testing
