@@ -1,8 +1,7 @@
 // Drawing a stage and its panels into the main window's control state.
 
-#include <algorithm>
-
 #include "core/game.h"
+#include "core/stage_texts.h"
 #include "model/notation.h"
 #include "model/number_text.h"
 
@@ -37,7 +36,7 @@ void Game::ShowSquarePicture(int k, std::int32_t code) {
 }
 
 void Game::ShowModeName() {
-  form.Label24.caption = model.PlayMode == kNormalMode ? "通常モード" : "変形モード";
+  form.Label24.caption = ModeName(model.PlayMode);
   form.Label24.visible = true;
 }
 
@@ -80,11 +79,7 @@ void Game::ShowJumpCount() {
 }
 
 void Game::ShowLevel() {
-  // The first StageLevel characters of five stars; a level read from a file may lie outside 1..5.
-  const int stars = std::clamp<std::int32_t>(model.StageLevel(model.CurrentStage), 0, 5);
-  std::string caption;
-  for (int i = 0; i < stars; ++i) caption += "★";
-  form.Label8.caption = caption;
+  form.Label8.caption = LevelStars(model.StageLevel(model.CurrentStage));
   form.Label8.visible = true;
 }
 

@@ -8,10 +8,10 @@
 #include <exception>
 #include <memory>
 
+#include "commands/dialog_logic.h"
 #include "core/host.h"
 #include "model/model.h"
 #include "storage/data_files.h"
-#include "ui/dialog_logic.h"
 
 namespace rirezur2::fuzz {
 

@@ -1,6 +1,5 @@
 #include "storage/data_files.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -187,16 +186,6 @@ std::string MyPath(const std::string& folder) {
   const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
   if (!folder.empty() && folder.back() == separator) return folder;
   return folder + separator;
-}
-
-std::string ProgramFolder() {
-  if (QCoreApplication::instance() != nullptr) {
-    return QCoreApplication::applicationDirPath().toStdString();
-  }
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path().string();
-  return exe.parent_path().string();
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

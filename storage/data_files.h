@@ -53,9 +53,6 @@ std::string FormatMyDataFile(const GameModel& model, std::int32_t mode);
 // The data folder: the given folder with exactly one trailing separator.
 std::string MyPath(const std::string& folder);
 
-// The folder of the running program file.
-std::string ProgramFolder();
-
 // The largest data file that is read: far above any file the game writes (a MYDATA file of 200
 // stages, each solved in 99 moves, is some 200 KB), and small enough that reading one never
 // strains memory.

@@ -1,11 +1,13 @@
 #include "storage/data_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 
+#include <filesystem>
 #include <vector>
 
 #include "storage/data_files.h"
@@ -40,6 +42,16 @@ bool CopyDataFiles(const std::string& fromPath, const std::string& toPath) {
 }
 
 }  // namespace
+
+std::string ProgramFolder() {
+  if (QCoreApplication::instance() != nullptr) {
+    return QCoreApplication::applicationDirPath().toStdString();
+  }
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path().string();
+  return exe.parent_path().string();
+}
 
 std::string UserDataFolder() {
   const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

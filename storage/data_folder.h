@@ -11,6 +11,9 @@ namespace rirezur2 {
 inline constexpr std::array<const char*, 6> kDataFiles = {
     "MENDATA1.txt", "MENDATA2.txt", "BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"};
 
+// The folder of the running program file.
+std::string ProgramFolder();
+
 // The player's own folder for the six files: $XDG_DATA_HOME/rirezur2, by default
 // ~/.local/share/rirezur2. Empty when the system names no such place (no home folder).
 std::string UserDataFolder();

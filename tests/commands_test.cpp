@@ -5,13 +5,13 @@
 #include <cmath>
 #include <optional>
 
+#include "commands/dialog_logic.h"
+#include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
-#include "ui/dialog_logic.h"
-#include "ui/form1_commands.h"
 
 namespace rirezur2 {
 namespace {

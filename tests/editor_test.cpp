@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
-#include "ui/form1_commands.h"
 
 namespace rirezur2 {
 namespace {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/form1_commands.h"
+#include "commands/hint.h"
+#include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
@@ -15,9 +18,6 @@
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
-#include "ui/form1_commands.h"
-#include "ui/hint.h"
-#include "ui/stage_list.h"
 
 namespace rirezur2 {
 namespace {

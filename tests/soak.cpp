@@ -50,15 +50,15 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "commands/dialog_logic.h"
+#include "commands/form1_commands.h"
+#include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "storage/data_files.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
-#include "ui/dialog_logic.h"
-#include "ui/form1_commands.h"
-#include "ui/stage_list.h"
 
 namespace rirezur2::soak {
 namespace {

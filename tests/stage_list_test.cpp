@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/form1_commands.h"
+#include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
-#include "ui/form1_commands.h"
-#include "ui/stage_list.h"
 
 namespace rirezur2 {
 namespace {

@@ -10,13 +10,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/caption_ink.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
-#include "ui/form1_commands.h"
 #include "ui/main_window.h"
 #include "ui/qt_look.h"
 

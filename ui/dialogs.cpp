@@ -16,12 +16,6 @@
 
 namespace rirezur2 {
 
-namespace {
-
-const QColor kLightYellow(255, 255, 192);
-const QColor kYellowLabel(255, 255, 128);
-
-// Sets the dialog's caption, inner size and place; every text of the dialogs is bold.
 void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int width, int height,
                  const WindowPlace& form1) {
   dialog->setObjectName(QString::fromUtf8(name));
@@ -33,6 +27,11 @@ void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int wid
   const DialogOrigin origin = PlaceDialog(form1);
   dialog->move(Px(origin.left), Px(origin.top));
 }
+
+namespace {
+
+const QColor kLightYellow(255, 255, 192);
+const QColor kYellowLabel(255, 255, 128);
 
 void SetBackground(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();

@@ -6,13 +6,19 @@
 
 #include <QDialog>
 
+#include "commands/dialog_logic.h"
 #include "core/host.h"
 #include "model/model.h"
-#include "ui/dialog_logic.h"
 
 class QLineEdit;
 
 namespace rirezur2 {
+
+// What every dialog of the game sets when it loads: its objectName (the dialog's name), caption,
+// title bar with a close button only, fixed inner size in twips, modality, and its place relative
+// to Form1 (PlaceDialog).
+void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int width, int height,
+                 const WindowPlace& form1);
 
 class Form2 : public QDialog {
  public:

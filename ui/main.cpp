@@ -5,12 +5,12 @@
 #include <memory>
 #include <thread>
 
+#include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "storage/data_files.h"
 #include "storage/data_folder.h"
 #include "ui/app_setup.h"
-#include "ui/form1_commands.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"

@@ -12,11 +12,11 @@
 #include <functional>
 #include <vector>
 
+#include "commands/dialog_logic.h"
+#include "commands/form1_commands.h"
 #include "core/form1_state.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
-#include "ui/dialog_logic.h"
-#include "ui/form1_commands.h"
 
 class QAction;
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "ui/dialogs.h"
 #include "ui/qt_look.h"
 
 namespace rirezur2 {
@@ -18,14 +19,7 @@ constexpr int kColumnWidths[] = {750, 1500, 900, 1200, 1200};
 
 Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
     : QDialog(parent), logic_(model) {
-  setObjectName(QStringLiteral("Form6"));
-  setWindowTitle(QString::fromUtf8(kStageListTitle));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(Px(6540), Px(7800));
-  setModal(true);
-  const DialogOrigin origin = PlaceDialog(form1);
-  move(Px(origin.left), Px(origin.top));
+  SetUpDialog(this, "Form6", kStageListTitle, 6540, 7800, form1);
 
   auto* label1 = new QLabel(Utf8(logic_.Label1Caption()), this);
   label1->setObjectName(QStringLiteral("Label1"));

@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
+#include "commands/dialog_logic.h"
+#include "commands/stage_list.h"
 #include "model/model.h"
-#include "ui/dialog_logic.h"
-#include "ui/stage_list.h"
 
 class QTableWidget;
 

@@ -1,7 +1,8 @@
-#include "ui/stage_list.h"
+#include "commands/stage_list.h"
 
 #include <algorithm>
 
+#include "core/stage_texts.h"
 #include "model/number_text.h"
 
 namespace rirezur2 {
@@ -26,9 +27,7 @@ Form6Logic::Form6Logic(GameModel& model) : model_(model) {
     StageListRow row;
     row.slot = slot;
     row.number = PlainNumber(ShownStageNumber(slot, model.PlayMode));
-    // As Label8 shows it: a level read from a file may lie outside 1..5.
-    const int stars = std::clamp<std::int32_t>(model.StageLevel(slot), 0, 5);
-    for (int i = 0; i < stars; ++i) row.level += "★";
+    row.level = LevelStars(model.StageLevel(slot));
     if (model.StageCleared(slot) == 1) {
       row.cleared = "○";
       ++cleared_;
@@ -40,8 +39,7 @@ Form6Logic::Form6Logic(GameModel& model) : model_(model) {
 }
 
 std::string Form6Logic::Label1Caption() const {
-  const char* mode = model_.PlayMode == kNormalMode ? "通常モード" : "変形モード";
-  return std::string(mode) + "　クリア " + PlainNumber(cleared_) + " / " +
+  return std::string(ModeName(model_.PlayMode)) + "　クリア " + PlainNumber(cleared_) + " / " +
          PlainNumber(static_cast<std::int32_t>(rows_.size()));
 }
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_logic.h"
+#include "commands/dialog_logic.h"
 
 #include <charconv>
 #include <cmath>

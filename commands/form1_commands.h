@@ -22,7 +22,7 @@ class Form1Commands {
   void MenuContinue();           // メニュー続き
   void MenuChooseStage();        // メニュー面選択
   void MenuStageList();          // メニュー一覧: the stage list Form6
-  void MenuHint();               // メニューヒント (ui/hint.cpp)
+  void MenuHint();               // メニューヒント (commands/hint.cpp)
   [[noreturn]] void MenuQuit();  // メニュー終了
   void MenuMode();               // メニューモード
   void MenuPieces();             // メニュー駒変更

@@ -1,9 +1,9 @@
-#include "ui/hint.h"
+#include "commands/hint.h"
 
 #include <algorithm>
 
+#include "commands/form1_commands.h"
 #include "model/notation.h"
-#include "ui/form1_commands.h"
 
 namespace rirezur2 {
 

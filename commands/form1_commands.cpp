@@ -1,6 +1,6 @@
-#include "ui/form1_commands.h"
+#include "commands/form1_commands.h"
 
-#include "ui/hint.h"
+#include "commands/hint.h"
 
 namespace rirezur2 {
 
