@@ -28,6 +28,15 @@ void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int wid
   dialog->move(Px(origin.left), Px(origin.top));
 }
 
+QPushButton* MakeOkButton(QDialog* dialog, QRect place, double points) {
+  auto* button = new QPushButton(QStringLiteral("OK"), dialog);
+  button->setObjectName(QStringLiteral("Command1"));
+  button->setGeometry(place);
+  button->setFont(GameFont(points));
+  button->setDefault(true);
+  return button;
+}
+
 namespace {
 
 const QColor kLightYellow(255, 255, 192);
@@ -61,15 +70,6 @@ QLabel* MakePicture(QWidget* parent, const char* name, const QString& path, QRec
   image->setPixmap(Drawing(path, place.size(), parent->devicePixelRatioF()));
   image->setAccessibleName(description);
   return image;
-}
-
-QPushButton* MakeOkButton(QDialog* dialog, QRect place, double points) {
-  auto* button = new QPushButton(QStringLiteral("OK"), dialog);
-  button->setObjectName(QStringLiteral("Command1"));
-  button->setGeometry(place);
-  button->setFont(GameFont(points));
-  button->setDefault(true);
-  return button;
 }
 
 QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, QRect place,

@@ -11,6 +11,7 @@
 #include "model/model.h"
 
 class QLineEdit;
+class QPushButton;
 
 namespace rirezur2 {
 
@@ -19,6 +20,8 @@ namespace rirezur2 {
 // to Form1 (PlaceDialog).
 void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int width, int height,
                  const WindowPlace& form1);
+// The dialog's OK button, Command1: its default button, so that Enter presses it.
+QPushButton* MakeOkButton(QDialog* dialog, QRect place, double points);
 
 class Form2 : public QDialog {
  public:

@@ -20,15 +20,24 @@ constexpr int kColumnWidths[] = {750, 1500, 900, 1200, 1200};
 Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
     : QDialog(parent), logic_(model) {
   SetUpDialog(this, "Form6", kStageListTitle, 6540, 7800, form1);
+  MakeLabel1();
+  MakeTable1();
+  FillTable1();
+  MakeButtons();
+  SelectCurrentRow();
+  table1_->setFocus();
+}
 
+void Form6::MakeLabel1() {
   auto* label1 = new QLabel(Utf8(logic_.Label1Caption()), this);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setTextFormat(Qt::PlainText);
   label1->setGeometry(PxRect(240, 150, 6060, 420));
   label1->setFont(GameFont(14.25));
+}
 
-  const std::vector<StageListRow>& rows = logic_.Rows();
-  table1_ = new QTableWidget(static_cast<int>(rows.size()), 5, this);
+void Form6::MakeTable1() {
+  table1_ = new QTableWidget(static_cast<int>(logic_.Rows().size()), 5, this);
   table1_->setObjectName(QStringLiteral("Table1"));
   table1_->setAccessibleName(QString::fromUtf8(kStageListTitle));
   table1_->setGeometry(PxRect(240, 660, 6060, 6240));
@@ -49,9 +58,12 @@ Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
   table1_->setHorizontalHeaderLabels(headers);
   for (int column = 0; column < 5; ++column)
     table1_->setColumnWidth(column, Px(kColumnWidths[column]));
+}
 
+void Form6::FillTable1() {
   // The table is filled before it shows, with its updates off, so that the list of 200 stages
   // opens at once.
+  const std::vector<StageListRow>& rows = logic_.Rows();
   table1_->setUpdatesEnabled(false);
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const StageListRow& row = rows[static_cast<std::size_t>(r)];
@@ -65,12 +77,10 @@ Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
     }
   }
   table1_->setUpdatesEnabled(true);
+}
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("Command1"));
-  ok->setGeometry(PxRect(3240, 7080, 1455, 495));
-  ok->setFont(GameFont(12));
-  ok->setDefault(true);
+void Form6::MakeButtons() {
+  QPushButton* ok = MakeOkButton(this, PxRect(3240, 7080, 1455, 495), 12);
   auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
   cancel->setObjectName(QStringLiteral("Command2"));
   cancel->setGeometry(PxRect(4845, 7080, 1455, 495));
@@ -82,14 +92,14 @@ Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
     table1_->selectRow(row);
     Choose();
   });
+}
 
+void Form6::SelectCurrentRow() {
   const int current = logic_.CurrentRow();
-  if (current >= 0) {
-    table1_->setCurrentCell(current, 0);
-    table1_->selectRow(current);
-    table1_->scrollToItem(table1_->item(current, 0), QAbstractItemView::PositionAtCenter);
-  }
-  table1_->setFocus();
+  if (current < 0) return;
+  table1_->setCurrentCell(current, 0);
+  table1_->selectRow(current);
+  table1_->scrollToItem(table1_->item(current, 0), QAbstractItemView::PositionAtCenter);
 }
 
 void Form6::Choose() {

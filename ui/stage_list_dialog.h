@@ -19,6 +19,13 @@ class Form6 : public QDialog {
   Form6(GameModel& model, const WindowPlace& form1, QWidget* parent);
 
  private:
+  // The steps of building the dialog, in the order its widgets are made.
+  void MakeLabel1();        // 通常モード　クリア 37 / 120
+  void MakeTable1();        // the table's columns and their headers
+  void FillTable1();        // one row a stage
+  void MakeButtons();       // OK and キャンセル; a double click on a row chooses it as OK does
+  void SelectCurrentRow();  // the stage shown now, in the middle of the view
+
   // OK: sets CurrentStage to the selected row's slot and closes; with no row selected it closes
   // as キャンセル does.
   void Choose();
