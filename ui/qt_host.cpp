@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
@@ -17,6 +18,7 @@ void QtHost::MessageBox(const std::string& text, const std::string& title) {
   QMessageBox box(QMessageBox::NoIcon, Utf8(title), shown, QMessageBox::Ok, window_);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setTextFormat(Qt::PlainText);
+  AnswerOnceUp();
   box.exec();
 }
 
@@ -30,12 +32,22 @@ bool QtHost::ShowDialog(Dialog dialog) {
     window_->Mirror();
     form1 = window_->FrameInTwips();
   }
-  return model_ != nullptr && RunDialog(dialog, *model_, *this, form1, window_);
+  if (model_ == nullptr) return false;
+  AnswerOnceUp();
+  return RunDialog(dialog, *model_, *this, form1, window_);
 }
 
 bool QtHost::Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) {
   if (window_ != nullptr) window_->Mirror();
   return RunWithProgress(window_, work);
+}
+
+void QtHost::AnswerOnceUp() {
+  if (!answer_) return;
+  // The box's own event loop runs the posted call once the box is shown and modal.
+  QTimer::singleShot(0, [this] {
+    if (QWidget* box = QApplication::activeModalWidget()) answer_(*box);
+  });
 }
 
 void QtHost::Quit(int exitStatus) {

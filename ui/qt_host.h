@@ -1,7 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "core/host.h"
 #include "model/model.h"
+
+class QWidget;
 
 namespace rirezur2 {
 
@@ -27,10 +32,19 @@ class QtHost : public Host {
 
   int ExitStatus() const { return exitStatus_; }
 
+  // Answers every message box and dialog as the player would, for a test that drives the real
+  // window: `answer` is called with the box once it is up, from within its own event loop, and
+  // must close it.
+  void SetAnswer(std::function<void(QWidget& box)> answer) { answer_ = std::move(answer); }
+
  private:
+  // Has the answer, if there is one, given to the box that the caller is about to open.
+  void AnswerOnceUp();
+
   GameModel* model_ = nullptr;
   MainWindow* window_ = nullptr;
   int exitStatus_ = 0;
+  std::function<void(QWidget&)> answer_;
 };
 
 }  // namespace rirezur2
