@@ -48,7 +48,8 @@ struct MenuItemState {
   bool operator==(const MenuItemState&) const = default;
 };
 
-// The menu items whose availability can change (the editor greys some out while it is open).
+// The menu items whose availability can change (the editor greys some out while it is open). The
+// others are メニュー終了, メニューエディタ, メニュールール and メニューバージョン.
 struct Form1MenuState {
   MenuItemState First;        // メニュー最初
   MenuItemState Continue;     // メニュー続き
@@ -60,15 +61,38 @@ struct Form1MenuState {
   bool operator==(const Form1MenuState&) const = default;
 };
 
+// The controls keep the names of the window's design; what each one shows:
 struct Form1State {
-  std::array<PictureState, kCellCount> Image1;        // the squares
-  std::array<LabelState, kCellCount> Label2;          // the square names
-  std::array<LabelState, kSolutionListSize> Label17;  // the solution list
-  LabelState Label1, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
-      Label12, Label13, Label14, Label15, Label16, Label18, Label19, Label20, Label21, Label22,
-      Label23, Label24;
-  PictureState Image2;  // the clear mark; `picture` is unused
-  ButtonState Command1, Command2;
+  std::array<PictureState, kCellCount> Image1;  // Image1(k): square k, the picture of what it holds
+  std::array<LabelState, kCellCount> Label2;    // Label2(k): square k's name, A, B, ...
+  // Label17(i): move i + 1 of the player's solution.
+  std::array<LabelState, kSolutionListSize> Label17;
+
+  LabelState Label1;     // the stage number, in the gap of Label4
+  LabelState Label3;     // JUMP: the heading of the jump counter
+  LabelState Label4;     // 第 　　　問: the frame of the stage number
+  LabelState Label5;     // ＢＡＣＫ: click for the stage before
+  LabelState Label6;     // ＮＥＸＴ: click for the stage after
+  LabelState Label7;     // 難易度: the heading of the level; click in the editor to raise it
+  LabelState Label8;     // the level, one ★ a level
+  LabelState Label9;     // MOVE: the heading of the records' moves
+  LabelState Label10;    // JUMP: the heading of the records' jumps
+  LabelState Label11;    // BEST: the heading of the best record
+  LabelState Label12;    // the best record's moves
+  LabelState Label13;    // the best record's jumps
+  LabelState Label14;    // YOU: the heading of the player's record
+  LabelState Label15;    // the player's record's moves
+  LabelState Label16;    // the player's record's jumps
+  LabelState Label18;    // １手戻し: click to take the last jump back
+  LabelState Label19;    // やり直し: click to start the stage over
+  LabelState Label20;    // the jump counter
+  LabelState Label21;    // クリア　おめでとう！ on a solve
+  LabelState Label22;    // Best solution! on a solve that ties with or beats the best record
+  LabelState Label23;    // あなたの記録更新！ on a solve that beats the player's record
+  LabelState Label24;    // the mode's name: 通常モード or 変形モード
+  PictureState Image2;   // the clear mark of a stage the player has solved; `picture` is unused
+  ButtonState Command1;  // 登録: the editor registers its stage
+  ButtonState Command2;  // 取消: the editor leaves its stage
   Form1MenuState Menu;
 
   // Captions and visibility as the window shows them when it is created.

@@ -9,8 +9,14 @@
 
 namespace rirezur2 {
 
-// Form6 is the stage list.
-enum class Dialog { Form2, Form3, Form4, Form5, Form6 };
+// The modal dialogs, by the names of the window's design.
+enum class Dialog {
+  Form2,  // パズル面選択: the number of the stage to play, typed in
+  Form3,  // モード変更: the normal or the variant mode
+  Form4,  // ルールの説明: the rules, with their pictures
+  Form5,  // 駒の変更: turtles or black and white discs
+  Form6,  // 面の一覧: the stage list, to choose a stage from
+};
 
 // Thrown by EndProgram after the host has been told to quit, so that nothing more of the handler
 // runs (no further file is written after a failed save, for instance). The window's event

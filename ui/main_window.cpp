@@ -266,6 +266,8 @@ void MainWindow::BuildMenus() {
   menuStageList_ = item(puzzle, "メニュー一覧", "面の一覧", [this] { commands_.MenuStageList(); });
   menuHint_ = item(puzzle, "メニューヒント", "ヒント", [this] { commands_.MenuHint(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
+  // RAZOVUR２, not the game's name: the window's design spells the quit item so, on purpose, and
+  // Widgets.TheMenuBarHasEveryItemWithItsCaption keeps it so.
   item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] { commands_.MenuQuit(); });
 
   QMenu* options = menu("メニューオプション", "オプション");
