@@ -1,6 +1,9 @@
 # The layers of the program and the direction of their includes:
-#   model <- storage <- core <- editor <- ui
-#   model <- solver <- tools, and solver <- ui (the hint)
+#   ui -> commands -> editor -> core -> model, and the program's main -> storage
+#   commands -> solver (the hint) -> model
+#   tools -> solver, storage, model;  storage -> model
+#   storage implements core's persistence interface and sees that one header of core
+#   (rirezur2_publish_header); the program's main hands storage to core.
 # Every include names its layer ("core/game.h"). A target sees a layer only through the folder that
 # rirezur2_publish_layer makes for it under the build tree, holding a single link to that layer's
 # sources, so an include of a layer the target does not link fails to compile.

@@ -2,7 +2,7 @@
 # Lists every include that runs against the direction of the layers, every Qt include outside the
 # layers that may use Qt, and every link to Qt or storage from a layer that must stand without
 # them; exits 1 if there is any.
-#   ui -> commands -> editor -> core -> model
+#   ui -> commands -> editor -> core -> model, and the program's main (ui/main.cpp) -> storage
 #   commands -> solver (the hint), solver -> model
 #   tools -> solver, storage, model;  storage -> model
 #   storage implements core's persistence interface (core/persistence.h), and nothing else of core
