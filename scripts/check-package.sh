@@ -40,7 +40,7 @@ fi
 
 # Every tag lintian knows, down to the pedantic ones, fails the check unless the package overrides
 # it (usr/share/lintian/overrides/rirezur2, each override with its reason).
-lintian --info --pedantic --fail-on error,warning,info,pedantic "$deb" ||
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$deb" ||
   fail "lintian found the faults above"
 echo "check-package: lintian --pedantic reports nothing that the package does not override"
 
