@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package and tries it as a player of a system install would, headless: unpacks
-# it with dpkg -x, validates its desktop entry and AppStream data, makes the unpacked tree
-# read-only and starts the game from it as a user who is not root (nobody, when run as root). The
-# game must copy the six shipped files into that user's own folder, byte for byte, leave the
-# program's folder as it was, and run without a word on stderr until it is stopped.
+# Builds the Debian package and checks it as Debian would: lintian --pedantic must report nothing
+# that the package does not override with its reason, hardening-check must find the programs
+# hardened, and a second build in another folder must give the same bytes. Then tries it as a
+# player of a system install would, headless: unpacks it with dpkg -x, validates its desktop entry
+# and AppStream data, makes the unpacked tree read-only and starts the game from it as a user who
+# is not root (nobody, when run as root). The game must copy the six shipped files into that
+# user's own folder, byte for byte, leave the program's folder as it was, and run without a word
+# on stderr until it is stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,19 +21,53 @@ trap cleanup EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
 chmod 755 "$work"
 
-deb=$(scripts/package.sh "$work/dist" | tail -n 1)
+build="build-package"
+deb=$(scripts/package.sh "$work/dist" "$build" | tail -n 1)
 echo "check-package: $deb"
-depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6svg6 fonts-ipafont-gothic qt6-translations-l10n; do
-  [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
-    fail "the package does not depend on $needed: $depends"
+# Whether the package's field $1 (Depends, Recommends) names the package $2.
+names() {
+  local list
+  list=$(dpkg-deb -f "$deb" "$1")
+  [[ ", $list," == *", $2 "* || ", $list," == *", $2,"* ]]
+}
+for needed in libqt6widgets6 libqt6svg6 fonts-ipafont-gothic; do
+  names Depends "$needed" || fail "the package does not depend on $needed"
 done
+# Without Qt's own Japanese texts the game still runs, with Qt's buttons in English.
+if ! names Recommends qt6-translations-l10n || names Depends qt6-translations-l10n; then
+  fail "the package does not just recommend qt6-translations-l10n"
+fi
+
+# Every tag lintian knows, down to the pedantic ones, fails the check unless the package overrides
+# it (usr/share/lintian/overrides/rirezur2, each override with its reason).
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$deb" ||
+  fail "lintian found the faults above"
+echo "check-package: lintian --pedantic reports nothing that the package does not override"
+
 root=$work/root
 dpkg -x "$deb" "$root"
+programs=("$root"/usr/lib/rirezur2/rirezur2 "$root"/usr/bin/rirezur2-solve "$root"/usr/bin/rirezur2-generate)
+# Every source compiled into the package had the hardening flags. Two of the marks hardening-check
+# looks for cannot be there on Debian 12: that of control flow protection, which its C start files
+# lack, so that no program linked there has it; and, in the game, a checked libc call, as none of
+# its copies goes into an object whose size the compiler knows. Its test for the stack clash probes does not
+# know GCC 12's form of them, and says unknown.
+commands=$(grep '"command":' "$build/compile_commands.json")
+for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
+  without=$(grep -c -v -e " $flag " <<<"$commands" || true)
+  [ "$without" -eq 0 ] || fail "$without of the package's sources were compiled without $flag"
+done
+hardening-check --nocfprotection "${programs[@]:1}" || fail "the tools are not hardened"
+hardening-check --nocfprotection --nofortify "${programs[0]}" || fail "the game is not hardened"
+echo "check-package: the programs are hardened"
+
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
-for program in "$root"/usr/lib/rirezur2/rirezur2 "$root"/usr/bin/rirezur2-solve; do
+for program in "${programs[@]}"; do
   if ldd "$program" | grep 'not found'; then fail "$program: a library is missing"; fi
+done
+for link in usr/games/rirezur2 usr/bin/rirezur2; do
+  [ "$(readlink "$root/$link")" = ../lib/rirezur2/rirezur2 ] || fail "$link does not lead to the game"
 done
 (cd "$root/usr/lib/rirezur2" && sha256sum ./*.txt) >"$work/shipped.sums"
 chmod -R a-w "$root"
@@ -52,8 +89,8 @@ player=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" L
 version=$("${player[@]}" "$root/usr/bin/rirezur2-solve" --version)
 [ "$version" = "rirezur2-solve 1.0.0" ] || fail "rirezur2-solve --version gave '$version'"
 
-# The game through bin/rirezur2, the relative link.
-"${player[@]}" "$root/usr/bin/rirezur2" >"$work/game.log" 2>&1 &
+# The game through games/rirezur2, where Debian's games are.
+"${player[@]}" "$root/usr/games/rirezur2" >"$work/game.log" 2>&1 &
 game_pid=$!
 own=$home/.local/share/rirezur2
 for _ in $(seq 300); do
@@ -82,3 +119,8 @@ if grep -v '^This plugin does not support propagateSizeHints()$' "$work/game.log
 fi
 echo "check-package: the unpacked game ran from a read-only folder as $(
   [ ${#as_player[@]} -gt 0 ] && echo nobody || id -un), with its records in its own folder"
+
+# The same tree built again in another folder, outside the tree, gives the same package.
+again=$(scripts/package.sh "$work/again" "$work/build" | tail -n 1)
+cmp "$deb" "$again" || fail "a second build in another folder made another package"
+echo "check-package: a second build in another folder made the same package, byte for byte"

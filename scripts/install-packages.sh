@@ -4,7 +4,8 @@
 #   scripts/install-packages.sh          building, playing, packaging and testing (with
 #                                        RIREZUR2_FUZZ=1 also the fuzzing and the formatting)
 #   scripts/install-packages.sh play     building and playing only
-#   scripts/install-packages.sh package  building the Debian package
+#   scripts/install-packages.sh package  building the Debian package and checking it as Debian
+#                                        does (lintian, and devscripts' hardening-check)
 set -euo pipefail
 
 # What building and playing the game need.
@@ -15,10 +16,10 @@ packages=(
 )
 case "${1:-all}" in
   play) ;;
-  package) packages+=(dpkg-dev file) ;;
+  package) packages+=(dpkg-dev file lintian devscripts) ;;
   all)
     packages+=(
-      pkg-config dpkg-dev file
+      pkg-config dpkg-dev file lintian devscripts
       libgtest-dev libgmock-dev libbenchmark-dev
       desktop-file-utils appstream
       xvfb xauth imagemagick xdotool

@@ -27,7 +27,8 @@ foreach(file
     share/applications/${APP_ID}.desktop
     share/icons/hicolor/scalable/apps/rirezur2.svg
     share/metainfo/${APP_ID}.metainfo.xml
-    share/man/man6/rirezur2.6 share/man/man1/rirezur2-solve.1 share/man/man1/rirezur2-generate.1)
+    share/man/man6/rirezur2.6.gz share/man/man1/rirezur2-solve.1.gz
+    share/man/man1/rirezur2-generate.1.gz share/doc/rirezur2/copyright share/doc/rirezur2/changelog.gz)
   if(NOT EXISTS ${root}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -42,6 +43,12 @@ file(REAL_PATH ${root}/lib/rirezur2/rirezur2 program)
 if(NOT resolved STREQUAL program)
   message(FATAL_ERROR "bin/rirezur2 does not lead to the program")
 endif()
+# The package's own additions stay out of a plain install.
+foreach(file games share/lintian)
+  if(EXISTS ${root}/${file})
+    message(FATAL_ERROR "a plain install made ${file}, which only the package has")
+  endif()
+endforeach()
 
 file(WRITE ${root}/lib/rirezur2/MYDATA1.txt "a player's records")
 install_staged()
