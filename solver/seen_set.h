@@ -6,9 +6,9 @@
 // with linear probing under a lock of its own, so that threads add boards to different parts at
 // once. A part grows by half when it is 85 % full, and a small one doubles, so that it is 57 to
 // 85 % full; the parts are of staggered sizes, so the set as a whole is about 70 % full: a board
-// takes about 1.4 slots, 11 bytes in one word. Linear probing that full
-// would be slow for look-ups at random, but the look-ups come in the order of the slots (below), so
-// a long run of full slots costs little more than the first.
+// takes about 1.4 slots, 11 bytes in one word. Linear probing that full would be slow for look-ups
+// at random, but the look-ups come in the order of the slots (below), so a long run of full slots
+// costs little more than the first.
 //
 // Boards on their way into a part past the nearest caches wait beside it until there are a
 // thirty-second as many as it has slots, and then go in together, in the order of their home slots:
