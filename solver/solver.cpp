@@ -1,6 +1,6 @@
 // The exact solver's entry points, and the argument that its answer is exact.
 //
-// The solver's files, in the order an answer goes through them:
+// The solver's files, the search's first:
 //   solver.h                the solver's interface to the rest of the game
 //   solver.cpp              the entry points: they check the position, run the searches below,
 //                           and turn a cancel or a lack of memory into an outcome
