@@ -17,14 +17,15 @@ JumpTable BuildJumpTable(const Stage& stage) {
     for (const Direction& d : kSearchOrder) {
       if (!IsDirectionOfMode(stage.mode, d.dx, d.dy)) continue;
       Ray ray;
-      ray.cells[0] = kNoBit;
+      ray.cells[0] = kNoCellByte;
       for (int s = 1; s <= 5; ++s) {
         const int sx = x + s * d.dx;
         const int sy = y + s * d.dy;
-        ray.cells[s] = OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoBit;
+        ray.cells[s] =
+            OnBoard(sx, sy) ? static_cast<std::uint8_t>(CellIndexOf(sx, sy)) : kNoCellByte;
       }
       // A neighbour that is no square can never be jumped: leave the direction out.
-      if (ray.cells[1] == kNoBit || ((stage.squares >> ray.cells[1]) & 1) == 0) continue;
+      if (ray.cells[1] == kNoCellByte || ((stage.squares >> ray.cells[1]) & 1) == 0) continue;
       bool any = false;
       for (unsigned pattern = 0; pattern < 32; ++pattern) {
         const auto codeAt = [&](int cx, int cy) -> std::int32_t {
@@ -45,7 +46,7 @@ JumpTable BuildJumpTable(const Stage& stage) {
       if (!any) continue;
       for (int s = 2; s <= 5; ++s) {
         ray.over[s] = ray.over[s - 1];
-        if (ray.cells[s - 1] != kNoBit) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 1];
+        if (ray.cells[s - 1] != kNoCellByte) ray.over[s] |= std::uint64_t{1} << ray.cells[s - 1];
       }
       table.rayAt[k][ray.cells[1] - k + 7] = table.rayCount[k];
       table.rays[k][table.rayCount[k]++] = ray;
@@ -61,9 +62,9 @@ JumpTable BuildJumpTable(const Stage& stage) {
       JumpTable::Line line;
       for (int s = 0; s <= 4; ++s) {
         const auto cellAt = [&](int sx, int sy) -> std::uint8_t {
-          if (s == 0 || !OnBoard(sx, sy)) return kNoBit;
+          if (s == 0 || !OnBoard(sx, sy)) return kNoCellByte;
           const int cell = CellIndexOf(sx, sy);
-          return ((stage.squares >> cell) & 1) != 0 ? static_cast<std::uint8_t>(cell) : kNoBit;
+          return ((stage.squares >> cell) & 1) != 0 ? static_cast<std::uint8_t>(cell) : kNoCellByte;
         };
         line.plus[s] = cellAt(ColumnOf(k) + s * d.dx, RowOf(k) + s * d.dy);
         line.minus[s] = cellAt(ColumnOf(k) - s * d.dx, RowOf(k) - s * d.dy);

@@ -12,13 +12,25 @@
 
 namespace rirezur2::solver::detail {
 
-constexpr std::uint8_t kNoBit = 63;  // a bit that no mask of the board ever sets
+// A cell as the tables below keep it in a byte, and as a kept value keeps its landing square in six
+// bits: 63 for no cell, where an int holds kNoCell. No mask of the board has bit 63, so a mask
+// shifted by it reads 0, and the jumps need no test for a step past the board's edge.
+constexpr std::uint8_t kNoCellByte = 63;
+static_assert(kNoCellByte >= kCellCount);
+
+constexpr std::uint8_t CellByteOf(int cell) {
+  return cell == kNoCell ? kNoCellByte : static_cast<std::uint8_t>(cell);
+}
+constexpr int CellOfByte(unsigned byte) {
+  return byte == kNoCellByte ? kNoCell : static_cast<int>(byte);
+}
 
 // Every jump a piece can make in one direction from one square, tabulated by the pieces on the
 // five squares ahead of it. The table is filled by asking the game's LandingStep for each of the 32
 // patterns, so the solver plays exactly the game's rule.
 struct Ray {
-  std::array<std::uint8_t, 6> cells{};  // cells[s]: the cell at step s, or kNoBit (also cells[0])
+  std::array<std::uint8_t, 6>
+      cells{};  // cells[s]: the cell at step s, or kNoCellByte (also cells[0])
   std::array<std::uint8_t, 32> landingStep{};  // 0 or 2..5, by the pieces at steps 1..5 (bit s - 1)
   std::array<std::uint64_t, 6> over{};         // over[s]: the cells at steps 1..s - 1
 };
@@ -34,7 +46,7 @@ struct JumpTable {
   // come in the order of their first squares' indexes.
   std::array<std::array<std::uint8_t, 15>, kCellCount> rayAt{};
   // The lines of the mode through each square: the squares at steps 1 to 4 either way (index 0
-  // unused), kNoBit past the board's edge or at a hole.
+  // unused), kNoCellByte past the board's edge or at a hole.
   struct Line {
     std::array<std::uint8_t, 5> plus{};
     std::array<std::uint8_t, 5> minus{};
@@ -79,12 +91,12 @@ inline bool CanBeJumpedOver(const JumpTable& table, int cell, std::uint64_t fixe
     const JumpTable::Line& line = table.lines[cell][l];
     int run = 1;
     int s = 1;
-    while (s <= 4 && line.plus[s] != kNoBit && ((fixed >> line.plus[s]) & 1) != 0) ++s;
-    if (s > 4 || line.plus[s] == kNoBit) continue;
+    while (s <= 4 && line.plus[s] != kNoCellByte && ((fixed >> line.plus[s]) & 1) != 0) ++s;
+    if (s > 4 || line.plus[s] == kNoCellByte) continue;
     run += s - 1;
     s = 1;
-    while (s <= 4 && line.minus[s] != kNoBit && ((fixed >> line.minus[s]) & 1) != 0) ++s;
-    if (s > 4 || line.minus[s] == kNoBit) continue;
+    while (s <= 4 && line.minus[s] != kNoCellByte && ((fixed >> line.minus[s]) & 1) != 0) ++s;
+    if (s > 4 || line.minus[s] == kNoCellByte) continue;
     run += s - 1;
     if (run <= 4) return true;
   }

@@ -2,7 +2,7 @@
 
 // A board as the set of seen boards keeps it, with the fields the search keeps beside it: the
 // layer (the moves that first reach it), and its value, the fewest jumps of those moves (then the
-// least landing square, see search.cpp) as jumps << 6 | landing cell.
+// least landing square, see solver.cpp) as jumps << 6 | landing cell.
 //
 // Two forms, chosen by the stage:
 // - OneWordLayout, 8 bytes: which of the stage's S squares hold a piece (S bits, in cell order),
@@ -76,7 +76,7 @@ struct OneWordLayout {
   using Key = std::uint64_t;
   static constexpr int kKeyBits = 43;
   static constexpr unsigned kMaxLayer = 127;
-  // Kept jumps stop at this; search.cpp says why that loses nothing.
+  // Kept jumps stop at this; layer_search.cpp says why that loses nothing.
   static constexpr unsigned kMaxJumps = 255;
 
   explicit OneWordLayout(const Stage& stage, const BoardPacking& chosen = FastestPacking())

@@ -6,9 +6,9 @@
 // with linear probing under a lock of its own, so that threads add boards to different parts at
 // once. A part grows by half when it is 85 % full, and a small one doubles, so that it is 57 to
 // 85 % full; the parts are of staggered sizes, so the set as a whole is about 70 % full: a board
-// takes about 1.4 slots, 11 bytes in one word. Linear probing that full
-// would be slow for look-ups at random, but the look-ups come in the order of the slots (below), so
-// a long run of full slots costs little more than the first.
+// takes about 1.4 slots, 11 bytes in one word. Linear probing that full would be slow for look-ups
+// at random, but the look-ups come in the order of the slots (below), so a long run of full slots
+// costs little more than the first.
 //
 // Boards on their way into a part past the nearest caches wait beside it until there are a
 // thirty-second as many as it has slots, and then go in together, in the order of their home slots:
@@ -72,23 +72,21 @@ class SeenSet {
   // The memory the parts' tables and the boards waiting beside them take.
   std::uint64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
-  // Hands the boards of `batch`, all of part `part`, to layer `layer`: once added, a new board
-  // joins it, a board of that layer keeps the lesser value, a board of an earlier layer stays as
-  // it is. The boards may wait beside the part until Drain; `added` is told the new boards added
-  // now. False when the part would have to grow past the memory limit (the set is then to be
-  // dropped). Takes the part's lock; with `wait` false, it leaves `batch` as it is and sets `busy`
-  // when another thread holds it. `scratch` is the caller's own.
-  bool Hand(std::size_t part, std::vector<Pending>& batch, unsigned layer, std::uint64_t& added,
-            bool wait, bool& busy, std::vector<Pending>& scratch) {
+  // Adds the boards of `batch`, all of part `part`, to layer `layer`, and empties it: once added,
+  // a new board joins the layer, a board of that layer keeps the lesser value, a board of an
+  // earlier layer stays as it is. The boards may wait beside the part until Drain; `added` is told
+  // the new boards added now. False when the part would have to grow past the memory limit (the
+  // set is then to be dropped). Takes the part's lock; with `wait` false, it leaves `batch` as it
+  // is when another thread holds it. `scratch` is the caller's own.
+  bool AddBatch(std::size_t part, std::vector<Pending>& batch, unsigned layer, std::uint64_t& added,
+                bool wait, std::vector<Pending>& scratch) {
     Part& p = parts_[part];
     std::unique_lock<std::mutex> lock(p.mutex, std::defer_lock);
     if (wait) {
       lock.lock();
     } else if (!lock.try_lock()) {
-      busy = true;
       return true;
     }
-    busy = false;
     if (p.capacity < kSortFrom && p.waitingCount == 0) {
       // A small table is in the cache: the boards go in as they come.
       const bool room = AddAll(p, batch.data(), batch.size(), layer, added);
@@ -243,7 +241,7 @@ class SeenSet {
           e = Layout::Make(b.key, layer, b.value);
           ++p.count;
           ++added;
-          List(p, b.key, layer);
+          AddToNewest(p, b.key, layer);
           break;
         }
         if (!Layout::HasKey(e, b.key)) continue;
@@ -255,7 +253,8 @@ class SeenSet {
     return true;
   }
 
-  static void List(Part& p, const Key& key, unsigned layer) {
+  // Lists a board new in layer `layer`, while the layer's boards in the part are few.
+  static void AddToNewest(Part& p, const Key& key, unsigned layer) {
     Newest& newest = p.newest[layer & 1];
     if (!newest.listed || newest.layer != layer) return;
     if (newest.keys.size() < ListRoomOf(p.capacity)) {
@@ -276,7 +275,7 @@ class SeenSet {
 
   bool Grow(Part& p) {
     // Small tables double, which costs little memory and spares many copies; large ones grow by
-    // a quarter.
+    // half.
     const std::size_t capacity =
         p.capacity < kSortFrom ? 2 * p.capacity : (p.capacity + p.capacity / 2 + 7) / 8 * 8;
     const std::uint64_t more = BytesOf(capacity) - BytesOf(p.capacity);

@@ -3,10 +3,8 @@
 // The exact solver. For a stage and a mode, or a position in play, it finds the best result as
 // the game ranks results (fewer moves first, then fewer jumps), proves that the stage cannot be
 // solved, or stops at its memory limit or budget of boards and says how far it got. Plain C++;
-// the jump rules are the game's own (model/jump_rules.h). The search is in search.cpp, with the
-// argument that it is exact; jump_table, seen_set (the set of seen boards), packed_board (a board
-// in one word or two) and system (every call into the operating system) hold its parts,
-// notation.cpp the codes, square names and move texts.
+// the jump rules are the game's own (model/jump_rules.h). solver.cpp holds the entry points, the
+// argument that the answer is exact, and a map of the files that hold the search's parts.
 
 #include <array>
 #include <atomic>

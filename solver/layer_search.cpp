@@ -1,0 +1,627 @@
+// The search in layers by moves over compact boards: layer d holds the boards that d chains first
+// reach, each with its fewest jumps, and the first layer with a solved board gives the answer. Why
+// that answer is exact is argued at the top of solver.cpp; the points of the argument that concern
+// one step alone are written out beside that step here.
+
+#include "solver/layer_search.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "model/model.h"
+#include "solver/chain_search.h"
+#include "solver/jump_table.h"
+#include "solver/packed_board.h"
+#include "solver/search_limits.h"
+#include "solver/seen_set.h"
+
+namespace rirezur2::solver::detail {
+
+namespace {
+
+// Thrown out of a search in the one-word form when it needs the two-word form (SearchLayers).
+struct NeedTwoWords {};
+
+bool BoardLess(const Board& a, const Board& b) {
+  return a.pieces != b.pieces ? a.pieces < b.pieces : a.bellyUp < b.bellyUp;
+}
+
+// The best solved board found by the chains of some boards: the fewest jumps, then the least
+// board they were reached from, then the first in that board's chain search.
+struct BestSolved {
+  bool found = false;
+  unsigned jumps = 0;
+  Board node;               // the board of the layer before
+  std::vector<Jump> chain;  // the chain from it
+  bool Beats(unsigned j, const Board& from) const {
+    return !found || j < jumps || (j == jumps && BoardLess(from, node));
+  }
+};
+
+template <class Layout>
+class Search {
+  static constexpr bool kOneWord = std::is_same_v<Layout, OneWordLayout>;
+
+ public:
+  Search(const Stage& stage, const Position& position, const Options& options,
+         const Layout& layout);
+  // The best completion of the position as the layers count it, without the jump limit.
+  Result Run();
+
+ private:
+  using Set = SeenSet<Layout>;
+  using Entry = typename Layout::Entry;
+  using Pending = typename Set::Pending;
+
+  // Boards a chunk: the unit of work between looks at the stop flags and the progress.
+  static constexpr std::size_t kChunkNodes = 256;
+  // Boards waiting for a part before they are added to it together.
+  static constexpr std::size_t kFlush = 256;
+
+  // A board of a layer, with its value.
+  struct Node {
+    Board board;
+    unsigned jumps = 0;
+    int landed = kNoCell;  // where the piece of its last chain landed
+  };
+  // The work of one thread: its chain searches, what they reached, and the boards it holds for
+  // each part of the set.
+  struct Worker {
+    explicit Worker(const JumpTable& table) : chains(table) {}
+    ChainSearcher chains;
+    std::array<std::vector<Pending>, Set::kParts> pending;
+    std::vector<Pending> scratch;
+    BestSolved best;
+  };
+
+  Node NodeOf(const Entry& e) const {
+    const unsigned value = Layout::ValueOf(e);
+    return {layout_.BoardOf(Layout::KeyOfEntry(e)), value >> 6, CellOfByte(value & 63)};
+  }
+  unsigned ValueOf(unsigned jumps, int landed) const {
+    return std::min(jumps, layout_.maxJumps) << 6 | CellByteOf(landed);
+  }
+  const Entry* Find(const Board& b) const { return seen_.Find(layout_.KeyOf(b)); }
+  // Threads for a layer of `boards` boards: a small layer is not worth waking them for.
+  int ThreadsFor(std::uint64_t boards) const {
+    return static_cast<int>(std::min<std::uint64_t>(threads_, 1 + boards / 2048));
+  }
+  // Runs work(worker) on `threads` threads, this one among them; rethrows the first failure.
+  template <class Work>
+  void OnThreads(int threads, const Work& work);
+  // Hands the boards of layer `layer` out to the threads, a chunk at a time: onChunk(worker,
+  // nodes, first, last) for nodes[first .. last); at the end each thread calls onEnd(worker).
+  // Stops early when stop_ is set.
+  template <class OnChunk, class OnEnd>
+  void ForLayer(int threads, unsigned layer, const OnChunk& onChunk, const OnEnd& onEnd);
+
+  // Queues the boards that the chains of a node reach for layer `layer`.
+  void Expand(Worker& worker, const Node& node, unsigned layer);
+  // Hands a board to its part's queue, adding the queue to the set when it is full.
+  void Queue(Worker& worker, const Board& board, unsigned value, unsigned layer);
+  // Adds a part's queue to the set; with `wait` false it leaves it for later if the part is busy.
+  // False, with stop_ and full_ set, when the budget or the memory limit is reached.
+  bool Flush(Worker& worker, std::size_t part, unsigned layer, bool wait);
+  bool FlushAll(Worker& worker, unsigned layer);
+  // Adds every board still waiting in the set, on `threads` threads; false as Flush.
+  bool Drain(int threads, unsigned layer);
+  // Counts the boards just added against the budget; false, with stop_ and full_ set, when the
+  // set had no room for them or the budget is passed.
+  bool WithinLimits(bool room, std::uint64_t added);
+  // Keeps in `best` the solved board that a chain of the node reaches, if it beats it.
+  void FindSolved(Worker& worker, const Node& node, BestSolved& best);
+  // The jumps from the position to the board of layer `layer`.
+  std::vector<Jump> Reconstruct(const Board& board, unsigned layer);
+  // Checks for a cancel, and, on the first worker, tells the progress when it is due.
+  void Poll(const Worker& worker, bool layerDone = false);
+
+  // The steps of Run.
+  // Queues layer 0: the position, and what the chains of the move under way reach. The best of
+  // those chains that solves the board, if any: then it is the answer.
+  BestSolved QueueLayerZero();
+  // The best solved board that the chains of layer `layer` reach, from all the threads.
+  BestSolved SolvedFromLayer(unsigned layer, int threads);
+  // Stores layer `layer` + 1 from the chains of layer `layer`; false when a limit stopped it.
+  bool StoreNextLayer(unsigned layer, int threads);
+  // The best solved board that layer `layer`, stored whole, holds.
+  BestSolved SolvedInLayer(unsigned layer);
+  // The result with `outcome` and the figures of the search so far.
+  Result Finish(Result& result, Outcome outcome) const;
+  // The answer in depth_ moves: the path to `best.node`, kept in `layer`, and its chain on.
+  Result SolvedBy(Result& result, const BestSolved& best, unsigned layer);
+
+  const Options& options_;
+  const Position position_;
+  const JumpTable table_;
+  const Layout layout_;
+  const int threads_;
+  const std::uint64_t maxBoards_;
+  Set seen_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<std::uint64_t> boards_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> full_{false};        // the budget or the memory limit was reached
+  std::atomic<bool> memoryFull_{false};  // the memory limit was
+  int depth_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastProgress_ = started_;
+};
+
+template <class Layout>
+Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options,
+                       const Layout& layout)
+    : options_(options),
+      position_(position),
+      table_(BuildJumpTable(stage)),
+      layout_(layout),
+      threads_(std::max(1, options.threads)),
+      maxBoards_(options.positionBudget),
+      seen_(MemoryLimitOf(options)) {
+  for (int t = 0; t < threads_; ++t) workers_.push_back(std::make_unique<Worker>(table_));
+}
+
+template <class Layout>
+void Search<Layout>::Poll(const Worker& worker, bool layerDone) {
+  StopIfCancelled(options_);
+  if (!options_.progress || &worker != workers_[0].get()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!layerDone && now - lastProgress_ < std::chrono::seconds(1)) return;
+  lastProgress_ = now;
+  SearchProgress progress;
+  progress.layer = depth_;
+  progress.boards = boards_.load();
+  progress.bytes = seen_.bytes();
+  progress.seconds = std::chrono::duration<double>(now - started_).count();
+  options_.progress(progress);
+}
+
+template <class Layout>
+template <class Work>
+void Search<Layout>::OnThreads(int threads, const Work& work) {
+  if (threads <= 1) {
+    work(*workers_[0]);
+    return;
+  }
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto run = [&](Worker& worker) {
+    try {
+      work(worker);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      stop_.store(true);
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(run, std::ref(*workers_[t]));
+  } catch (...) {
+    stop_.store(true);
+    for (std::thread& t : helpers) t.join();
+    throw;
+  }
+  run(*workers_[0]);
+  for (std::thread& t : helpers) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+template <class Layout>
+template <class OnChunk, class OnEnd>
+void Search<Layout>::ForLayer(int threads, unsigned layer, const OnChunk& onChunk,
+                              const OnEnd& onEnd) {
+  // The boards of a part are collected by whichever thread finds no chunk waiting, at most two
+  // parts ahead of the chunks handed out, so that the threads share out every part and the
+  // layer is never copied whole.
+  using Nodes = std::shared_ptr<const typename Set::Entries>;
+  constexpr std::size_t kPartsAhead = 2;
+  std::mutex mutex;
+  std::size_t nextPart = 0;
+  std::deque<Nodes> ready;
+  std::size_t readyAt = 0;  // the next board of ready.front() to hand out
+  std::size_t collecting = 0;
+  const auto take = [&](Nodes& nodes, std::size_t& first, std::size_t& last) {
+    for (;;) {
+      std::size_t part = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ready.empty() && readyAt == ready.front()->size) {
+          ready.pop_front();
+          readyAt = 0;
+        }
+        if (!ready.empty()) {
+          nodes = ready.front();
+          first = readyAt;
+          last = std::min(first + kChunkNodes, nodes->size);
+          readyAt = last;
+          return true;
+        }
+        if (nextPart == Set::kParts && collecting == 0) return false;
+        if (nextPart == Set::kParts || collecting >= kPartsAhead) {
+          lock.unlock();
+          if (stop_.load()) return false;
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
+          continue;
+        }
+        part = nextPart++;
+        ++collecting;
+      }
+      auto fresh = std::make_shared<typename Set::Entries>(seen_.Collect(part, layer));
+      const std::lock_guard<std::mutex> lock(mutex);
+      --collecting;
+      if (fresh->size != 0) ready.push_back(std::move(fresh));
+    }
+  };
+  OnThreads(threads, [&](Worker& worker) {
+    Nodes nodes;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    while (!stop_.load(std::memory_order_relaxed) && take(nodes, first, last)) {
+      Poll(worker);
+      onChunk(worker, nodes->data, first, last);
+    }
+    if (!stop_.load()) onEnd(worker);
+  });
+}
+
+// The piece that moved last is not moved again. A board N of layer d >= 1 (or of layer 0 other
+// than the start) is kept with the square c of its value, where the piece of a chain that reached
+// it from a board P in layer d - 1 (or the start) landed. A chain of that piece from N continues
+// the chain from P: the two together are one chain of one piece from P, all of whose boards
+// before the last are unsolved (N itself is, or the search would have ended at layer d, and the
+// chain search passes through unsolved boards only). So the chain search of P reached every board
+// that it reaches, and each of them is in layer d or an earlier one: none can be new in layer
+// d + 1, and leaving those chains out changes nothing that the search keeps.
+template <class Layout>
+void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer) {
+  for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
+    const int cell = std::countr_zero(rest);
+    // The piece that moved last reaches only boards of this layer or before (above).
+    if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
+    worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
+      Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
+      return true;
+    });
+  }
+}
+
+template <class Layout>
+void Search<Layout>::Queue(Worker& worker, const Board& board, unsigned value, unsigned layer) {
+  const auto key = layout_.KeyOf(board);
+  const std::uint64_t hash = Layout::HashOf(key);
+  const std::size_t part = Set::PartOf(hash);
+  std::vector<Pending>& queue = worker.pending[part];
+  queue.push_back({key, hash, value});
+  // A busy part is left for later, but not for long.
+  if (queue.size() >= kFlush) Flush(worker, part, layer, queue.size() >= 8 * kFlush);
+}
+
+template <class Layout>
+bool Search<Layout>::WithinLimits(bool room, std::uint64_t added) {
+  if (room && (added == 0 || boards_.fetch_add(added) + added <= maxBoards_)) return true;
+  if (!room) memoryFull_.store(true);
+  full_.store(true);
+  stop_.store(true);
+  return false;
+}
+
+template <class Layout>
+bool Search<Layout>::Flush(Worker& worker, std::size_t part, unsigned layer, bool wait) {
+  std::vector<Pending>& queue = worker.pending[part];
+  if (queue.empty()) return true;
+  std::uint64_t added = 0;
+  const bool room = seen_.AddBatch(part, queue, layer, added, wait, worker.scratch);
+  return WithinLimits(room, added);
+}
+
+template <class Layout>
+bool Search<Layout>::FlushAll(Worker& worker, unsigned layer) {
+  for (std::size_t part = 0; part < Set::kParts; ++part) {
+    if (!Flush(worker, part, layer, true)) return false;
+  }
+  return true;
+}
+
+template <class Layout>
+bool Search<Layout>::Drain(int threads, unsigned layer) {
+  std::atomic<std::size_t> nextPart{0};
+  OnThreads(threads, [&](Worker& worker) {
+    for (std::size_t part; (part = nextPart.fetch_add(1)) < Set::kParts;) {
+      if (stop_.load()) return;
+      std::uint64_t added = 0;
+      const bool room = seen_.Drain(part, layer, added, worker.scratch);
+      if (!WithinLimits(room, added)) return;
+    }
+  });
+  return !full_.load();
+}
+
+// Point 6 of the argument: the last layer is not stored. Before layer d + 1 is stored, the chains
+// of layer d are searched for solved boards alone, from the shell-up pieces (a belly-up piece stays
+// belly-up as it moves, only the pieces it jumps over turn, so no chain of it solves), and only
+// from those that leave every belly-up piece a line to be jumped over along: during a chain the
+// other pieces stay, so a jump over a piece q passes over the whole run of them that holds q on
+// some line, from a square at one end of the run to a square at the other, neither holding one of
+// them, and the run is at most four long (CanBeJumpedOver). If one is found, layer d + 1 is layer
+// M of point 1, and the fewest jumps over its solved boards is the least of (kept jumps of a board
+// of layer d + length of a chain from it to a solved board): the same least that storing layer
+// d + 1 would keep (point 2). Only if none is found is layer d + 1 stored, and then it holds no
+// solved board. With storeLastLayer the search stores the layer and looks at it instead
+// (SolvedInLayer); both give the same moves and jumps.
+template <class Layout>
+void Search<Layout>::FindSolved(Worker& worker, const Node& node, BestSolved& best) {
+  // During a chain only its piece moves, and every belly-up piece must be jumped over. Those
+  // that no jump could pass over while all the pieces stay, `stuck`, need the chain's piece to
+  // leave a gap, or they stop every chain (removing a piece from a line only shortens runs or
+  // frees ends, so the rest stay jumpable).
+  std::uint64_t stuck = 0;
+  for (std::uint64_t b = node.board.bellyUp; b != 0; b &= b - 1) {
+    const int q = std::countr_zero(b);
+    if (!CanBeJumpedOver(table_, q, node.board.pieces & ~(std::uint64_t{1} << q))) {
+      // A belly-up piece that no line of squares lets a jump pass over.
+      if (!CanBeJumpedOver(table_, q, 0)) return;
+      stuck |= std::uint64_t{1} << q;
+    }
+  }
+  // A belly-up piece stays belly-up as it moves (only the pieces it jumps over turn), so only
+  // the chains of the shell-up pieces can solve.
+  for (std::uint64_t rest = node.board.pieces & ~node.board.bellyUp; rest != 0; rest &= rest - 1) {
+    const int cell = std::countr_zero(rest);
+    if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
+    const std::uint64_t fixed = node.board.pieces & ~(std::uint64_t{1} << cell);
+    bool possible = true;
+    for (std::uint64_t b = stuck; b != 0 && possible; b &= b - 1) {
+      const int q = std::countr_zero(b);
+      possible = CanBeJumpedOver(table_, q, fixed & ~(std::uint64_t{1} << q));
+    }
+    if (!possible) continue;
+    worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
+      const unsigned jumps = node.jumps + s.length;
+      if (s.solved && best.Beats(jumps, node.board)) {
+        best.found = true;
+        best.jumps = jumps;
+        best.node = node.board;
+        best.chain = worker.chains.ChainTo(worker.chains.last());
+      }
+      return true;
+    });
+  }
+}
+
+// Point 9 of the argument: the path. No parent is stored: the chain that reached a board N of
+// layer d >= 1 with value (j, c) is found again by walking chains backwards from N, the piece on c
+// moving back jump by jump (each jump checked forwards against the rules), through unsolved boards
+// only, breadth first, until a board P of layer d - 1 with kept jumps j - (chain length). A chain
+// of that piece into N from a board of layer d - 1 with j jumps in all exists by point 7;
+// backwards breadth first meets its start at its shortest chain length, and no path to N takes
+// fewer than j jumps, so the condition is met there at the latest. A board of layer 0 other than
+// the start is found again by the chains of the piece on the last landing square from the start.
+template <class Layout>
+std::vector<Jump> Search<Layout>::Reconstruct(const Board& board, unsigned layer) {
+  ChainSearcher& chains = workers_[0]->chains;
+  std::vector<std::vector<Jump>> parts;  // the chains, last first
+  Board child = board;
+  for (unsigned d = layer;; --d) {
+    const Entry* entry = Find(child);
+    if (entry == nullptr || Layout::LayerOf(*entry) != d)
+      throw std::logic_error("solver: a kept board is not where it was kept");
+    const Node node = NodeOf(*entry);
+    if (d == 0) {
+      if (child == position_.board) break;
+      // Reached from the start by a chain of the piece on the last landing square.
+      std::int32_t found = -1;
+      chains.Chains(position_.board, position_.lastLanding, [&](const ChainSearcher::State& s) {
+        if (s.board != child) return true;
+        found = chains.last();
+        return false;
+      });
+      if (found < 0 || chains.states()[found].length != node.jumps)
+        throw std::logic_error("solver: a kept chain cannot be found again");
+      parts.push_back(chains.ChainTo(found));
+      break;
+    }
+    bool found = false;
+    chains.ChainsInto(child, node.landed, [&](const ChainSearcher::State& s) {
+      const Entry* before = Find(s.board);
+      if (before == nullptr || Layout::LayerOf(*before) != d - 1 ||
+          (Layout::ValueOf(*before) >> 6) + s.length != node.jumps)
+        return true;
+      parts.push_back(chains.ChainFrom(chains.last()));
+      child = s.board;
+      found = true;
+      return false;
+    });
+    if (!found) throw std::logic_error("solver: a kept chain cannot be found again");
+  }
+  std::vector<Jump> jumps;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+    jumps.insert(jumps.end(), it->begin(), it->end());
+  return jumps;
+}
+
+template <class Layout>
+Result Search<Layout>::Finish(Result& result, Outcome outcome) const {
+  result.outcome = outcome;
+  if (outcome != Outcome::BudgetExhausted) result.positions = boards_.load();
+  result.memoryLimitReached = memoryFull_.load();
+  result.depth = depth_;
+  result.peakBytes = seen_.bytes();
+  return result;
+}
+
+template <class Layout>
+Result Search<Layout>::SolvedBy(Result& result, const BestSolved& best, unsigned layer) {
+  if (kOneWord && best.jumps >= layout_.maxJumps) throw NeedTwoWords{};
+  result.moves = depth_;
+  result.jumps = static_cast<int>(best.jumps);
+  result.solution = Reconstruct(best.node, layer);
+  result.solution.insert(result.solution.end(), best.chain.begin(), best.chain.end());
+  result.movesRuledOut = depth_ - 1;
+  return Finish(result, Outcome::Solved);
+}
+
+// Layer 0 is the board, and every board that the chains of the piece on the last landing square
+// reach, for they go on with the move under way (point 5).
+template <class Layout>
+BestSolved Search<Layout>::QueueLayerZero() {
+  const Board start = position_.board;
+  Worker& first = *workers_[0];
+  const bool moveUnderWay = position_.lastLanding != kNoCell;
+  seen_.StartLayer(0);
+  Queue(first, start, ValueOf(0, position_.lastLanding), 0);
+  BestSolved best;
+  if (!moveUnderWay) return best;
+  first.chains.Chains(start, position_.lastLanding, [&](const ChainSearcher::State& s) {
+    if (!s.solved) {
+      Queue(first, s.board, ValueOf(s.length, s.cell), 0);
+    } else if (!best.found || s.length < best.jumps) {
+      best.found = true;
+      best.jumps = s.length;
+      best.chain = first.chains.ChainTo(first.chains.last());
+    }
+    return !stop_.load();
+  });
+  return best;
+}
+
+template <class Layout>
+BestSolved Search<Layout>::SolvedFromLayer(unsigned layer, int threads) {
+  for (auto& worker : workers_) worker->best = {};
+  ForLayer(
+      threads, layer,
+      [&](Worker& worker, const Entry* nodes, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) FindSolved(worker, NodeOf(nodes[i]), worker.best);
+      },
+      [](Worker&) {});
+  BestSolved best;
+  for (auto& worker : workers_) {
+    if (worker->best.found && best.Beats(worker->best.jumps, worker->best.node))
+      best = std::move(worker->best);
+  }
+  return best;
+}
+
+template <class Layout>
+bool Search<Layout>::StoreNextLayer(unsigned layer, int threads) {
+  const unsigned next = layer + 1;
+  seen_.StartLayer(next);
+  ForLayer(
+      threads, layer,
+      [&](Worker& worker, const Entry* nodes, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && !stop_.load(std::memory_order_relaxed); ++i)
+          Expand(worker, NodeOf(nodes[i]), next);
+      },
+      [&](Worker& worker) { FlushAll(worker, next); });
+  if (!full_.load()) Drain(threads, next);
+  if (full_.load()) return false;
+  Poll(*workers_[0], true);
+  return true;
+}
+
+template <class Layout>
+BestSolved Search<Layout>::SolvedInLayer(unsigned layer) {
+  BestSolved best;
+  for (std::size_t part = 0; part < Set::kParts; ++part) {
+    const auto entries = seen_.Collect(part, layer);
+    for (std::size_t i = 0; i < entries.size; ++i) {
+      const Node node = NodeOf(entries.data[i]);
+      if (IsSolved(node.board) && best.Beats(node.jumps, node.board)) {
+        best.found = true;
+        best.jumps = node.jumps;
+        best.node = node.board;
+      }
+    }
+  }
+  return best;
+}
+
+template <class Layout>
+Result Search<Layout>::Run() {
+  Result result;
+  if (IsSolved(position_.board)) {
+    Finish(result, Outcome::AlreadySolved);
+    result.positions = 1;
+    return result;
+  }
+  const BestSolved underWay = QueueLayerZero();
+  if (underWay.found) {
+    result.jumps = static_cast<int>(underWay.jumps);
+    result.solution = underWay.chain;
+    return Finish(result, Outcome::Solved);
+  }
+  Worker& first = *workers_[0];
+  if (!FlushAll(first, 0) || !Drain(1, 0) || stop_.load())
+    return Finish(result, Outcome::BudgetExhausted);
+  std::uint64_t layerBoards = boards_.load();
+  for (depth_ = 1;; ++depth_) {
+    if (static_cast<unsigned>(depth_) > layout_.maxLayer) {
+      if (kOneWord) throw NeedTwoWords{};
+      return Finish(result, Outcome::BudgetExhausted);
+    }
+    const auto layer = static_cast<unsigned>(depth_ - 1);
+    const int threads = ThreadsFor(layerBoards);
+    // The chains of this layer are searched for solved boards before the next layer is stored:
+    // if there are any, that layer is the last and need not be kept (point 6).
+    if (!options_.storeLastLayer) {
+      const BestSolved best = SolvedFromLayer(layer, threads);
+      if (best.found) return SolvedBy(result, best, layer);
+      result.movesRuledOut = depth_;
+    }
+    const std::uint64_t before = boards_.load();
+    if (!StoreNextLayer(layer, threads)) {
+      result.positions = before;  // the layers stored whole
+      return Finish(result, Outcome::BudgetExhausted);
+    }
+    layerBoards = boards_.load() - before;
+    if (layerBoards == 0) return Finish(result, Outcome::Unsolvable);
+    if (options_.storeLastLayer) {
+      const BestSolved best = SolvedInLayer(layer + 1);
+      if (best.found) return SolvedBy(result, best, layer + 1);
+      result.movesRuledOut = depth_;
+    }
+  }
+}
+
+template <class Layout>
+Result SearchWith(const Stage& stage, const Position& position, const Options& options,
+                  const Layout& layout) {
+  Search<Layout> search(stage, position, options, layout);
+  return search.Run();
+}
+
+}  // namespace
+
+// Point 8 of the argument: kept jumps stop at 255 in the one-word form. A board kept at 255 is
+// reached by no fewer than 255 jumps in its layer's moves, so it lies on no play of fewer jumps,
+// and points 1 to 3 do not use jumps. If the best solved board found has 255 jumps or more, the
+// whole search is done again in the two-word form (16 bits of jumps), and likewise past layer 127.
+Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
+                    const LayoutChoice& choice) {
+  if (!choice.twoWordsOnly && OneWordLayout::Fits(stage, position.board)) {
+    OneWordLayout layout(stage);
+    layout.maxLayer = choice.oneWordMaxLayer;
+    layout.maxJumps = choice.oneWordMaxJumps;
+    try {
+      return SearchWith(stage, position, options, layout);
+    } catch (const NeedTwoWords&) {
+    }
+  }
+  return SearchWith(stage, position, options, TwoWordLayout(stage));
+}
+
+}  // namespace rirezur2::solver::detail

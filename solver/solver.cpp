@@ -1,0 +1,209 @@
+// The exact solver's entry points, and the argument that its answer is exact.
+//
+// The solver's files, the search's first:
+//   solver.h                the solver's interface to the rest of the game
+//   solver.cpp              the entry points: they check the position, run the searches below,
+//                           and turn a cancel or a lack of memory into an outcome
+//   layer_search.h/.cpp     the search in layers by moves, and the choice of the board's form
+//   chain_search.h          the chains of one piece, breadth first, forwards and backwards
+//   best_within_jumps.h/.cpp  the search by jumps within the jumps left (point 4)
+//   seen_set.h              the set of seen boards with their layers and values, cut into parts
+//                           that threads add to at once
+//   packed_board.h/.cpp     a board kept in one word or in two
+//   jump_table.h/.cpp       the jump rules, tabulated for a stage
+//   search_limits.h         the cancel and the memory limit that both searches obey
+//   system.h/.cpp           every call into the operating system
+//   notation.cpp            the stage codes, the square names and the move texts
+//   generator.h/.cpp        the stage generator, which proves its stages with this solver
+//
+// Why the answer is exact. Write g(s) for the number of moves of a jump sequence s as the game
+// counts them (a jump that starts on the square where the jump before it landed continues the
+// move), and call a chain any run of jumps of one piece, each starting where the one before
+// landed. Layer d holds every board that d chains reach from the start, and no fewer: a board is
+// kept only in the first layer that reaches it. For each board of layer d the search keeps the
+// fewest jumps over all d-chain paths to it. A play stops at the first jump after which no piece
+// is belly-up, so a solved board is never expanded, neither between chains nor inside one.
+//
+// 1. The fewest moves. Splitting a play into its moves splits it into g(s) chains, and any d
+//    chains are a play of at most d moves (two chains in a row may join into one move). So the
+//    first layer holding a solved board is layer M, the fewest moves. Keeping a board only in its
+//    first layer loses nothing, because what can follow a board does not depend on how it was
+//    reached: a later, longer path to it would only make every continuation longer.
+// 2. The fewest jumps within M moves. Take an optimal play with M moves and J jumps, and B_k the
+//    board after its k-th move. B_k lies in layer k: if fewer chains reached it, the rest of the
+//    play would finish in fewer than M moves. Its first k moves reach B_k from B_(k-1) in layer
+//    k - 1 by one chain, and inside a chain the boards are visited breadth first, so the kept jump
+//    count of B_k is at most the jumps of the first k moves. By induction the solved board B_M
+//    is kept with at most J jumps; the path behind it has M chains, hence exactly M moves (not
+//    fewer, M being the least), and at most J jumps, hence exactly J.
+// 3. Unsolvable: when a layer adds no new board, every board reachable from the start has been
+//    seen (each reachable board is in some layer), and none is solved.
+// 4. The jump limit. A play has at most 99 jumps, so a position in play has 99 - jumpsMade left.
+//    If the best (M, J) above has J within them it is also the best within the limit. If not, a
+//    completion with more moves may still fit, and the layers cannot tell: they keep a board at
+//    its fewest moves, not at its fewest jumps. A second search, by jumps (BestWithinJumps, whose
+//    own argument is beside it), then finds the best completion within the jumps left, or proves
+//    that none fits (BeyondJumpLimit). So BeyondJumpLimit never hides a completion that fits.
+// 5. A position in play. The piece on the square where the last jump landed may go on with the
+//    move under way: its chains cost no move. Layer 0 is then the board and every board that a
+//    chain of that piece reaches, with their fewest jumps (the chain search is breadth first),
+//    and layer d what d more chains reach. A completion splits into such a leading chain, maybe
+//    empty, and g(s) further chains when the first of these does not start on the landing square
+//    (a jump that starts there belongs to the leading chain), so 1 to 3 hold as they stand, with
+//    layer 0 in place of the start. The start board is kept with that square as its landing
+//    square, so that the rule below leaves the chains of that piece out of layer 1: they are in
+//    layer 0 already.
+// 6. The last layer is not stored. Before layer d + 1 is stored, the chains of layer d are
+//    searched for solved boards alone, and only from the pieces whose chains can solve; if one is
+//    found, layer d + 1 is layer M, and the fewest jumps over its solved boards is the least that
+//    storing it would keep (point 2). The argument is written out beside Search::FindSolved in
+//    layer_search.cpp.
+// 7. What is kept, and threads. A board's entry in the set of seen boards (seen_set.h) holds its
+//    layer and its value, the least of (jumps, landing square) over the chains that reached it
+//    in that layer: the fewest jumps, and among the chains that take that few, the least square
+//    where the chain's piece landed. Layers, counts and values are what they are whatever order
+//    the boards come in, so the threads expand the boards of a layer and add what they reach at
+//    once, part by part. Where the search picks one of several equal things it picks by the
+//    boards, never by the order they came in: of the solved boards with the fewest jumps, the one
+//    reached from the least board of the layer before (by its masks), the first in that board's
+//    chain search; the path behind it is found again from the set (below). So the answer, the
+//    solution, the boards stored and where a budget or a memory limit stops are the same whatever
+//    the number of threads, and whichever of the two forms of packed_board.h keeps the boards.
+// 8. Kept jumps stop at 255 in the one-word form. A board kept at 255 lies on no play of fewer
+//    jumps, and points 1 to 3 do not use jumps; if the best solved board has 255 jumps or more,
+//    or the search passes layer 127, it is done again in the two-word form. The argument is
+//    written out beside SearchLayers in layer_search.cpp.
+// 9. The path. No parent is stored: the chain into each board of the path is found again by
+//    walking chains backwards from it to a board of the layer before whose kept jumps add up,
+//    which such a walk always reaches, by point 7. The argument is written out beside
+//    Search::Reconstruct in layer_search.cpp.
+//
+// Two facts that the points use are argued beside the code they concern: inside a chain the
+// moving piece's square follows from the board, so the chain search keeps boards alone
+// (chain_search.h); and the piece that moved last is not moved again from a board, since every
+// chain of it reaches only boards of that layer or before (Search::Expand in layer_search.cpp).
+
+#include "solver/solver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "model/model.h"
+#include "solver/best_within_jumps.h"
+#include "solver/layer_search.h"
+#include "solver/search_limits.h"
+#include "solver/system.h"
+
+namespace rirezur2::solver {
+
+namespace {
+
+using namespace detail;
+
+void CheckPosition(const Stage& stage, const Position& position) {
+  const Board& b = position.board;
+  if ((b.pieces & ~stage.squares) != 0 || (b.bellyUp & ~b.pieces) != 0)
+    throw std::invalid_argument("solver: a piece off the squares of the stage");
+  if (position.jumpsMade < 0 || position.jumpsMade > kJumpLimit)
+    throw std::invalid_argument("solver: jumps made outside 0..99");
+  if (position.lastLanding < -1 || position.lastLanding >= kCellCount ||
+      (position.lastLanding >= 0 && ((b.pieces >> position.lastLanding) & 1) == 0))
+    throw std::invalid_argument("solver: no piece on the last landing square");
+}
+
+Result SolvePositionIn(const Stage& stage, const Position& position, const Options& options,
+                       const LayoutChoice& choice) {
+  CheckPosition(stage, position);
+  try {
+    Result result = SearchLayers(stage, position, options, choice);
+    const int left = kJumpLimit - position.jumpsMade;
+    if (result.outcome != Outcome::Solved || result.jumps <= left) return result;
+    // The best completion takes more jumps than are left; one with more moves may still fit.
+    Result within = BestWithinJumps(stage, position, left, result.moves, options);
+    within.depth = result.depth;
+    within.positions += result.positions;
+    if (within.outcome == Outcome::BeyondJumpLimit) {
+      within.moves = result.moves;
+      within.jumps = result.jumps;
+    }
+    return within;
+  } catch (const CancelledSearch&) {
+    Result result;
+    result.outcome = Outcome::Cancelled;
+    return result;
+  } catch (const std::bad_alloc&) {  // the system gave less memory than the limit allowed
+    Result result;
+    result.outcome = Outcome::BudgetExhausted;
+    result.memoryLimitReached = true;
+    return result;
+  }
+}
+
+}  // namespace
+
+Result SolvePosition(const Stage& stage, const Position& position, const Options& options) {
+  return SolvePositionIn(stage, position, options, {});
+}
+
+namespace detail {
+
+Result SolvePositionInTwoWords(const Stage& stage, const Position& position,
+                               const Options& options) {
+  return SolvePositionIn(stage, position, options, {true});
+}
+
+Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& position,
+                                      const Options& options, unsigned maxLayer,
+                                      unsigned maxJumps) {
+  return SolvePositionIn(stage, position, options, {false, maxLayer, maxJumps});
+}
+
+}  // namespace detail
+
+std::uint64_t DefaultMemoryLimit() {
+  constexpr std::uint64_t kLeast = std::uint64_t{256} << 20;
+  return std::max(detail::AvailableMemory() / 2, kLeast);
+}
+
+int UsableCores() {
+  return detail::AffinityCores();
+}
+
+Result Solve(const Stage& stage, const Options& options) {
+  return SolvePosition(stage, {stage.start, -1, 0}, options);
+}
+
+std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int32_t mode,
+                                const Options& options, int threads,
+                                const std::function<void(std::size_t)>& done) {
+  std::vector<Result> results(stages.size());
+  Options one = options;
+  one.threads = 1;
+  std::atomic<std::size_t> next{0};
+  std::size_t finished = 0;
+  std::mutex doneMutex;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < stages.size(); i = next++) {
+      results[i] = Solve(StageFromCodes(stages[i], mode), one);
+      if (done) {
+        const std::lock_guard<std::mutex> lock(doneMutex);
+        done(++finished);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return results;
+}
+
+}  // namespace rirezur2::solver
