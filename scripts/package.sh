@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 out=${1:-dist}
 scripts/install-packages.sh package
 
+# A system install: every user's records in their own folder, root's too.
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DRIREZUR2_BUILD_TESTS=OFF \
-  -DRIREZUR2_BUILD_BENCH=OFF -DRIREZUR2_SANITIZE=OFF -DRIREZUR2_FUZZ=OFF \
+  -DRIREZUR2_BUILD_BENCH=OFF -DRIREZUR2_SANITIZE=OFF -DRIREZUR2_FUZZ=OFF -DRIREZUR2_SYSTEM_INSTALL=ON \
   "-DRIREZUR2_SCREENSHOT_URL=${RIREZUR2_SCREENSHOT_URL:-}" >/dev/null
 cmake --build build-package -j"$(nproc)"
 rm -rf build-package/cpack
