@@ -1,12 +1,14 @@
 #include "solver/system.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifdef __linux__
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,3 +97,61 @@ int AffinityCores() {
 }
 
 }  // namespace rirezur2::solver::detail
+
+namespace rirezur2::solver {
+
+namespace {
+
+// The first whole number of a file, or nothing (a missing file, "max", anything else).
+bool ReadNumber(const std::string& path, std::uint64_t& value) {
+  std::ifstream file(path);
+  return static_cast<bool>(file >> value);
+}
+
+std::uint64_t AddressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return MemoryRoom::kNoBound;
+  // The first field of statm: the pages of the address space in use.
+  std::uint64_t pages = 0;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (!ReadNumber("/proc/self/statm", pages) || pageSize <= 0) return MemoryRoom::kNoBound;
+  const std::uint64_t used = pages * static_cast<std::uint64_t>(pageSize);
+  const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+  return cap > used ? cap - used : 0;
+}
+
+std::uint64_t ControlGroupLeft() {
+  // The unified hierarchy's line: "0::/the/group".
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  std::string group;
+  while (std::getline(groups, line)) {
+    if (line.rfind("0::", 0) == 0) group = line.substr(3);
+  }
+  if (group.empty() || group.front() != '/') return MemoryRoom::kNoBound;
+  std::uint64_t least = MemoryRoom::kNoBound;
+  // A limit set on a group above holds as well; the root group has none.
+  for (std::string at = group; !at.empty() && at != "/";
+       at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1))) {
+    const std::string folder = "/sys/fs/cgroup" + at;
+    std::uint64_t max = 0;
+    std::uint64_t current = 0;
+    if (ReadNumber(folder + "/memory.max", max) && ReadNumber(folder + "/memory.current", current))
+      least = std::min(least, max > current ? max - current : 0);
+  }
+  return least;
+}
+
+}  // namespace
+
+MemoryRoom MeasureMemoryRoom() {
+  MemoryRoom room;
+  const std::uint64_t available = detail::AvailableMemory();
+  if (available != 0) room.available = available;
+  room.addressSpace = AddressSpaceLeft();
+  room.controlGroup = ControlGroupLeft();
+  return room;
+}
+
+}  // namespace rirezur2::solver

@@ -1,7 +1,8 @@
 #pragma once
 
 // The solver's calls into the operating system, all in one place: zero-filled memory in huge pages,
-// the memory the machine has available, and the cores the process may use. Every call that can fail
+// the memory the machine has available and what the process's limits leave of it, and the cores
+// the process may use. Every call that can fail
 // says so, and the callers fall back.
 
 #include <cstddef>
@@ -46,3 +47,20 @@ std::uint64_t AvailableMemory();
 int AffinityCores();
 
 }  // namespace rirezur2::solver::detail
+
+namespace rirezur2::solver {
+
+// How much more memory this process may take, by each of the bounds that can refuse it, in bytes;
+// kNoBound where nothing sets that bound or it cannot be told.
+struct MemoryRoom {
+  static constexpr std::uint64_t kNoBound = ~std::uint64_t{0};
+  std::uint64_t available = kNoBound;     // the memory the machine has available now
+  std::uint64_t addressSpace = kNoBound;  // left below the address-space limit (RLIMIT_AS)
+  // Left below memory.max of the process's control group and of every group above it, the
+  // least of them.
+  std::uint64_t controlGroup = kNoBound;
+};
+
+MemoryRoom MeasureMemoryRoom();
+
+}  // namespace rirezur2::solver

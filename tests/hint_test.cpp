@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "commands/form1_commands.h"
@@ -224,6 +232,30 @@ TEST_F(Hint, CancelShowsNothingAndChangesNothing) {
   ExpectSamePlay(before, game.model);
 }
 
+// Whatever stops the search (a path it cannot walk back, threads that will not start, memory it
+// cannot get, an index outside an array, something that is no std::exception), the hint says
+// that the position was not decided, and changes nothing.
+TEST_F(Hint, AFailedSearchIsUndecidedAndChangesNothing) {
+  Show(kChain);
+  Click(Named("A"));
+  const std::function<void()> faults[] = {
+      [] { throw std::logic_error("no chain leads back"); },
+      [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      },
+      [] { throw std::bad_alloc(); },
+      [] { throw std::out_of_range("index 300 outside 0..299"); },
+      [] { throw 42; },
+  };
+  for (const auto& fault : faults) {
+    commands.SetHintSolver([&fault](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
+      fault();
+      return solver::Result{};
+    });
+    EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
+  }
+}
+
 TEST_F(Hint, OnlyTheEditorGreysTheHintAndTheList) {
   Show(kChain);
   commands.MenuEditor();
@@ -332,6 +364,60 @@ TEST_F(HintOnShipped, SaysSoWhenTheSearchDoesNotEndWithinItsLimit) {
   Show(kNormalMode, 97);
   commands.SetHintPositionBudget(10);
   EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
+}
+
+// The bytes of address space the process takes now (the first field of statm, in pages).
+std::uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Sets the soft address-space limit to what is in use and `room` more, and back with the object.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::uint64_t room) {
+    getrlimit(RLIMIT_AS, &before_);
+    rlimit tight = before_;
+    tight.rlim_cur = AddressSpaceInUse() + room;
+    set_ = (before_.rlim_cur == RLIM_INFINITY || tight.rlim_cur < before_.rlim_cur) &&
+           setrlimit(RLIMIT_AS, &tight) == 0;
+  }
+  ~AddressSpaceLimit() {
+    if (set_) setrlimit(RLIMIT_AS, &before_);
+  }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  rlimit before_{};
+  bool set_ = false;
+};
+
+// The hint's memory keeps to half of what an address-space limit leaves, so that the window keeps
+// the rest; on the hardest shipped stage under such a limit the hint still ends with a message.
+TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
+#else
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  const std::uint64_t unlimited = HintMemoryLimit();
+  EXPECT_LE(unlimited, 512 * kMiB);
+  Show(kNormalMode, 120);
+  std::string message;
+  {
+    const AddressSpaceLimit limit(160 * kMiB);
+    ASSERT_TRUE(limit.Set());
+    const std::uint64_t limited = HintMemoryLimit();
+    EXPECT_LE(limited, 80 * kMiB);
+    EXPECT_GE(limited, 70 * kMiB);
+    message = Ask();
+  }
+  EXPECT_TRUE(message.rfind(kNext, 0) == 0 || message == "この局面は調べきれませんでした")
+      << message;
+#endif
 }
 
 // ---- Random positions from random plays ---------------------------------------------------------
