@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "commands/form1_commands.h"
@@ -34,21 +35,28 @@ int main(int argc, char** argv) {
   std::unique_ptr<DataFolderFiles> files;
   std::unique_ptr<Game> game;
   const std::string programFolder = ProgramFolder();
-  std::thread reader([&] {
+  const auto readData = [&] {
     // The data files live in the program's own folder, or in the player's own (always so in a
     // system install).
     DataFolderChoice choice = ChooseDataFolder(programFolder, UserDataFolders(), kInstall);
     files = std::make_unique<DataFolderFiles>(MyPath(choice.folder), std::move(choice.fault));
     game = std::make_unique<Game>(host, *files);
     game->ReadDataAhead();
-  });
+  };
+  std::thread reader;
+  try {
+    reader = std::thread(readData);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on the player's processes): the files are read here.
+    readData();
+  }
 
   QApplication app(argc, argv);
   SetUpApplication(app);
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
-  reader.join();
+  if (reader.joinable()) reader.join();
 
   StageEditor editor(*game);
   Form1Commands commands(*game, editor);
