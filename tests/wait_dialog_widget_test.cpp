@@ -178,7 +178,7 @@ TEST(WaitWidget, AnyFaultOfTheWorkReachesTheCallerAsWorkFailed) {
 }
 
 // The bytes of address space the process takes now (the first field of statm, in pages).
-std::uint64_t AddressSpaceInUse() {
+[[maybe_unused]] std::uint64_t AddressSpaceInUse() {
   std::ifstream statm("/proc/self/statm");
   std::uint64_t pages = 0;
   statm >> pages;

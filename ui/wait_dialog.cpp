@@ -124,13 +124,15 @@ class JoinOnExit {
 WaitEnd RunWithProgress(QWidget* parent,
                         const std::function<void(const std::atomic<bool>& cancel)>& work) {
   std::atomic<bool> cancel{false};
+  std::atomic<bool> done{false};
   std::exception_ptr fault;
-  std::unique_ptr<QThread> thread(QThread::create([&work, &cancel, &fault] {
+  std::unique_ptr<QThread> thread(QThread::create([&work, &cancel, &done, &fault] {
     try {
       work(cancel);
     } catch (...) {
       fault = std::current_exception();
     }
+    done = true;
   }));
   QEventLoop loop;
   QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -168,6 +170,8 @@ WaitEnd RunWithProgress(QWidget* parent,
     const JoinOnExit join(*thread, cancel);
     showProgress.start(kWaitBeforeProgress);
     if (!thread->isFinished()) loop.exec();
+    // The loop ends with the application too: the work is then stopped, and nothing comes of it.
+    if (!done && end == WaitEnd::Finished) end = WaitEnd::Cancelled;
   }
   showProgress.stop();
   input.SetDialog(nullptr);
