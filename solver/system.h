@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace rirezur2::solver::detail {
 
@@ -46,6 +48,13 @@ std::uint64_t AvailableMemory();
 // The cores this process may run on, at least 1.
 int AffinityCores();
 
+// What the memory limits of the control groups named in `membership` (the text of
+// /proc/self/cgroup) leave above their usage, the least of them, for the group and every group
+// above it, with the hierarchies mounted at `root` (/sys/fs/cgroup): memory.max less
+// memory.current in the unified hierarchy, memory.limit_in_bytes less memory.usage_in_bytes in the
+// memory hierarchy of version 1. MemoryRoom::kNoBound where no group sets a limit.
+std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root);
+
 }  // namespace rirezur2::solver::detail
 
 namespace rirezur2::solver {
@@ -56,8 +65,8 @@ struct MemoryRoom {
   static constexpr std::uint64_t kNoBound = ~std::uint64_t{0};
   std::uint64_t available = kNoBound;     // the memory the machine has available now
   std::uint64_t addressSpace = kNoBound;  // left below the address-space limit (RLIMIT_AS)
-  // Left below memory.max of the process's control group and of every group above it, the
-  // least of them.
+  // Left below the memory limit of the process's control group and of every group above it, the
+  // least of them (detail::ControlGroupMemoryLeft).
   std::uint64_t controlGroup = kNoBound;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -21,6 +22,7 @@
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "solver/system.h"
 #include "tests/memory_files.h"
 #include "tests/play_fixture.h"
 #include "tests/random_stages.h"
@@ -395,6 +397,45 @@ class AddressSpaceLimit {
   rlimit before_{};
   bool set_ = false;
 };
+
+// A control group's memory limit: the least that any group on the way up leaves above its usage,
+// in the unified hierarchy and in version 1's memory hierarchy.
+TEST(ControlGroupMemory, TheLeastThatAnyGroupOnTheWayUpLeaves) {
+  const testing::DataFolder root;
+  const auto write = [&root](const std::string& file, const std::string& value) {
+    std::filesystem::create_directories(std::filesystem::path(root.Path() + file).parent_path());
+    std::ofstream(root.Path() + file) << value << "\n";
+  };
+  write("a/memory.max", "1000000000");
+  write("a/memory.current", "400000000");
+  write("a/b/memory.max", "max");
+  write("a/b/memory.current", "100");
+  write("c/memory.max", "300");
+  write("c/memory.current", "500");
+  write("memory/x/memory.limit_in_bytes", "9223372036854771712");
+  write("memory/x/memory.usage_in_bytes", "5");
+  write("memory/y/memory.limit_in_bytes", "300000000");
+  write("memory/y/memory.usage_in_bytes", "100000000");
+  constexpr std::uint64_t kNone = solver::MemoryRoom::kNoBound;
+  const struct {
+    const char* membership;
+    std::uint64_t left;
+  } cases[] = {
+      {"0::/a/b\n", 600000000},  // the limit of the group above
+      {"0::/c\n", 0},            // above its limit already
+      {"0::/\n", kNone},         // the root group
+      {"0::/nowhere\n", kNone},  // no such folder
+      {"9:name=systemd:/\n4:memory:/x\n0::/\n", 9223372036854771707},
+      {"4:cpu,memory:/y\n0::/a\n", 200000000},
+      {"4:memory:/y\n0::/c\n", 0},
+      {"", kNone},
+      {"garbage\n::\n0::relative\n", kNone},
+  };
+  const std::string folder = root.Path().substr(0, root.Path().size() - 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(solver::detail::ControlGroupMemoryLeft(c.membership, folder), c.left) << c.membership;
+  }
+}
 
 // The hint's memory keeps to half of what an address-space limit leaves, so that the window keeps
 // the rest; on the hardest shipped stage under such a limit the hint still ends with a message.
