@@ -126,14 +126,20 @@ WaitEnd RunWithProgress(QWidget* parent,
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
   std::exception_ptr fault;
-  std::unique_ptr<QThread> thread(QThread::create([&work, &cancel, &done, &fault] {
-    try {
-      work(cancel);
-    } catch (...) {
-      fault = std::current_exception();
-    }
-    done = true;
-  }));
+  std::unique_ptr<QThread> thread;
+  try {
+    thread.reset(QThread::create([&work, &cancel, &done, &fault] {
+      try {
+        work(cancel);
+      } catch (...) {
+        fault = std::current_exception();
+      }
+      done = true;
+    }));
+  } catch (const std::exception& e) {
+    // No memory even for the thread's object.
+    throw WorkFailed(e.what());
+  }
   QEventLoop loop;
   QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
