@@ -368,21 +368,13 @@ TEST_F(HintOnShipped, SaysSoWhenTheSearchDoesNotEndWithinItsLimit) {
   EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
 }
 
-// The bytes of address space the process takes now (the first field of statm, in pages).
-std::uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Sets the soft address-space limit to what is in use and `room` more, and back with the object.
 class AddressSpaceLimit {
  public:
   explicit AddressSpaceLimit(std::uint64_t room) {
     getrlimit(RLIMIT_AS, &before_);
     rlimit tight = before_;
-    tight.rlim_cur = AddressSpaceInUse() + room;
+    tight.rlim_cur = testing::AddressSpaceInUse() + room;
     set_ = (before_.rlim_cur == RLIM_INFINITY || tight.rlim_cur < before_.rlim_cur) &&
            setrlimit(RLIMIT_AS, &tight) == 0;
   }

@@ -15,7 +15,6 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "tests/test_support.h"
 #include "ui/wait_dialog.h"
 
 namespace rirezur2 {
@@ -177,14 +177,6 @@ TEST(WaitWidget, AnyFaultOfTheWorkReachesTheCallerAsWorkFailed) {
   EXPECT_EQ(ShownWaitDialog(), nullptr);
 }
 
-// The bytes of address space the process takes now (the first field of statm, in pages).
-[[maybe_unused]] std::uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Under an address-space limit that leaves no room for a thread's stack the thread cannot start:
 // the caller hears so at once, and the work never ran. The C library keeps the stacks of threads
 // that have ended for new ones; threads that wait meanwhile hold every such stack, so that the
@@ -203,7 +195,7 @@ TEST(WaitWidget, AThreadThatCannotStartFailsAtOnce) {
     });
   }
   rlimit tight = before;
-  tight.rlim_cur = AddressSpaceInUse() + (std::uint64_t{1} << 20);
+  tight.rlim_cur = testing::AddressSpaceInUse() + (std::uint64_t{1} << 20);
   bool ran = false;
   bool failed = false;
   QElapsedTimer clock;
