@@ -4,8 +4,12 @@
 // mode, starting from the first or the first uncleared stage, the dialogs, the editor, the version
 // message and quitting. Plain C++: dialogs and boxes go through the host.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
+#include "commands/hint.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 
@@ -33,10 +37,17 @@ class Form1Commands {
   // The distinct positions a hint may search besides its memory limit (no limit unless set).
   void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
 
+  // The search behind a hint: SolveHint, unless a test puts another in its place (one that
+  // throws, say). It runs away from the window's thread, through the host's Wait.
+  using HintSolver = std::function<solver::Result(
+      const HintQuestion& question, std::uint64_t positionBudget, const std::atomic<bool>* cancel)>;
+  void SetHintSolver(HintSolver solve) { hintSolver_ = std::move(solve); }
+
  private:
   Game& game_;
   StageEditor& editor_;
   std::uint64_t hintPositionBudget_;
+  HintSolver hintSolver_ = &SolveHint;
 };
 
 // The version message: its text and its title.

@@ -4,6 +4,7 @@
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
+#include "solver/system.h"
 
 namespace rirezur2 {
 
@@ -45,7 +46,14 @@ HintQuestion AskHint(const Game& game) {
 }
 
 std::uint64_t HintMemoryLimit() {
-  return std::min<std::uint64_t>(std::uint64_t{512} << 20, solver::DefaultMemoryLimit());
+  std::uint64_t limit =
+      std::min<std::uint64_t>(std::uint64_t{512} << 20, solver::DefaultMemoryLimit());
+  // Half of what the process's own bounds leave: under a tight limit the search stops undecided
+  // rather than take the memory the window needs to go on drawing and to show the answer.
+  const solver::MemoryRoom room = solver::MeasureMemoryRoom();
+  for (const std::uint64_t left : {room.addressSpace, room.controlGroup})
+    limit = std::min(limit, left / 2);
+  return limit;
 }
 
 int HintThreads() {
@@ -102,9 +110,17 @@ void Form1Commands::MenuHint() {
   if (!game_.form.Menu.Hint.enabled) return;
   const HintQuestion question = AskHint(game_);
   solver::Result result;
-  const bool answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
-    result = SolveHint(question, hintPositionBudget_, &cancel);
-  });
+  bool answered = false;
+  try {
+    answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
+      result = hintSolver_(question, hintPositionBudget_, &cancel);
+    });
+  } catch (const WorkFailed&) {
+    // Whatever stopped the search (memory it could not get, threads that would not start, a fault
+    // of its own), the position was not decided; play goes on.
+    game_.host().MessageBox(kUndecided, kProgramTitle);
+    return;
+  }
   if (!answered || result.outcome == solver::Outcome::Cancelled) return;
   game_.host().MessageBox(HintText(question, result), kProgramTitle);
 }

@@ -27,9 +27,11 @@ struct HintQuestion {
   SquareNames squareNames;
 };
 
-// The memory a hint's search may take: 512 MiB, or less where the machine has less to spare
-// (the solver's safe share of what is available). Within it the hardest positions of the shipped
-// sets' size are decided, the stage whose belly-up piece is cornered proven unsolvable among them.
+// The memory a hint's search may take: 512 MiB, or less where the machine has less to spare (the
+// solver's safe share of what is available) or the process's own limits leave less (half of what
+// is left below its address-space limit and below its control group's memory.max). Within it the
+// hardest positions of the shipped sets' size are decided, the stage whose belly-up piece is
+// cornered proven unsolvable among them.
 std::uint64_t HintMemoryLimit();
 // The threads of a hint's search: the cores this program may use, four at most.
 int HintThreads();
@@ -38,7 +40,9 @@ inline constexpr std::uint64_t kHintPositionBudget = std::numeric_limits<std::ui
 
 HintQuestion AskHint(const Game& game);
 
-// The search itself, within HintMemoryLimit() and `positionBudget`; `cancel` may be null.
+// The search itself, within HintMemoryLimit() and `positionBudget`; `cancel` may be null. What
+// the solver throws (std::bad_alloc, std::system_error when its threads cannot start, ...) it
+// lets through.
 solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
                          const std::atomic<bool>* cancel);
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace rirezur2 {
@@ -23,6 +24,14 @@ enum class Dialog {
 // dispatch catches it; it never crosses the event loop.
 struct ProgramEnded {};
 
+// Thrown by Host::Wait when the work failed: it threw (whatever it threw), or it could not be
+// started at all. The work has stopped by then. what() says what failed, in the words of the
+// fault; the caller gives the player its own message and play goes on.
+class WorkFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -33,8 +42,11 @@ class Host {
   // OK, false when the dialog was left otherwise (キャンセル, Escape, its close button).
   virtual bool ShowDialog(Dialog dialog) = 0;
   // Runs `work` to its end away from the window's thread, so that the window keeps drawing, and
-  // returns when it has ended. If it takes longer than half a second, a small modal dialog offers
+  // returns when it has ended. If it takes longer than half a second, a small dialog offers
   // キャンセル, which sets the flag that `work` watches. Returns false when the player cancelled.
+  // The player's input meanwhile is dropped. Throws WorkFailed when the work failed. When the
+  // player closes the window meanwhile, the flag is set too, and once the work has stopped the
+  // program ends as by the quit command (Quit(0), then ProgramEnded is thrown).
   virtual bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
   // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
   virtual void Quit(int exitStatus) = 0;
@@ -45,6 +57,13 @@ inline constexpr const char* kProgramTitle = "RIREZUR2";
 // Joins the two lines of a message box: CR LF, CR LF.
 inline std::string TwoLines(const std::string& first, const std::string& second) {
   return first + "\r\n\r\n" + second;
+}
+
+// The message of a fault that nothing else caught, shown before the program ends: what failed, in
+// the words of the fault.
+inline std::string UnexpectedFaultMessage(const std::string& what) {
+  return TwoLines("処理を続けられなくなりました：" + what,
+                  std::string(kProgramTitle) + " を終了します");
 }
 
 // Ends the program at once: 0 for the quit command, 1 after a file fault.

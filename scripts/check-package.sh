@@ -7,6 +7,8 @@
 # is not root (nobody, when run as root). The game must copy the six shipped files into that
 # user's own folder, byte for byte, leave the program's folder as it was, and run without a word
 # on stderr until it is stopped.
+# Run as root, it then starts the game as root too, with a home folder of its own: root may write
+# the program's folder, but a system install keeps root's records in root's own folder as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -119,6 +121,34 @@ if grep -v '^This plugin does not support propagateSizeHints()$' "$work/game.log
 fi
 echo "check-package: the unpacked game ran from a read-only folder as $(
   [ ${#as_player[@]} -gt 0 ] && echo nobody || id -un), with its records in its own folder"
+
+# Root, with a home folder of its own: the six files in that home, the program's folder untouched.
+if [ "$(id -u)" -eq 0 ]; then
+  root_home=$work/root-home
+  mkdir -p "$root_home" "$work/root-runtime"
+  chmod 700 "$work/root-runtime"
+  program_files=$(cd "$root/usr/lib/rirezur2" && find . | sort)
+  env -i PATH=/usr/bin:/bin HOME="$root_home" XDG_RUNTIME_DIR="$work/root-runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen "$root/usr/bin/rirezur2" >"$work/root.log" 2>&1 &
+  game_pid=$!
+  root_own=$root_home/.local/share/rirezur2
+  for _ in $(seq 300); do
+    [ "$(find "$root_own" -name '*.txt' 2>/dev/null | wc -l)" -eq 6 ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null || { cat "$work/root.log"; fail "the game ended by itself as root"; }
+  kill "$game_pid"
+  wait "$game_pid" || true
+  game_pid=""
+  (cd "$root_own" && sha256sum --quiet -c "$work/shipped.sums") ||
+    fail "root's own folder does not hold the six shipped files"
+  (cd "$root/usr/lib/rirezur2" && sha256sum --quiet -c "$work/shipped.sums") ||
+    fail "the program's folder changed when root ran the game"
+  [ "$(cd "$root/usr/lib/rirezur2" && find . | sort)" = "$program_files" ] ||
+    fail "the game run by root left files in the program's folder"
+  echo "check-package: run by root, the game kept its records in root's own folder"
+fi
 
 # The same tree built again in another folder, outside the tree, gives the same package.
 again=$(scripts/package.sh "$work/again" "$work/build" | tail -n 1)

@@ -27,8 +27,10 @@ export SOURCE_DATE_EPOCH
 
 maintainer=()
 [ -n "${RIREZUR2_MAINTAINER:-}" ] && maintainer=("-DRIREZUR2_MAINTAINER=$RIREZUR2_MAINTAINER")
+# A system install: every user's records in their own folder, root's too.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIREZUR2_BUILD_TESTS=OFF \
   -DRIREZUR2_BUILD_BENCH=OFF -DRIREZUR2_SANITIZE=OFF -DRIREZUR2_FUZZ=OFF -DRIREZUR2_HARDEN=ON \
+  -DRIREZUR2_SYSTEM_INSTALL=ON \
   "-DRIREZUR2_SCREENSHOT_URL=${RIREZUR2_SCREENSHOT_URL:-}" "${maintainer[@]}" >/dev/null
 # Qt's resource compiler writes SOURCE_DATE_EPOCH into the program as the time of each picture,
 # but the build does not see it change: its output is made again when it does.

@@ -1,20 +1,25 @@
 #include "solver/system.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifdef __linux__
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace rirezur2::solver::detail {
 
@@ -94,4 +99,89 @@ int AffinityCores() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
+namespace {
+
+// The first whole number of a file, or nothing (a missing file, "max", anything else).
+bool ReadNumber(const std::string& path, std::uint64_t& value) {
+  std::ifstream file(path);
+  return static_cast<bool>(file >> value);
+}
+
+}  // namespace
+
+std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root) {
+  // Lines "0::/the/group" (the unified hierarchy) and "4:memory:/the/group" (version 1).
+  struct Hierarchy {
+    std::string folder;
+    const char* limit;
+    const char* usage;
+  };
+  std::vector<std::pair<Hierarchy, std::string>> groups;
+  for (std::size_t at = 0; at < membership.size();) {
+    std::size_t end = membership.find('\n', at);
+    if (end == std::string_view::npos) end = membership.size();
+    const std::string_view line = membership.substr(at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const std::string group(line.substr(second + 1));
+    if (group.empty() || group.front() != '/') continue;
+    if (line.substr(0, first) == "0" && controllers.empty()) {
+      groups.push_back({{root, "memory.max", "memory.current"}, group});
+    } else if (("," + std::string(controllers) + ",").find(",memory,") != std::string::npos) {
+      groups.push_back(
+          {{root + "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"}, group});
+    }
+  }
+  std::uint64_t least = MemoryRoom::kNoBound;
+  for (const auto& [hierarchy, group] : groups) {
+    // A limit set on a group above holds as well; the root group has none.
+    for (std::string at = group; !at.empty() && at != "/";
+         at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1))) {
+      const std::string folder = hierarchy.folder + at + "/";
+      std::uint64_t limit = 0;
+      std::uint64_t usage = 0;
+      if (ReadNumber(folder + hierarchy.limit, limit) &&
+          ReadNumber(folder + hierarchy.usage, usage))
+        least = std::min(least, limit > usage ? limit - usage : 0);
+    }
+  }
+  return least;
+}
+
 }  // namespace rirezur2::solver::detail
+
+namespace rirezur2::solver {
+
+namespace {
+
+std::uint64_t AddressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return MemoryRoom::kNoBound;
+  // The first field of statm: the pages of the address space in use.
+  std::uint64_t pages = 0;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (!detail::ReadNumber("/proc/self/statm", pages) || pageSize <= 0) return MemoryRoom::kNoBound;
+  const std::uint64_t used = pages * static_cast<std::uint64_t>(pageSize);
+  const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+  return cap > used ? cap - used : 0;
+}
+
+}  // namespace
+
+MemoryRoom MeasureMemoryRoom() {
+  MemoryRoom room;
+  const std::uint64_t available = detail::AvailableMemory();
+  if (available != 0) room.available = available;
+  room.addressSpace = AddressSpaceLeft();
+  std::ifstream file("/proc/self/cgroup");
+  const std::string membership((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+  room.controlGroup = detail::ControlGroupMemoryLeft(membership, "/sys/fs/cgroup");
+  return room;
+}
+
+}  // namespace rirezur2::solver

@@ -1,11 +1,14 @@
 #pragma once
 
 // The solver's calls into the operating system, all in one place: zero-filled memory in huge pages,
-// the memory the machine has available, and the cores the process may use. Every call that can fail
+// the memory the machine has available and what the process's limits leave of it, and the cores
+// the process may use. Every call that can fail
 // says so, and the callers fall back.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace rirezur2::solver::detail {
 
@@ -45,4 +48,28 @@ std::uint64_t AvailableMemory();
 // The cores this process may run on, at least 1.
 int AffinityCores();
 
+// What the memory limits of the control groups named in `membership` (the text of
+// /proc/self/cgroup) leave above their usage, the least of them, for the group and every group
+// above it, with the hierarchies mounted at `root` (/sys/fs/cgroup): memory.max less
+// memory.current in the unified hierarchy, memory.limit_in_bytes less memory.usage_in_bytes in the
+// memory hierarchy of version 1. MemoryRoom::kNoBound where no group sets a limit.
+std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root);
+
 }  // namespace rirezur2::solver::detail
+
+namespace rirezur2::solver {
+
+// How much more memory this process may take, by each of the bounds that can refuse it, in bytes;
+// kNoBound where nothing sets that bound or it cannot be told.
+struct MemoryRoom {
+  static constexpr std::uint64_t kNoBound = ~std::uint64_t{0};
+  std::uint64_t available = kNoBound;     // the memory the machine has available now
+  std::uint64_t addressSpace = kNoBound;  // left below the address-space limit (RLIMIT_AS)
+  // Left below the memory limit of the process's control group and of every group above it, the
+  // least of them (detail::ControlGroupMemoryLeft).
+  std::uint64_t controlGroup = kNoBound;
+};
+
+MemoryRoom MeasureMemoryRoom();
+
+}  // namespace rirezur2::solver

@@ -1,9 +1,13 @@
 #include "storage/data_files.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "storage/value_reader.h"
@@ -189,15 +193,40 @@ std::string MyPath(const std::string& folder) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const QString name = QString::fromStdString(path);
-  // Opening a pipe waits for a writer, and a device such as /dev/zero reads without end.
-  if (!QFileInfo(name).isFile()) return std::nullopt;
-  QFile file(name);
-  // The size first: read() with the limit would take a buffer of the limit's size for every file.
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDataFileBytes) return std::nullopt;
-  return bytes.toStdString();
+  // Plain system calls: the start-up reads on a thread of its own before Qt is set up, where no
+  // Qt object may be made. Opening a pipe waits for a writer, opening some devices does something
+  // of its own, and a device such as /dev/zero reads without end: only a regular file is opened,
+  // and what was opened is looked at again.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxDataFileBytes) {
+    // The size first, so that the buffer is not the limit's size for every file; the read goes on
+    // past it in case the file grew meanwhile, but never past the limit.
+    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    bool failed = false;
+    for (;;) {
+      if (filled == content.size()) {
+        if (content.size() > static_cast<std::size_t>(kMaxDataFileBytes)) break;
+        content.resize(std::min<std::size_t>(content.size() * 2,
+                                             static_cast<std::size_t>(kMaxDataFileBytes) + 1));
+      }
+      const ssize_t n = read(fd, content.data() + filled, content.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    if (!failed && filled <= static_cast<std::size_t>(kMaxDataFileBytes)) {
+      content.resize(filled);
+      bytes = std::move(content);
+    }
+  }
+  close(fd);
+  return bytes;
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
@@ -221,11 +250,12 @@ using Formatter = std::string (*)(const GameModel&, std::int32_t);
 
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path) {
-  const QFileInfo info(QString::fromStdString(path));
-  if (info.exists() && !info.isFile())
+  struct stat info {};
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode))
     return "通常のファイルではありません（フォルダ、パイプ、装置など）。";
-  if (info.isFile() && info.size() > kMaxDataFileBytes) {
-    return "ファイルが大きすぎます（" + std::to_string(info.size()) + " バイト、上限 " +
+  if (exists && info.st_size > kMaxDataFileBytes) {
+    return "ファイルが大きすぎます（" + std::to_string(info.st_size) + " バイト、上限 " +
            std::to_string(kMaxDataFileBytes) + " バイト）。";
   }
   return "ファイルが見つからないか、開けません。";
@@ -286,6 +316,7 @@ std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& m
 }
 
 std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {
+  if (folderFault_) return folderFault_;
   return ::rirezur2::LoadData(model, myPath_);
 }
 

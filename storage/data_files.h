@@ -59,7 +59,8 @@ std::string MyPath(const std::string& folder);
 inline constexpr std::int64_t kMaxDataFileBytes = 16 * 1024 * 1024;
 
 // Reads a whole regular file of at most kMaxDataFileBytes; nothing when it is missing, is no
-// regular file (a folder, a pipe, a device), is larger, or cannot be read.
+// regular file (a folder, a pipe, a device), is larger, or cannot be read. Makes no Qt object, so
+// it may run on any thread before the application object exists.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces a file atomically: the complete new content is written beside it and then swapped in,
@@ -79,8 +80,10 @@ std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& m
 // The game's six files in a data folder: the loader and the savers above, on that folder.
 class DataFolderFiles : public Persistence {
  public:
-  // `myPath` is the data folder, ending with the separator.
-  explicit DataFolderFiles(std::string myPath) : myPath_(std::move(myPath)) {}
+  // `myPath` is the data folder, ending with the separator. With `folderFault`, no data folder
+  // could be had: LoadData gives that fault, and reads nothing.
+  explicit DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault = std::nullopt)
+      : myPath_(std::move(myPath)), folderFault_(std::move(folderFault)) {}
   const std::string& MyPath() const { return myPath_; }
 
   std::optional<FileFault> LoadData(GameModel& model) override;
@@ -90,6 +93,7 @@ class DataFolderFiles : public Persistence {
 
  private:
   std::string myPath_;
+  std::optional<FileFault> folderFault_;
 };
 
 }  // namespace rirezur2

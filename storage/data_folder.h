@@ -1,9 +1,18 @@
 #pragma once
 
 // Which folder holds the six data files. The game decides it once at start-up and passes it on.
+//
+// Everything here is plain file system work, without Qt's objects: the start-up runs it on a
+// thread of its own before the application object exists, and the first Qt object made decides
+// which thread Qt takes for its main one.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/persistence.h"
 
 namespace rirezur2 {
 
@@ -14,17 +23,45 @@ inline constexpr std::array<const char*, 6> kDataFiles = {
 // The folder of the running program file.
 std::string ProgramFolder();
 
-// The player's own folder for the six files: $XDG_DATA_HOME/rirezur2, by default
-// ~/.local/share/rirezur2. Empty when the system names no such place (no home folder).
-std::string UserDataFolder();
+// How the program is installed, which decides whether it may keep the files in its own folder.
+enum class Install {
+  // A build folder or a portable install: its own folder where the player may write it, else the
+  // player's own.
+  Portable,
+  // A system install (the package): always the player's own folder, for every user, root
+  // included, so that the program's folder stays as the package left it.
+  System,
+};
+
+// The places of the player's own folder, in the order they are tried: $XDG_DATA_HOME/rirezur2
+// where XDG_DATA_HOME is an absolute path (a relative one is ignored, as the base directory rules
+// of freedesktop.org say), then $HOME/.local/share/rirezur2. `home` empty or relative gives no
+// second place. Each without a trailing separator.
+std::vector<std::string> UserDataFolders(std::string_view xdgDataHome, std::string_view home);
+// The same from the environment; HOME unset or relative is taken from the user's account.
+std::vector<std::string> UserDataFolders();
+
+struct DataFolderChoice {
+  std::string folder;
+  // Set when no folder could be had for the player: the folder tried last and why it failed, for
+  // the start-up to show before it ends. `folder` is then of no use.
+  std::optional<FileFault> fault;
+};
 
 // The folder whose six files the game reads and writes:
-// - the program's folder when the player may write it (a build folder or a portable install);
-// - otherwise `userFolder`. On the first start, while it holds none of the six files, they are
-//   copied there from the program's folder, each replaced atomically; a folder that holds some of
-//   them is taken as it is, and a missing one is then reported by the loader.
-// When `userFolder` is empty or cannot be made or filled (nothing of the copy is left behind), the
-// program's folder, where the first save then names the file it cannot write.
-std::string ChooseDataFolder(const std::string& programFolder, const std::string& userFolder);
+// - a portable install's own folder when the player may write it;
+// - otherwise the first of `userFolders` that is or can be made a folder. Its parent folders are
+//   made as needed. On the first start, while the player's folder does not exist, the six files
+//   are copied into a new folder beside it, which then takes its name in one step: a copy cut
+//   short leaves no player's folder, and the next start copies again (and clears away what the
+//   cut left). A folder that holds some of the six, each byte for byte the program's own (a copy
+//   made one file at a time and cut short), or none of them, is completed; one that holds others
+//   is taken as it is, and the loader names the file that is missing. A place that is no folder
+//   (a plain file, a link to nothing) or where the folder cannot be made is passed over.
+// - the program's folder when one of its six files cannot be read for the copy, so that the
+//   loader names it;
+// - when no place of `userFolders` serves, a fault naming the last one tried and the reason.
+DataFolderChoice ChooseDataFolder(const std::string& programFolder,
+                                  const std::vector<std::string>& userFolders, Install install);
 
 }  // namespace rirezur2

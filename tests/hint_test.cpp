@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "commands/form1_commands.h"
@@ -13,6 +22,7 @@
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "solver/system.h"
 #include "tests/memory_files.h"
 #include "tests/play_fixture.h"
 #include "tests/random_stages.h"
@@ -224,6 +234,30 @@ TEST_F(Hint, CancelShowsNothingAndChangesNothing) {
   ExpectSamePlay(before, game.model);
 }
 
+// Whatever stops the search (a path it cannot walk back, threads that will not start, memory it
+// cannot get, an index outside an array, something that is no std::exception), the hint says
+// that the position was not decided, and changes nothing.
+TEST_F(Hint, AFailedSearchIsUndecidedAndChangesNothing) {
+  Show(kChain);
+  Click(Named("A"));
+  const std::function<void()> faults[] = {
+      [] { throw std::logic_error("no chain leads back"); },
+      [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      },
+      [] { throw std::bad_alloc(); },
+      [] { throw std::out_of_range("index 300 outside 0..299"); },
+      [] { throw 42; },
+  };
+  for (const auto& fault : faults) {
+    commands.SetHintSolver([&fault](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
+      fault();
+      return solver::Result{};
+    });
+    EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
+  }
+}
+
 TEST_F(Hint, OnlyTheEditorGreysTheHintAndTheList) {
   Show(kChain);
   commands.MenuEditor();
@@ -332,6 +366,91 @@ TEST_F(HintOnShipped, SaysSoWhenTheSearchDoesNotEndWithinItsLimit) {
   Show(kNormalMode, 97);
   commands.SetHintPositionBudget(10);
   EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
+}
+
+// Sets the soft address-space limit to what is in use and `room` more, and back with the object.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::uint64_t room) {
+    getrlimit(RLIMIT_AS, &before_);
+    rlimit tight = before_;
+    tight.rlim_cur = testing::AddressSpaceInUse() + room;
+    set_ = (before_.rlim_cur == RLIM_INFINITY || tight.rlim_cur < before_.rlim_cur) &&
+           setrlimit(RLIMIT_AS, &tight) == 0;
+  }
+  ~AddressSpaceLimit() {
+    if (set_) setrlimit(RLIMIT_AS, &before_);
+  }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  rlimit before_{};
+  bool set_ = false;
+};
+
+// A control group's memory limit: the least that any group on the way up leaves above its usage,
+// in the unified hierarchy and in version 1's memory hierarchy.
+TEST(ControlGroupMemory, TheLeastThatAnyGroupOnTheWayUpLeaves) {
+  const testing::DataFolder root;
+  const auto write = [&root](const std::string& file, const std::string& value) {
+    std::filesystem::create_directories(std::filesystem::path(root.Path() + file).parent_path());
+    std::ofstream(root.Path() + file) << value << "\n";
+  };
+  write("a/memory.max", "1000000000");
+  write("a/memory.current", "400000000");
+  write("a/b/memory.max", "max");
+  write("a/b/memory.current", "100");
+  write("c/memory.max", "300");
+  write("c/memory.current", "500");
+  write("memory/x/memory.limit_in_bytes", "9223372036854771712");
+  write("memory/x/memory.usage_in_bytes", "5");
+  write("memory/y/memory.limit_in_bytes", "300000000");
+  write("memory/y/memory.usage_in_bytes", "100000000");
+  constexpr std::uint64_t kNone = solver::MemoryRoom::kNoBound;
+  const struct {
+    const char* membership;
+    std::uint64_t left;
+  } cases[] = {
+      {"0::/a/b\n", 600000000},  // the limit of the group above
+      {"0::/c\n", 0},            // above its limit already
+      {"0::/\n", kNone},         // the root group
+      {"0::/nowhere\n", kNone},  // no such folder
+      {"9:name=systemd:/\n4:memory:/x\n0::/\n", 9223372036854771707},
+      {"4:cpu,memory:/y\n0::/a\n", 200000000},
+      {"4:memory:/y\n0::/c\n", 0},
+      {"", kNone},
+      {"garbage\n::\n0::relative\n", kNone},
+  };
+  const std::string folder = root.Path().substr(0, root.Path().size() - 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(solver::detail::ControlGroupMemoryLeft(c.membership, folder), c.left) << c.membership;
+  }
+}
+
+// The hint's memory keeps to half of what an address-space limit leaves, so that the window keeps
+// the rest; on the hardest shipped stage under such a limit the hint still ends with a message.
+TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
+#else
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  const std::uint64_t unlimited = HintMemoryLimit();
+  EXPECT_LE(unlimited, 512 * kMiB);
+  Show(kNormalMode, 120);
+  std::string message;
+  {
+    const AddressSpaceLimit limit(160 * kMiB);
+    ASSERT_TRUE(limit.Set());
+    const std::uint64_t limited = HintMemoryLimit();
+    EXPECT_LE(limited, 80 * kMiB);
+    EXPECT_GE(limited, 70 * kMiB);
+    message = Ask();
+  }
+  EXPECT_TRUE(message.rfind(kNext, 0) == 0 || message == "この局面は調べきれませんでした")
+      << message;
+#endif
 }
 
 // ---- Random positions from random plays ---------------------------------------------------------

@@ -14,12 +14,19 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "commands/form1_commands.h"
@@ -29,6 +36,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
+#include "ui/wait_dialog.h"
 
 namespace rirezur2 {
 namespace {
@@ -48,6 +56,10 @@ struct Box {
 class RealWindow : public ::testing::Test {
  protected:
   RealWindow() : game(host, files), editor(game), commands(game, editor) {
+    // A test before may have ended the program, after which Qt runs no event loop, a modal box's
+    // included, until the application's own loop has run again.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
     files.WriteShipped();
     window = std::make_unique<MainWindow>(game, editor, commands);
     host.Attach(&game.model, window.get());
@@ -264,6 +276,104 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
       items.insert(action->objectName().toStdString());
   }
   EXPECT_EQ(items, triggered);
+}
+
+// A search that fails, whichever way, is the hint's undecided message, and play goes on: the
+// failures the solver can meet (a path it cannot walk back, threads that will not start, memory
+// it cannot get, an index outside an array), and one after the progress dialog has shown.
+TEST_F(RealWindow, AnyFailureOfTheSearchIsTheUndecidedHintAndPlayGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::chrono::milliseconds after{0};
+  };
+  const Case cases[] = {
+      {"logic_error", [] { throw std::logic_error("no chain leads back"); }},
+      {"system_error",
+       [] {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       }},
+      {"bad_alloc", [] { throw std::bad_alloc(); }},
+      {"out_of_range", [] { throw std::out_of_range("index 300 outside 0..299"); }},
+      {"bad_alloc with the dialog up", [] { throw std::bad_alloc(); },
+       kWaitBeforeProgress + std::chrono::milliseconds(100)},
+  };
+  for (const Case& c : cases) {
+    commands.SetHintSolver([&c](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
+      std::this_thread::sleep_for(c.after);
+      c.fault();
+      return solver::Result{};
+    });
+    boxes.clear();
+    Trigger("メニューヒント");
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].name, "MessageBox") << c.name;
+    EXPECT_EQ(boxes[0].title, "RIREZUR2") << c.name;
+    EXPECT_EQ(boxes[0].text, "この局面は調べきれませんでした") << c.name;
+    EXPECT_FALSE(window->Ended()) << c.name;
+    const QString stage = Text("Label1");
+    Click("Label6");
+    EXPECT_NE(Text("Label1"), stage) << c.name;
+  }
+}
+
+// The player clicks ＮＥＸＴ and presses Return while the search runs: neither reaches the
+// window, and the answer box that follows is there to be read.
+TEST_F(RealWindow, InputDuringAHintIsDroppedNotDeliveredToTheAnswer) {
+  commands.SetHintSolver(
+      [](const HintQuestion& question, std::uint64_t budget, const std::atomic<bool>* cancel) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return SolveHint(question, budget, cancel);
+      });
+  QTimer::singleShot(50, [this] {
+    Click("Label6");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+  });
+  Trigger("メニューヒント");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("次の一手：", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(Text("Label1"), " 1");
+  EXPECT_FALSE(window->Ended());
+}
+
+// A close of the window during a hint stops the search, shows nothing and ends the program as a
+// close ends it at any other time; before the progress dialog shows and while it is up.
+TEST_F(RealWindow, ClosingTheWindowDuringAHintStopsTheSearchAndEnds) {
+  bool stopped = false;
+  commands.SetHintSolver(
+      [&stopped](const HintQuestion&, std::uint64_t, const std::atomic<bool>* cancel) {
+        for (int i = 0; i < 1000 && !*cancel; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stopped = *cancel;
+        solver::Result result;
+        result.outcome = *cancel ? solver::Outcome::Cancelled : solver::Outcome::BudgetExhausted;
+        return result;
+      });
+  QTimer::singleShot(static_cast<int>(kWaitBeforeProgress.count()) + 100,
+                     [this] { window->windowHandle()->close(); });
+  Trigger("メニューヒント");
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(window->Ended());
+  EXPECT_EQ(host.ExitStatus(), 0);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// The last resort: a fault that no handler caught is named in a message, then the program ends
+// with status 1 and nothing more runs.
+TEST_F(RealWindow, AFaultNoHandlerCaughtIsNamedAndEndsTheProgram) {
+  window->Dispatch([] { throw std::runtime_error("the board went missing"); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "RIREZUR2");
+  EXPECT_EQ(boxes[0].text,
+            "処理を続けられなくなりました：the board went missing\n\nRIREZUR2 を終了します");
+  EXPECT_TRUE(window->Ended());
+  EXPECT_EQ(host.ExitStatus(), 1);
+  EXPECT_FALSE(window->isVisible());
+  const Form1State before = game.form;
+  window->Dispatch([this] { commands.Label6Click(); });
+  EXPECT_EQ(game.form, before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // A host for tests: answers every box at once and keeps what the game asked for, in order.
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,11 +48,18 @@ class RecordingHost : public Host {
     if (onDialog) onDialog(dialog);
     return true;
   }
-  // The work runs at once on the caller's thread.
+  // The work runs at once on the caller's thread; what it throws comes out as WorkFailed, as
+  // from every host.
   bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) override {
     events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot()});
     const std::atomic<bool> cancel{cancelWaits};
-    work(cancel);
+    try {
+      work(cancel);
+    } catch (const std::exception& fault) {
+      throw WorkFailed(fault.what());
+    } catch (...) {
+      throw WorkFailed("not a std::exception");
+    }
     return !cancelWaits;
   }
   void Quit(int exitStatus) override {

@@ -5,6 +5,9 @@
 //   they are saved, and the game starts on what is left.
 // - Stages registered in the editor, one after another: after every kill the game starts, and
 //   every stage it counts is there, whole, with empty records.
+// - The first start's copy of the six files into the player's own folder, or the completion of a
+//   folder that holds some of them: after every kill the folder is absent or holds only whole
+//   copies of the program's files, and the next start fills it and starts on it.
 //
 // RIREZUR2_SAVE_KILLS sets the number of kills of each test (default 400).
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -28,6 +32,7 @@
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "storage/data_files.h"
+#include "storage/data_folder.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
@@ -294,6 +299,80 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
   std::cout << "save crash, registering: " << kills << " kills survived, the game started "
             << started << " times, " << registeredInAll << " stages registered, " << fullSets
             << " sets filled to 200 stages\n";
+}
+
+// The first start's child: chooses the data folder, which copies the six files into the player's
+// folder or completes it, then waits to be killed (phase 1 once the folder is ready).
+[[noreturn]] void ChooseUntilKilled(const std::string& program, const std::string& user,
+                                    Progress* progress) {
+  progress->round.store(1);
+  const DataFolderChoice choice = ChooseDataFolder(program, {user}, Install::System);
+  progress->phase.store(choice.folder == user && !choice.fault ? 1 : 2);
+  for (;;) pause();
+}
+
+TEST(SaveCrash, EveryKillDuringTheFirstStartsCopyLeavesAFolderTheGameStartsOn) {
+  namespace fs = std::filesystem;
+  // Half as many: every copy waits for the disk seven times, and most kills already cut one.
+  const int kills = KillCount() / 2;
+  DataFolder program, base;
+  program.WriteShipped();
+  const auto shipped = program.ReadAll();
+  const fs::path share = fs::path(base.Path()) / "share";
+  const fs::path user = share / "rirezur2";
+  const SharedProgress progress;
+  std::mt19937 rng(13);
+  int cut = 0, cutCopiesLeft = 0, filesLeft = 0;
+  for (int n = 0; n < kills; ++n) {
+    // Every other round a first start, else a folder that holds some of the six.
+    if (n % 2 == 0 || !fs::exists(user)) {
+      fs::remove_all(user);
+    } else {
+      for (const char* name : testing::kDataFileNames) {
+        if (rng() % 2 == 0) fs::remove(user / name);
+      }
+    }
+    const int status = KillWhileSaving(
+        progress, rng, [&] { ChooseUntilKilled(program.Path(), user.string(), progress.get()); });
+    ASSERT_TRUE(KilledBySigkill(status)) << "the child ended by itself, status " << status;
+    ASSERT_NE(progress->phase.load(), 2) << "kill " << n << ": the player's folder was refused";
+    const bool ready = progress->phase.load() == 1;
+    cut += ready ? 0 : 1;
+
+    // Nothing but whole copies of the program's files, and all six once the choice was made.
+    int present = 0;
+    for (std::size_t f = 0; f < shipped.size(); ++f) {
+      const fs::path file = user / testing::kDataFileNames[f];
+      if (!fs::exists(file)) continue;
+      ++present;
+      ASSERT_EQ(ReadWholeFile(file.string()), shipped[f]) << "kill " << n << ": " << file;
+    }
+    ASSERT_TRUE(present == 6 || !ready) << "kill " << n << ": " << present << " files";
+    filesLeft += present > 0 && present < 6 ? 1 : 0;
+    for (const auto& entry : fs::directory_iterator(share)) {
+      if (entry.path() != user) ++cutCopiesLeft;
+    }
+
+    // The next start: the player's folder, whole, and the game starts on it; what a cut copy
+    // left beside it is gone.
+    const DataFolderChoice choice =
+        ChooseDataFolder(program.Path(), {user.string()}, Install::System);
+    ASSERT_EQ(choice.folder, user.string()) << "kill " << n;
+    ASSERT_FALSE(choice.fault) << choice.fault->Message();
+    RecordingHost host;
+    DataFolderFiles files(MyPath(choice.folder));
+    auto game = std::make_unique<Game>(host, files);
+    ASSERT_NO_THROW(game->Form1Load()) << "kill " << n;
+    ASSERT_TRUE(host.events.empty()) << host.events.front().text;
+    for (const auto& entry : fs::directory_iterator(share)) {
+      ASSERT_EQ(entry.path(), user) << "kill " << n;
+    }
+  }
+  EXPECT_EQ(program.ReadAll(), shipped);
+  std::cout << "save crash, first start: " << kills << " kills survived, " << cut
+            << " before the folder was ready (" << filesLeft
+            << " leaving some of the six in the folder, " << cutCopiesLeft
+            << " a cut copy beside it)\n";
 }
 
 }  // namespace

@@ -99,4 +99,12 @@ std::string EmptyMyDataBlocks(int count) {
   return text;
 }
 
+std::uint64_t AddressSpaceInUse() {
+  // The first field of statm: the pages of the address space.
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace rirezur2::testing

@@ -4,6 +4,7 @@
 // cell codes ("031200" is row y with columns x = 1..6).
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +56,9 @@ template <class Files>
 void WriteEmptySets(Files& files) {
   for (const char* name : kDataFileNames) files.Write(name, "0\r\n");
 }
+
+// The bytes of address space this process takes now, as an address-space limit counts them.
+std::uint64_t AddressSpaceInUse();
 
 // `text` written `n` times.
 std::string Repeat(const std::string& text, int n);

@@ -113,7 +113,7 @@ ChildReport Decode(const std::string& bytes) {
 // Runs the game in a child process as an unprivileged user, on the data folder that
 // `chooseFolder` gives there, and returns what it saw: it solves the one-jump stage, or registers
 // a stage in the editor. Sets `exitStatus` to how the child ended.
-ChildReport PlayAsUnprivilegedUser(const std::function<std::string()>& chooseFolder,
+ChildReport PlayAsUnprivilegedUser(const std::function<DataFolderChoice()>& chooseFolder,
                                    bool registerStage, int& exitStatus) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
@@ -125,9 +125,10 @@ ChildReport PlayAsUnprivilegedUser(const std::function<std::string()>& chooseFol
       _exit(kCannotDropPrivileges);
     }
     ChildReport report;
-    report.folder = chooseFolder();
+    DataFolderChoice choice = chooseFolder();
+    report.folder = choice.folder;
     RecordingHost host;
-    DataFolderFiles files(MyPath(report.folder));
+    DataFolderFiles files(MyPath(choice.folder), std::move(choice.fault));
     auto game = std::make_unique<Game>(host, files);
     StageEditor editor(*game);
     try {
@@ -187,8 +188,11 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
   }
 
   int exitStatus = -1;
-  const ChildReport report =
-      PlayAsUnprivilegedUser([&folder] { return folder.Path(); }, c.registerStage, exitStatus);
+  const ChildReport report = PlayAsUnprivilegedUser(
+      [&folder] {
+        return DataFolderChoice{folder.Path(), std::nullopt};
+      },
+      c.registerStage, exitStatus);
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
   if (exitStatus == kCannotDropPrivileges)
     GTEST_SKIP() << "running as root, and cannot become the user nobody";
@@ -243,24 +247,27 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// The data folder of a system install, where the player cannot write the program's folder: the
-// player's own folder, filled from the program's folder on the first start.
+// The data folder where the player cannot write the program's folder, or in a system install:
+// the player's own folder, filled from the program's folder on the first start.
 
 enum class UserFolder {
-  Absent,       // the first start: nothing there yet
-  Full,         // all six files from an earlier start
-  Partial,      // MYDATA1.txt only
-  CannotBeMade  // its parent is read-only
+  Absent,        // the first start: nothing there yet
+  Full,          // all six files from an earlier start
+  Partial,       // BEST1.txt only, the player's own (not the program's)
+  CopyCutShort,  // MENDATA1.txt and BEST1.txt, each as the program's folder holds it
+  CannotBeMade   // its parent is read-only
 };
 
 struct FolderCase {
   const char* name;
+  Install install;
   bool programFolderWritable;
   UserFolder user;
   bool choosesUserFolder;
   // The message of the first event, empty when the play shows only the clear messages.
   const char* fault = "";
-  const char* faultFile = "";  // the file it names, in the chosen folder
+  // The file it names, in the chosen folder; empty for the player's folder itself.
+  const char* faultFile = "";
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out) {
@@ -270,25 +277,29 @@ void PrintTo(const FolderCase& c, std::ostream* out) {
 // The one-jump stage's solution as MYDATA1.txt holds it.
 constexpr const char* kSolution = "\"A-C\"";
 
-class DataFolderChoice : public ::testing::TestWithParam<FolderCase> {};
+class DataFolderChoiceTest : public ::testing::TestWithParam<FolderCase> {};
 
 // The program's folder holds the one-jump stage with a best record of 1,1, the player's folder
 // (when there is one) with 99,99: solving the stage rewrites BEST1.txt only where the player's
 // folder was read.
-TEST_P(DataFolderChoice, KeepsTheRecordsWhereThePlayerMayWriteThem) {
+TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   const FolderCase& c = GetParam();
   DataFolder program, base;
   WriteOneJumpStage(program, "1,1");
   const fs::path userDir = fs::path(base.Path()) / "share" / "rirezur2";
-  const std::string userPath = userDir.string() + "/";
   if (c.user == UserFolder::Full || c.user == UserFolder::Partial) {
     fs::create_directories(userDir);
     DataFolder own;
     WriteOneJumpStage(own, "99,99");
     for (const char* name : testing::kDataFileNames) {
-      if (c.user == UserFolder::Full || std::string(name) == "MYDATA1.txt")
+      if (c.user == UserFolder::Full || std::string(name) == "BEST1.txt")
         fs::copy_file(fs::path(own.Path()) / name, userDir / name);
     }
+  }
+  if (c.user == UserFolder::CopyCutShort) {
+    fs::create_directories(userDir);
+    for (const char* name : {"MENDATA1.txt", "BEST1.txt"})
+      fs::copy_file(fs::path(program.Path()) / name, userDir / name);
   }
   const auto readWriteAll = fs::perms::all;
   const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -308,15 +319,16 @@ TEST_P(DataFolderChoice, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   const std::string programFolder = program.Path();
   const std::string userFolder = userDir.string();
   const ChildReport report = PlayAsUnprivilegedUser(
-      [&] { return ChooseDataFolder(programFolder, userFolder); }, false, exitStatus);
+      [&] { return ChooseDataFolder(programFolder, {userFolder}, c.install); }, false, exitStatus);
   fs::permissions(program.Path(), fs::perms::owner_all, fs::perm_options::add);
   fs::permissions(base.Path(), fs::perms::owner_all, fs::perm_options::add);
   if (exitStatus == kCannotDropPrivileges)
     GTEST_SKIP() << "running as root, and cannot become the user nobody";
   ASSERT_EQ(exitStatus, 0);
 
-  const std::string chosen = c.choosesUserFolder ? userFolder : programFolder;
-  EXPECT_EQ(report.folder, chosen);
+  if (c.user != UserFolder::CannotBeMade) {
+    EXPECT_EQ(report.folder, c.choosesUserFolder ? userFolder : programFolder);
+  }
   if (*c.fault == '\0') {
     EXPECT_FALSE(report.ended);
     for (const HostEvent& e : report.events) {
@@ -327,17 +339,20 @@ TEST_P(DataFolderChoice, KeepsTheRecordsWhereThePlayerMayWriteThem) {
     EXPECT_TRUE(report.ended);
     ASSERT_FALSE(report.events.empty());
     const std::string& text = report.events.front().text;
-    EXPECT_NE(text.find(MyPath(chosen) + c.faultFile), std::string::npos) << text;
+    const std::string named = *c.faultFile == '\0' ? "データフォルダ「" + userFolder + "」"
+                                                   : MyPath(report.folder) + c.faultFile;
+    EXPECT_NE(text.find(named), std::string::npos) << text;
     EXPECT_NE(text.find(c.fault), std::string::npos) << text;
     EXPECT_EQ(report.events.back().kind, HostEvent::Quit);
+    EXPECT_EQ(report.events.back().exitStatus, 1);
   }
 
-  // The program's folder changes only where the player may write it: there the solve ties the
-  // best record, so only the player's record is saved.
+  // The program's folder changes only where the player may write it and the install is portable:
+  // there the solve ties the best record, so only the player's record is saved.
   const auto programAfter = program.ReadAll();
   for (std::size_t i = 0; i < programAfter.size(); ++i) {
     const std::string name = testing::kDataFileNames[i];
-    if (c.programFolderWritable && name == "MYDATA1.txt") {
+    if (!c.choosesUserFolder && *c.fault == '\0' && name == "MYDATA1.txt") {
       EXPECT_NE(programAfter[i].find(kSolution), std::string::npos) << programAfter[i];
     } else {
       EXPECT_EQ(programAfter[i], programBefore[i]) << name;
@@ -349,11 +364,12 @@ TEST_P(DataFolderChoice, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   };
   switch (c.user) {
     case UserFolder::Absent:
+    case UserFolder::CopyCutShort:
       if (!c.choosesUserFolder) {
         EXPECT_FALSE(fs::exists(userDir));
         break;
       }
-      // The copy of the first start, then the new record in it.
+      // The copy of the first start, or the rest of it, then the new record in it.
       for (std::size_t i = 0; i < programBefore.size(); ++i) {
         const std::string name = testing::kDataFileNames[i];
         if (name != "MYDATA1.txt") {
@@ -369,27 +385,42 @@ TEST_P(DataFolderChoice, KeepsTheRecordsWhereThePlayerMayWriteThem) {
       break;
     case UserFolder::Partial:
       for (const char* name : testing::kDataFileNames) {
-        EXPECT_EQ(fs::exists(userDir / name), std::string(name) == "MYDATA1.txt") << name;
+        EXPECT_EQ(fs::exists(userDir / name), std::string(name) == "BEST1.txt") << name;
       }
       break;
     case UserFolder::CannotBeMade:
-      EXPECT_FALSE(fs::exists(userDir));
+      EXPECT_FALSE(fs::exists(userDir.parent_path()));
       break;
+  }
+  // Nothing is left beside the player's folder but the folder itself.
+  if (fs::exists(userDir.parent_path())) {
+    for (const auto& entry : fs::directory_iterator(userDir.parent_path())) {
+      EXPECT_EQ(entry.path(), userDir);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SystemInstall, DataFolderChoice,
+    FirstStart, DataFolderChoiceTest,
     ::testing::Values(
         // A portable install: nothing changes, and no folder of the player's is made.
-        FolderCase{"WritableProgramFolder", true, UserFolder::Absent, false},
-        FolderCase{"FirstStartCopiesTheSixFiles", false, UserFolder::Absent, true},
-        FolderCase{"LaterStartsUseThePlayersFolder", false, UserFolder::Full, true},
-        FolderCase{"SomeFilesMissingIsTheUsualMessage", false, UserFolder::Partial, true,
-                   "見つからない", "MENDATA1.txt"},
-        // Neither folder can be written: the save names the program's file, as it always did.
-        FolderCase{"NoFolderCanBeWritten", false, UserFolder::CannotBeMade, false, "書き込めません",
-                   "MYDATA1.txt"}),
+        FolderCase{"WritableProgramFolder", Install::Portable, true, UserFolder::Absent, false},
+        FolderCase{"FirstStartCopiesTheSixFiles", Install::Portable, false, UserFolder::Absent,
+                   true},
+        FolderCase{"LaterStartsUseThePlayersFolder", Install::Portable, false, UserFolder::Full,
+                   true},
+        FolderCase{"SomeFilesMissingIsTheUsualMessage", Install::Portable, false,
+                   UserFolder::Partial, true, "見つからない", "MENDATA1.txt"},
+        FolderCase{"ACopyCutShortIsCompleted", Install::Portable, false, UserFolder::CopyCutShort,
+                   true},
+        // No folder for the player: the start-up says so, and nothing is written anywhere.
+        FolderCase{"NoFolderCanBeMade", Install::Portable, false, UserFolder::CannotBeMade, false,
+                   "作れません"},
+        // A system install keeps the records in the player's folder even where the program's
+        // folder could be written (by root, say).
+        FolderCase{"SystemInstallLeavesItsFolderAlone", Install::System, true, UserFolder::Absent,
+                   true},
+        FolderCase{"SystemInstallLaterStarts", Install::System, true, UserFolder::Full, true}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The host's waiting as real widgets, offscreen: work on a thread of its own, the progress dialog
-// that shows after half a second with its キャンセル, and a fault of the work.
+// that shows after half a second with its キャンセル, the player's input dropped meanwhile, a close
+// of the window, a fault of the work and a thread that cannot start.
 
 #include <gtest/gtest.h>
 
@@ -7,28 +8,55 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
 
 #include <chrono>
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <vector>
 
+#include "core/host.h"
+#include "tests/test_support.h"
 #include "ui/wait_dialog.h"
 
 namespace rirezur2 {
 namespace {
 
+using std::chrono::milliseconds;
+
+// Work that runs until cancelled, ten seconds at most; tells whether it saw the cancel.
+std::function<void(const std::atomic<bool>&)> UntilCancelled(bool& stopped) {
+  return [&stopped](const std::atomic<bool>& cancel) {
+    for (int i = 0; i < 1000 && !cancel; ++i) std::this_thread::sleep_for(milliseconds(10));
+    stopped = cancel;
+  };
+}
+
+QProgressDialog* ShownWaitDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QProgressDialog*>(widget);
+    if (dialog != nullptr && dialog->objectName() == "WaitDialog" && dialog->isVisible())
+      return dialog;
+  }
+  return nullptr;
+}
+
 TEST(WaitWidget, QuickWorkShowsNoDialog) {
   bool sawDialog = false;
   QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    sawDialog = sawDialog || qApp->findChild<QProgressDialog*>() != nullptr ||
-                QApplication::activeModalWidget() != nullptr;
-  });
+  QObject::connect(&look, &QTimer::timeout, [&] { sawDialog = sawDialog || ShownWaitDialog(); });
   look.start(1);
   std::thread::id worker;
-  EXPECT_TRUE(RunWithProgress(
-      nullptr, [&](const std::atomic<bool>&) { worker = std::this_thread::get_id(); }));
+  EXPECT_EQ(RunWithProgress(nullptr,
+                            [&](const std::atomic<bool>&) { worker = std::this_thread::get_id(); }),
+            WaitEnd::Finished);
   EXPECT_NE(worker, std::this_thread::get_id());
   EXPECT_FALSE(sawDialog);
 }
@@ -38,33 +66,155 @@ TEST(WaitWidget, CancelStopsTheWorkAfterTheDialogShows) {
   qint64 shownAfter = -1;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    QProgressDialog* dialog = ShownWaitDialog();
     if (dialog == nullptr || shownAfter >= 0) return;
-    EXPECT_EQ(dialog->objectName(), "WaitDialog");
     shownAfter = clock.elapsed();
+    EXPECT_EQ(dialog->windowTitle(), "ヒント");
     auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "キャンセル");
-    cancel->click();
+    QTest::mouseClick(cancel, Qt::LeftButton);
   });
   look.start(5);
   bool stopped = false;
   clock.start();
-  const bool finished = RunWithProgress(nullptr, [&](const std::atomic<bool>& cancel) {
-    // Ten seconds at most, unless cancelled.
-    for (int i = 0; i < 1000 && !cancel; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    stopped = cancel;
-  });
-  EXPECT_FALSE(finished);
+  EXPECT_EQ(RunWithProgress(nullptr, UntilCancelled(stopped)), WaitEnd::Cancelled);
   EXPECT_TRUE(stopped);
   EXPECT_GE(shownAfter, kWaitBeforeProgress.count());
+  EXPECT_EQ(ShownWaitDialog(), nullptr);
 }
 
-TEST(WaitWidget, AFaultOfTheWorkReachesTheCaller) {
+// Keys and clicks on the window while the work runs, before the dialog shows and after: none
+// reaches the window, then or later; the dialog's own button still answers.
+TEST(WaitWidget, InputToTheWindowDuringTheWaitIsDropped) {
+  QWidget window;
+  auto* button = new QPushButton(QStringLiteral("OK"), &window);
+  button->setDefault(true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  button->setFocus();
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  const auto press = [&] {
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      button->geometry().center());
+  };
+  QTimer::singleShot(50, press);
+  QTimer::singleShot(static_cast<int>(kWaitBeforeProgress.count()) + 100, [&] {
+    press();
+    if (QProgressDialog* dialog = ShownWaitDialog())
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command1")),
+                        Qt::LeftButton);
+  });
+  bool stopped = false;
+  EXPECT_EQ(RunWithProgress(&window, UntilCancelled(stopped)), WaitEnd::Cancelled);
+  EXPECT_TRUE(stopped);
+  QApplication::processEvents();
+  EXPECT_EQ(clicks, 0);
+  // Afterwards the window takes input again.
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+}
+
+// A close of the window, before the dialog shows or while it is up, stops the work; the window
+// stays open for the caller to end the program.
+TEST(WaitWidget, ClosingTheWindowStopsTheWorkAndIsReported) {
+  for (const int closeAfter : {50, static_cast<int>(kWaitBeforeProgress.count()) + 100}) {
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTimer::singleShot(closeAfter, [&] { window.windowHandle()->close(); });
+    bool stopped = false;
+    EXPECT_EQ(RunWithProgress(&window, UntilCancelled(stopped)), WaitEnd::Closed) << closeAfter;
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ShownWaitDialog(), nullptr);
+  }
+}
+
+// Whatever the work throws reaches the caller as WorkFailed, after the work's thread has ended,
+// also once the dialog is up.
+TEST(WaitWidget, AnyFaultOfTheWorkReachesTheCallerAsWorkFailed) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"logic_error", [] { throw std::logic_error("no way back"); }, "no way back"},
+      {"system_error",
+       [] {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       },
+       ""},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, "bad_alloc"},
+      {"out_of_range", [] { throw std::out_of_range("index 7 outside 0..6"); }, "index 7"},
+      {"not a std::exception", [] { throw 42; }, ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      RunWithProgress(nullptr, [&](const std::atomic<bool>&) { c.fault(); });
+      ADD_FAILURE() << c.name << ": no throw";
+    } catch (const WorkFailed& failed) {
+      EXPECT_NE(std::string(failed.what()).find(c.what), std::string::npos)
+          << c.name << ": " << failed.what();
+    }
+  }
+  bool sawDialog = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] { sawDialog = sawDialog || ShownWaitDialog(); });
+  look.start(5);
   EXPECT_THROW(
-      RunWithProgress(nullptr, [](const std::atomic<bool>&) { throw std::runtime_error("fault"); }),
-      std::runtime_error);
+      RunWithProgress(nullptr,
+                      [](const std::atomic<bool>&) {
+                        std::this_thread::sleep_for(kWaitBeforeProgress + milliseconds(100));
+                        throw std::bad_alloc();
+                      }),
+      WorkFailed);
+  EXPECT_TRUE(sawDialog);
+  EXPECT_EQ(ShownWaitDialog(), nullptr);
+}
+
+// Under an address-space limit that leaves no room for a thread's stack the thread cannot start:
+// the caller hears so at once, and the work never ran. The C library keeps the stacks of threads
+// that have ended for new ones; threads that wait meanwhile hold every such stack, so that the
+// work's thread needs a new one.
+TEST(WaitWidget, AThreadThatCannotStartFailsAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
+#else
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  std::atomic<bool> release{false};
+  std::vector<std::thread> holders;
+  for (int i = 0; i < 64; ++i) {
+    holders.emplace_back([&release] {
+      while (!release) std::this_thread::sleep_for(milliseconds(1));
+    });
+  }
+  rlimit tight = before;
+  tight.rlim_cur = testing::AddressSpaceInUse() + (std::uint64_t{1} << 20);
+  bool ran = false;
+  bool failed = false;
+  QElapsedTimer clock;
+  clock.start();
+  if (before.rlim_cur == RLIM_INFINITY || tight.rlim_cur < before.rlim_cur) {
+    EXPECT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    try {
+      RunWithProgress(nullptr, [&](const std::atomic<bool>&) { ran = true; });
+    } catch (const WorkFailed&) {
+      failed = true;
+    }
+    setrlimit(RLIMIT_AS, &before);
+  }
+  release = true;
+  for (std::thread& holder : holders) holder.join();
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(ran);
+  EXPECT_LT(clock.elapsed(), kWaitBeforeProgress.count());
+#endif
 }
 
 }  // namespace

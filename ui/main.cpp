@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "commands/form1_commands.h"
@@ -15,30 +16,47 @@
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
 
+namespace {
+
+// A package's build never keeps the files in its program folder, whoever runs it.
+constexpr rirezur2::Install kInstall =
+    RIREZUR2_SYSTEM_INSTALL ? rirezur2::Install::System : rirezur2::Install::Portable;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace rirezur2;
   QtHost host;
   // The six files are read while Qt connects to the display and finds its fonts: a few
-  // milliseconds of the start-up that the player no longer waits for. The reader uses Qt Core's
-  // file classes only, and nothing else touches the game until it is done.
+  // milliseconds of the start-up that the player no longer waits for. The reader makes no Qt
+  // object: the first one made takes its thread for Qt's main thread, and the application object
+  // on any other thread would then have no event loop. Nothing else touches the game until the
+  // reader is done.
   std::unique_ptr<DataFolderFiles> files;
   std::unique_ptr<Game> game;
   const std::string programFolder = ProgramFolder();
-  std::thread reader([&] {
-    // The data files live in the program's own folder, or in the player's own when that one is
-    // read-only (a system install).
-    files = std::make_unique<DataFolderFiles>(
-        MyPath(ChooseDataFolder(programFolder, UserDataFolder())));
+  const auto readData = [&] {
+    // The data files live in the program's own folder, or in the player's own (always so in a
+    // system install).
+    DataFolderChoice choice = ChooseDataFolder(programFolder, UserDataFolders(), kInstall);
+    files = std::make_unique<DataFolderFiles>(MyPath(choice.folder), std::move(choice.fault));
     game = std::make_unique<Game>(host, *files);
     game->ReadDataAhead();
-  });
+  };
+  std::thread reader;
+  try {
+    reader = std::thread(readData);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on the player's processes): the files are read here.
+    readData();
+  }
 
   QApplication app(argc, argv);
   SetUpApplication(app);
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
-  reader.join();
+  if (reader.joinable()) reader.join();
 
   StageEditor editor(*game);
   Form1Commands commands(*game, editor);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <utility>
@@ -284,11 +285,24 @@ void MainWindow::Dispatch(const std::function<void()>& handler) {
   if (ended_) return;
   try {
     handler();
+    Mirror();
   } catch (const ProgramEnded&) {
     ended_ = true;
-    return;
+  } catch (const std::exception& fault) {
+    // The last resort: nothing may cross the event loop. Every save replaces its file whole, so
+    // ending here leaves no file half-written.
+    EndOnFault(fault.what());
   }
-  Mirror();
+}
+
+void MainWindow::EndOnFault(const char* what) {
+  ended_ = true;
+  try {
+    game_.host().MessageBox(UnexpectedFaultMessage(what), kProgramTitle);
+  } catch (...) {
+    // The message could not be shown either; the end goes on without it.
+  }
+  game_.host().Quit(1);
 }
 
 void MainWindow::MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown) {

@@ -60,6 +60,7 @@ class MainWindow : public QMainWindow {
   void Mirror();
   void setVisible(bool visible) override;
   // Runs one event's handler, then mirrors; once the program has been told to end, nothing runs.
+  // A std::exception that the handler lets out ends the program with a message that names it.
   void Dispatch(const std::function<void()>& handler);
   void SetEnded() { ended_ = true; }
   bool Ended() const { return ended_; }
@@ -82,6 +83,8 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown);
   void MirrorPicture(int k);
+  // Shows the fault, then ends the program with status 1.
+  void EndOnFault(const char* what);
 
   Game& game_;
   StageEditor& editor_;

@@ -39,7 +39,11 @@ bool QtHost::ShowDialog(Dialog dialog) {
 
 bool QtHost::Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) {
   if (window_ != nullptr) window_->Mirror();
-  return RunWithProgress(window_, work);
+  const WaitEnd end = RunWithProgress(window_, work);
+  // The player closed the window while the work ran: it has stopped, and the program ends as a
+  // close of the window ends it at any other time.
+  if (end == WaitEnd::Closed) EndProgram(*this, 0);
+  return end == WaitEnd::Finished;
 }
 
 void QtHost::AnswerOnceUp() {

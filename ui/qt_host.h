@@ -13,9 +13,9 @@ namespace rirezur2 {
 class MainWindow;
 
 // The host in Qt: QMessageBox without icon, QApplication::beep, modal dialogs, waiting on a thread
-// with a progress dialog, and the end of the event loop. The window is mirrored before any modal
-// box opens, so that what the logic has just written (a selected picture, the jump counter) shows
-// while the box is up.
+// with a progress dialog (ui/wait_dialog.h), and the end of the event loop. The window is mirrored
+// before any modal box opens, so that what the logic has just written (a selected picture, the jump
+// counter) shows while the box is up.
 class QtHost : public Host {
  public:
   // The model whose global values the dialogs read and set, and the window they belong to.

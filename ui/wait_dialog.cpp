@@ -1,15 +1,19 @@
 #include "ui/wait_dialog.h"
 
-#include <QElapsedTimer>
+#include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <exception>
 #include <memory>
+#include <utility>
 
+#include "core/host.h"
 #include "ui/qt_look.h"
 
 namespace rirezur2 {
@@ -17,68 +21,180 @@ namespace rirezur2 {
 namespace {
 
 constexpr const char* kSearching = "最善の手を調べています…";
-// How often the window's thread looks whether the work has ended.
-constexpr std::chrono::milliseconds kPoll{10};
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// For the length of a wait, on the whole application: drops the player's input to everything but
+// the progress dialog, and turns a close of the window into a request to stop. Events reach the
+// window system's window of a widget first, then the widget; both are looked at.
+class InputDuringWait : public QObject {
+ public:
+  InputDuringWait(QWidget* window, std::function<void()> onClose)
+      : window_(window), onClose_(std::move(onClose)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~InputDuringWait() override { QCoreApplication::instance()->removeEventFilter(this); }
+  InputDuringWait(const InputDuringWait&) = delete;
+  InputDuringWait& operator=(const InputDuringWait&) = delete;
+
+  void SetDialog(QWidget* dialog) { dialog_ = dialog; }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Close && window_ != nullptr && Is(target, window_)) {
+      event->ignore();
+      onClose_();
+      return true;
+    }
+    return IsInput(event->type()) && !InDialog(target);
+  }
+
+ private:
+  static bool Is(QObject* target, QWidget* widget) {
+    return target == widget ||
+           (widget->windowHandle() != nullptr && target == widget->windowHandle());
+  }
+  bool InDialog(QObject* target) const {
+    if (dialog_ == nullptr) return false;
+    if (auto* widget = qobject_cast<QWidget*>(target))
+      return widget == dialog_ || dialog_->isAncestorOf(widget);
+    return target == dialog_->windowHandle();
+  }
+
+  QWidget* window_;
+  std::function<void()> onClose_;
+  QWidget* dialog_ = nullptr;
+};
+
+std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent) {
+  auto progress = std::make_unique<QProgressDialog>(Utf8(kSearching), QStringLiteral("キャンセル"),
+                                                    0, 0, parent);
+  progress->setObjectName(QStringLiteral("WaitDialog"));
+  progress->setWindowTitle(QStringLiteral("ヒント"));
+  progress->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  progress->setMinimumDuration(0);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  if (auto* button = progress->findChild<QPushButton*>())
+    button->setObjectName(QStringLiteral("Command1"));
+  return progress;
+}
+
+// Until it is let go: tells a running thread to stop and waits for its end. A QThread must never
+// be destroyed while it runs, and the work holds references into the caller's frame.
+class JoinOnExit {
+ public:
+  JoinOnExit(QThread& thread, std::atomic<bool>& cancel) : thread_(thread), cancel_(cancel) {}
+  ~JoinOnExit() {
+    if (!thread_.isFinished()) cancel_ = true;
+    thread_.wait();
+  }
+  JoinOnExit(const JoinOnExit&) = delete;
+  JoinOnExit& operator=(const JoinOnExit&) = delete;
+
+ private:
+  QThread& thread_;
+  std::atomic<bool>& cancel_;
+};
 
 }  // namespace
 
-bool RunWithProgress(QWidget* parent,
-                     const std::function<void(const std::atomic<bool>& cancel)>& work) {
+WaitEnd RunWithProgress(QWidget* parent,
+                        const std::function<void(const std::atomic<bool>& cancel)>& work) {
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
   std::exception_ptr fault;
-  std::unique_ptr<QThread> thread(QThread::create([&work, &cancel, &done, &fault] {
-    try {
-      work(cancel);
-    } catch (...) {
-      fault = std::current_exception();
-    }
-    done = true;
-  }));
-  thread->start();
-
-  // Until the progress dialog shows, the player's input is held back: the window keeps drawing,
-  // but no click starts another handler while this one waits.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done || elapsed.elapsed() >= kWaitBeforeProgress.count()) loop.quit();
-    });
-    poll.start(kPoll);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  std::unique_ptr<QThread> thread;
+  try {
+    thread.reset(QThread::create([&work, &cancel, &done, &fault] {
+      try {
+        work(cancel);
+      } catch (...) {
+        fault = std::current_exception();
+      }
+      done = true;
+    }));
+  } catch (const std::exception& e) {
+    // No memory even for the thread's object.
+    throw WorkFailed(e.what());
   }
+  QEventLoop loop;
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
-  bool cancelled = false;
-  if (!done) {
-    QProgressDialog progress(Utf8(kSearching), QStringLiteral("キャンセル"), 0, 0, parent);
-    progress.setObjectName(QStringLiteral("WaitDialog"));
-    progress.setWindowTitle(QStringLiteral("ヒント"));
-    progress.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    if (auto* button = progress.findChild<QPushButton*>())
-      button->setObjectName(QStringLiteral("Command1"));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &progress, [&] {
-      if (done) progress.accept();
-    });
-    poll.start(kPoll);
-    progress.exec();
-    poll.stop();
-    // キャンセル or Escape closed the dialog while the work went on.
-    if (!done) {
-      cancelled = true;
+  WaitEnd end = WaitEnd::Finished;
+  std::unique_ptr<QProgressDialog> progress;
+  InputDuringWait input(parent != nullptr ? parent->window() : nullptr, [&] {
+    if (end == WaitEnd::Finished) end = WaitEnd::Closed;
+    cancel = true;
+  });
+  QTimer showProgress;
+  showProgress.setSingleShot(true);
+  // Not a coarse timer, which may fire a twentieth early.
+  showProgress.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&showProgress, &QTimer::timeout, [&] {
+    if (end != WaitEnd::Finished) return;
+    progress = MakeProgressDialog(parent);
+    const auto onCancel = [&] {
+      if (end == WaitEnd::Finished) end = WaitEnd::Cancelled;
       cancel = true;
+      if (progress) progress->hide();
+    };
+    // キャンセル, and Escape or a close of the dialog.
+    QObject::connect(progress.get(), &QProgressDialog::canceled, onCancel);
+    QObject::connect(progress.get(), &QDialog::rejected, onCancel);
+    input.SetDialog(progress.get());
+    progress->show();
+    progress->activateWindow();
+  });
+
+  thread->start();
+  // Under a limit of processes or of memory a thread may not start; the work has then not run.
+  if (!thread->isRunning() && !thread->isFinished()) throw WorkFailed("スレッドを起動できません");
+  {
+    const JoinOnExit join(*thread, cancel);
+    showProgress.start(kWaitBeforeProgress);
+    if (!thread->isFinished()) loop.exec();
+    // The loop ends with the application too: the work is then stopped, and nothing comes of it.
+    if (!done && end == WaitEnd::Finished) end = WaitEnd::Cancelled;
+  }
+  showProgress.stop();
+  input.SetDialog(nullptr);
+  if (progress) progress->hide();
+  // What the player typed or clicked just before the end is dropped too, not left for the box
+  // that follows.
+  QCoreApplication::processEvents();
+  if (fault) {
+    try {
+      std::rethrow_exception(fault);
+    } catch (const std::exception& e) {
+      throw WorkFailed(e.what());
+    } catch (...) {
+      throw WorkFailed("不明な例外");
     }
   }
-  // A cancelled search stops within a fifth of a second of the flag.
-  thread->wait();
-  if (fault) std::rethrow_exception(fault);
-  return !cancelled;
+  return end;
 }
 
 }  // namespace rirezur2

@@ -1,8 +1,8 @@
 #pragma once
 
 // The host's waiting in Qt: a piece of work on a thread of its own while the window keeps
-// drawing, with a modal progress dialog and キャンセル once it has taken half a second. The hint
-// is the one thing that waits so; the dialog speaks of its search.
+// drawing, with a progress dialog and キャンセル once it has taken half a second. The hint is the
+// one thing that waits so; the dialog speaks of its search.
 
 #include <QWidget>
 
@@ -15,12 +15,24 @@ namespace rirezur2 {
 // How long the work runs before the progress dialog shows.
 inline constexpr std::chrono::milliseconds kWaitBeforeProgress{500};
 
-// Runs `work` on another thread and returns when it has ended; the window's own events (drawing,
-// timers) go on meanwhile, the player's input waits. After kWaitBeforeProgress a modal dialog over
-// `parent`, objectName "WaitDialog", offers キャンセル: it sets the flag that `work` watches,
-// and once the work has stopped the call returns false. An exception thrown by the work is thrown
-// again here.
-bool RunWithProgress(QWidget* parent,
-                     const std::function<void(const std::atomic<bool>& cancel)>& work);
+// How a wait ended.
+enum class WaitEnd {
+  Finished,   // the work ran to its end
+  Cancelled,  // the player chose キャンセル (or Escape), and the work has stopped
+  Closed,     // the player closed `parent`'s window, and the work has stopped
+};
+
+// Runs `work` on another thread and returns when it has ended. The window's own events (drawing,
+// timers) go on meanwhile; the player's input to anything but the progress dialog is dropped, not
+// held back for later, so that a key pressed during the wait cannot answer the box that follows
+// it. A close of `parent`'s window is held back: it sets the flag that `work` watches, and the
+// call returns Closed once the work has stopped. After kWaitBeforeProgress a dialog over
+// `parent`, objectName "WaitDialog", offers キャンセル: it sets the flag, and once the work has
+// stopped the call returns Cancelled.
+// Throws WorkFailed (core/host.h) when the work threw, whatever it threw, or when no thread could
+// be started for it (then at once). Whichever way the call ends, by a throw from here included,
+// the thread has been told to stop and has ended.
+WaitEnd RunWithProgress(QWidget* parent,
+                        const std::function<void(const std::atomic<bool>& cancel)>& work);
 
 }  // namespace rirezur2

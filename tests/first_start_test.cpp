@@ -1,0 +1,198 @@
+// The first start of the real program, many times over, as a new player meets it: a program
+// folder the player cannot write, an empty folder of the player's own, the whole program held to
+// one core (where the reader thread of the start-up and Qt's set-up take turns and any race
+// between them shows), offscreen. Every run must copy the six files, start Qt on the main thread
+// (Qt warns when the application object is made on another thread than the one that made the
+// first Qt object, and such a window then never answers), and answer a click: a plugin that Qt
+// loads into the program (tests/first_start_probe) clicks ＮＥＸＴ once the window shows, waits
+// for the stage number to change and ends the program.
+//
+// Root may write any folder, so a run as root becomes the user nobody.
+//
+// RIREZUR2_FIRST_STARTS sets the number of runs (default 20).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "storage/data_files.h"
+#include "tests/test_support.h"
+
+namespace rirezur2 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DataFolder;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+constexpr int kCannotStart = 90;
+
+int Runs() {
+  const char* text = std::getenv("RIREZUR2_FIRST_STARTS");
+  return text != nullptr ? std::atoi(text) : 20;
+}
+
+// The first core this process may run on.
+int FirstCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) return cpu;
+  }
+  return 0;
+}
+
+struct GameRun {
+  int status = -1;  // the exit status, 128 + the signal, or -1 when it had to be killed
+  std::string output;
+};
+
+// Starts `program` with `environment` on one core as the player, and gathers what it writes;
+// kills it after 30 seconds.
+GameRun Start(const std::string& program, const std::vector<std::string>& environment, int core) {
+  GameRun run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(kCannotStart);
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0))
+      _exit(kCannotStart);
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, env.data());
+    _exit(kCannotStart);
+  }
+  close(pipeEnds[1]);
+  pollfd watch{pipeEnds[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool killed = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(child, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!killed) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// Gives the folder's owner the right to write it again when the test ends, so that it can be
+// removed.
+class WritableAgain {
+ public:
+  explicit WritableAgain(fs::path folder) : folder_(std::move(folder)) {}
+  ~WritableAgain() { fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add); }
+  WritableAgain(const WritableAgain&) = delete;
+  WritableAgain& operator=(const WritableAgain&) = delete;
+
+ private:
+  fs::path folder_;
+};
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return std::string(name) + "=" + (value != nullptr ? value : "");
+}
+
+// Makes `path` the player's: nobody's when the runs are nobody's.
+void GiveToPlayer(const fs::path& path) {
+  if (geteuid() == 0 && chown(path.c_str(), kNobody, kNoGroup) != 0)
+    ADD_FAILURE() << "cannot give " << path << " to nobody";
+}
+
+TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
+  // The program's folder: the game and the six shipped files, read-only for the player.
+  DataFolder program, players;
+  program.WriteShipped();
+  const fs::path game = fs::path(program.Path()) / "rirezur2";
+  fs::copy_file(RIREZUR2_GAME, game);
+  fs::permissions(game, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const auto shipped = program.ReadAll();
+  const WritableAgain writable(program.Path());
+  fs::permissions(program.Path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  const fs::path runtime = fs::path(players.Path()) / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  GiveToPlayer(runtime);
+
+  const int core = FirstCore();
+  const int runs = Runs();
+  for (int i = 0; i < runs; ++i) {
+    const fs::path home = fs::path(players.Path()) / ("player" + std::to_string(i));
+    fs::create_directory(home);
+    GiveToPlayer(home);
+    const std::vector<std::string> environment = {
+        "HOME=" + home.string(),
+        "XDG_RUNTIME_DIR=" + runtime.string(),
+        "LANG=C.UTF-8",
+        "QT_QPA_PLATFORM=offscreen",
+        std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
+        "QT_QPA_GENERIC_PLUGINS=rirezur2firststartprobe",
+        Environment("ASAN_OPTIONS"),
+        Environment("LSAN_OPTIONS"),
+        Environment("UBSAN_OPTIONS"),
+    };
+    const GameRun run = Start(game.string(), environment, core);
+    if (run.status == kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
+    EXPECT_EQ(run.status, 0) << "run " << i << (run.status < 0 ? ": frozen, killed" : "") << "\n"
+                             << run.output;
+    EXPECT_NE(run.output.find("first start probe: the window answered (1, then 2)"),
+              std::string::npos)
+        << "run " << i << "\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("main() thread"), std::string::npos) << "run " << i << "\n"
+                                                                   << run.output;
+    EXPECT_EQ(run.output.find("Must be called from the main thread"), std::string::npos)
+        << "run " << i << "\n"
+        << run.output;
+    const fs::path own = home / ".local" / "share" / "rirezur2";
+    for (std::size_t f = 0; f < shipped.size(); ++f) {
+      EXPECT_EQ(ReadWholeFile((own / testing::kDataFileNames[f]).string()), shipped[f])
+          << "run " << i << ": " << testing::kDataFileNames[f];
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(program.ReadAll(), shipped);
+}
+
+}  // namespace
+}  // namespace rirezur2
