@@ -107,6 +107,17 @@ bool ReadNumber(const std::string& path, std::uint64_t& value) {
   return static_cast<bool>(file >> value);
 }
 
+// Whether `name` is one of the comma-separated names of `list`.
+bool IsInList(std::string_view list, std::string_view name) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (list.substr(0, comma) == name) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root) {
@@ -130,7 +141,7 @@ std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::str
     if (group.empty() || group.front() != '/') continue;
     if (line.substr(0, first) == "0" && controllers.empty()) {
       groups.push_back({{root, "memory.max", "memory.current"}, group});
-    } else if (("," + std::string(controllers) + ",").find(",memory,") != std::string::npos) {
+    } else if (IsInList(controllers, "memory")) {
       groups.push_back(
           {{root + "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"}, group});
     }

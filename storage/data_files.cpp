@@ -203,27 +203,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxDataFileBytes) {
-    // The size first, so that the buffer is not the limit's size for every file; the read goes on
-    // past it in case the file grew meanwhile, but never past the limit.
-    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t filled = 0;
+    // Read a chunk at a time up to one byte past the limit, so that a file that grew since it was
+    // looked at is still refused when it is too large.
+    constexpr std::size_t kLimit = static_cast<std::size_t>(kMaxDataFileBytes);
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[64 * 1024];
     bool failed = false;
-    for (;;) {
-      if (filled == content.size()) {
-        if (content.size() > static_cast<std::size_t>(kMaxDataFileBytes)) break;
-        content.resize(std::min<std::size_t>(content.size() * 2,
-                                             static_cast<std::size_t>(kMaxDataFileBytes) + 1));
-      }
-      const ssize_t n = read(fd, content.data() + filled, content.size() - filled);
+    while (content.size() <= kLimit) {
+      const std::size_t wanted = std::min(sizeof chunk, kLimit + 1 - content.size());
+      const ssize_t n = read(fd, chunk, wanted);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failed = true;
       if (n <= 0) break;
-      filled += static_cast<std::size_t>(n);
+      content.append(chunk, static_cast<std::size_t>(n));
     }
-    if (!failed && filled <= static_cast<std::size_t>(kMaxDataFileBytes)) {
-      content.resize(filled);
-      bytes = std::move(content);
-    }
+    if (!failed && content.size() <= kLimit) bytes = std::move(content);
   }
   close(fd);
   return bytes;
