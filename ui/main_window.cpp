@@ -240,6 +240,7 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   client_->setPalette(palette);
   client_->setAutoFillBackground(true);
   setCentralWidget(client_);
+  client_->installEventFilter(this);
 
   BuildBoard();
   BuildPanels();
@@ -254,6 +255,7 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
 MainWindow::~MainWindow() {
   // The controls go before the window does, and their focus and events with them.
   disconnect(focusChanged_);
+  client_->removeEventFilter(this);
   for (QWidget* control : client_->findChildren<QWidget*>()) control->removeEventFilter(this);
 }
 
@@ -261,6 +263,8 @@ ClickableLabel* MainWindow::MakeLabel(const char* name, const LabelState& state)
   auto* label = new ClickableLabel(client_);
   label->setObjectName(QString::fromUtf8(name));
   label->setGeometry(PxRect(state.place));
+  // A mouse press anywhere hides the keyboard's focus frames.
+  label->installEventFilter(this);
   return label;
 }
 
@@ -275,7 +279,6 @@ void MainWindow::BuildBoard() {
     image->setScaledContents(true);
     // Only the square under the cursor is the board's Tab stop (MirrorBoardMarks).
     image->setFocusPolicy(Qt::NoFocus);
-    image->installEventFilter(this);
     image->onClick = [this, k] {
       Dispatch([this, k] { input_.ClickSquare(k); });
       // The keys go on from the square clicked.
@@ -313,7 +316,6 @@ void MainWindow::BuildPanels() {
   for (const char* name : {"Label5", "Label6", "Label18", "Label19"}) {
     ClickableLabel* label = find(name);
     label->setFocusPolicy(Qt::TabFocus);
-    label->installEventFilter(this);
     sideLabels_.push_back(label);
   }
 
@@ -416,6 +418,10 @@ void MainWindow::Dispatch(const std::function<void()>& handler) {
   Mirror();
 }
 
+bool MainWindow::IsSquare(const QObject* object) const {
+  return object != nullptr && std::find(image1_.begin(), image1_.end(), object) != image1_.end();
+}
+
 bool MainWindow::HandleKey(QObject* watched, QKeyEvent* event) {
   if (!keyboardInUse_) {
     keyboardInUse_ = true;
@@ -460,8 +466,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) break;
-      if (std::find(image1_.begin(), image1_.end(), watched) == image1_.end()) break;
+      // Only the player's Tab counts, not Qt's moving the focus off a control it hides.
+      if (mirroring_ || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)) break;
+      if (!IsSquare(watched)) break;
       if (event->type() == QEvent::FocusIn) {
         Dispatch([this] { input_.BoardFocused(); });
       } else {
@@ -495,7 +502,8 @@ void MainWindow::MirrorLabel(ClickableLabel* widget, const LabelState& state, La
 }
 
 // Before the square's name is mirrored: its accessible name is made of the name and the picture.
-void MainWindow::MirrorPicture(int k) {
+// A square to be hidden is added to `toHide`, so that the focus can leave it first.
+void MainWindow::MirrorPicture(int k, std::vector<int>& toHide) {
   const PictureState& state = game_.form.Image1[k];
   const LabelState& name = game_.form.Label2[k];
   PictureState& shown = shown_.Image1[k];
@@ -507,7 +515,13 @@ void MainWindow::MirrorPicture(int k) {
                           ? PiecePicturePath(state.picture)
                           : QString());
   }
-  if (firstMirror_ || state.visible != shown.visible) image->setVisible(state.visible);
+  if (firstMirror_ || state.visible != shown.visible) {
+    if (state.visible) {
+      image->setVisible(true);
+    } else {
+      toHide.push_back(k);
+    }
+  }
   if (firstMirror_ || state.picture != shown.picture || name.caption != shownName.caption ||
       name.visible != shownName.visible) {
     const QString description = PieceDescription(state.picture);
@@ -520,7 +534,7 @@ void MainWindow::MirrorPicture(int k) {
 
 // After the squares' pictures: the cursor's frame, the hint's marks and the board's Tab stop,
 // which carries the keyboard's focus (and so a screen reader's) while the cursor shows.
-void MainWindow::MirrorBoardMarks() {
+void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
   const Form1State& f = game_.form;
   const bool marksChanged = firstMirror_ || f.HintMarks != shown_.HintMarks;
   for (int k = 0; k < kCellCount; ++k) {
@@ -533,12 +547,10 @@ void MainWindow::MirrorBoardMarks() {
 
   const int stop = CursorSquare(f, game_.model);
   if (stop != boardStop_) {
-    QWidget* focus = focusWidget();
-    const bool boardHasFocus = std::find(image1_.begin(), image1_.end(), focus) != image1_.end();
     if (boardStop_ != kNoCell) image1_[boardStop_]->setFocusPolicy(Qt::NoFocus);
     if (stop != kNoCell) image1_[stop]->setFocusPolicy(Qt::TabFocus);
     boardStop_ = stop;
-    if (boardHasFocus && stop != kNoCell) image1_[stop]->setFocus(Qt::OtherFocusReason);
+    if (boardHadFocus && stop != kNoCell) image1_[stop]->setFocus(Qt::OtherFocusReason);
   }
   if (f.Cursor.shown && (!shown_.Cursor.shown || f.Cursor.cell != shown_.Cursor.cell))
     image1_[f.Cursor.cell]->setFocus(Qt::OtherFocusReason);
@@ -550,11 +562,16 @@ void MainWindow::Mirror() {
   const Form1State& f = game_.form;
   for (const MirroredLabel& label : labels_)
     MirrorLabel(label.widget, f.*label.member, shown_.*label.member);
+  mirroring_ = true;
+  const bool boardHadFocus = IsSquare(focusWidget());
+  std::vector<int> toHide;
   for (int k = 0; k < kCellCount; ++k) {
-    MirrorPicture(k);
+    MirrorPicture(k, toHide);
     MirrorLabel(label2_[k], f.Label2[k], shown_.Label2[k]);
   }
-  MirrorBoardMarks();
+  MirrorBoardMarks(boardHadFocus);
+  for (int k : toHide) image1_[k]->setVisible(false);
+  mirroring_ = false;
   for (int i = 0; i < kSolutionListSize; ++i)
     MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
   if (firstMirror_ || f.Image2.visible != shown_.Image2.visible)

@@ -95,8 +95,9 @@ class MainWindow : public QMainWindow {
   void BuildPanels();
   void BuildMenus();
   void MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown);
-  void MirrorPicture(int k);
-  void MirrorBoardMarks();
+  void MirrorPicture(int k, std::vector<int>& toHide);
+  void MirrorBoardMarks(bool boardHadFocus);
+  bool IsSquare(const QObject* object) const;
   void SetTabOrder();
   // A key of the game's table; false for any other key, which goes on as Qt routes it.
   bool HandleKey(QObject* watched, QKeyEvent* event);
@@ -110,6 +111,7 @@ class MainWindow : public QMainWindow {
   bool ended_ = false;
   // A key was pressed since the last mouse press: the focus shows.
   bool keyboardInUse_ = false;
+  bool mirroring_ = false;
   QMetaObject::Connection focusChanged_;
 
   QWidget* client_ = nullptr;
