@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -132,6 +133,11 @@ TEST_F(KeysWindow, StagesOfBothModesAreSolvedByKeysAloneAndRecorded) {
   ASSERT_EQ(Stage(), 61);
   SolveByHints();
   EXPECT_EQ(game.model.Solved, 1);
+  // The clear messages read as they show.
+  for (const char* label : {"Label21", "Label22", "Label23"}) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Widget(label))->text(QAccessible::Name),
+              Text(label));
+  }
   EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
 
   // Variant stage 40, by the menus' own keys: the mode dialog, then ＢＡＣＫ's key from stage 1.
@@ -189,6 +195,15 @@ TEST_F(KeysWindow, EveryKeyOfTheTableRunsItsCommand) {
     EXPECT_EQ(Text("Label20"), "");  // shown afresh
     EXPECT_FALSE(Cursor().shown);
   }
+  // Held down, Space clicks once: B, which cannot jump, says so once.
+  MoveCursorTo(CellIndexOf(3, 3));
+  Key(Qt::Key_Space);
+  ASSERT_EQ(boxes.size(), 1u);
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+  QApplication::sendEvent(window->focusWidget(), &held);
+  EXPECT_EQ(boxes.size(), 1u);
+  boxes.clear();
+
   Key(Qt::Key_PageUp);
   EXPECT_EQ(Text("Label1"), " 120");
   Key(Qt::Key_PageDown);

@@ -430,6 +430,8 @@ bool MainWindow::HandleKey(QObject* watched, QKeyEvent* event) {
   const std::optional<Form1Key> key = BoundKey(*event);
   if (!key) return false;
   if (*key == Form1Key::Press) {
+    // A click a key: one press, however long it is held.
+    if (event->isAutoRepeat()) return true;
     const auto side = std::find(sideLabels_.begin(), sideLabels_.end(), watched);
     if (side != sideLabels_.end()) {
       if ((*side)->onClick) (*side)->onClick();
