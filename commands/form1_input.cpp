@@ -2,6 +2,23 @@
 
 namespace rirezur2 {
 
+namespace {
+
+CursorDirection DirectionOf(Form1Key arrow) {
+  switch (arrow) {
+    case Form1Key::Left:
+      return CursorDirection::Left;
+    case Form1Key::Right:
+      return CursorDirection::Right;
+    case Form1Key::Up:
+      return CursorDirection::Up;
+    default:
+      return CursorDirection::Down;
+  }
+}
+
+}  // namespace
+
 Form1Input::Form1Input(Game& game, StageEditor& editor, Form1Commands& commands)
     : game_(game), editor_(editor), commands_(commands) {}
 
@@ -10,16 +27,10 @@ void Form1Input::Key(Form1Key key) {
   const GameModel& m = game_.model;
   switch (key) {
     case Form1Key::Left:
-      MoveCursor(f, m, CursorDirection::Left);
-      return;
     case Form1Key::Right:
-      MoveCursor(f, m, CursorDirection::Right);
-      return;
     case Form1Key::Up:
-      MoveCursor(f, m, CursorDirection::Up);
-      return;
     case Form1Key::Down:
-      MoveCursor(f, m, CursorDirection::Down);
+      MoveCursor(f, m, DirectionOf(key));
       return;
     case Form1Key::Press:
       if (!f.Cursor.shown || CursorSquare(f, m) != f.Cursor.cell) {

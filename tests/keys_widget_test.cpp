@@ -178,22 +178,22 @@ TEST_F(KeysWindow, EveryKeyOfTheTableRunsItsCommand) {
     Key(Qt::Key_Space);
     ASSERT_EQ(game.model.JumpCount, 1);
   };
-  for (const auto& [key, modifiers] :
-       {std::pair{Qt::Key_Backspace, Qt::KeyboardModifiers(Qt::NoModifier)},
-        std::pair{Qt::Key_Z, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+  // １手戻し shows the jumps left; やり直し shows the stage afresh, with no count and no cursor.
+  struct TakeBack {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* counter;
+  };
+  const TakeBack takeBacks[] = {{Qt::Key_Backspace, Qt::NoModifier, "0"},
+                                {Qt::Key_Z, Qt::ControlModifier, "0"},
+                                {Qt::Key_F5, Qt::NoModifier, ""},
+                                {Qt::Key_R, Qt::ControlModifier, ""}};
+  for (const TakeBack& t : takeBacks) {
     jump();
-    Key(key, modifiers);
-    EXPECT_EQ(game.model.JumpCount, 0);
-    EXPECT_EQ(Text("Label20"), "0");
-  }
-  for (const auto& [key, modifiers] :
-       {std::pair{Qt::Key_F5, Qt::KeyboardModifiers(Qt::NoModifier)},
-        std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
-    jump();
-    Key(key, modifiers);
-    EXPECT_EQ(game.model.JumpCount, 0);
-    EXPECT_EQ(Text("Label20"), "");  // shown afresh
-    EXPECT_FALSE(Cursor().shown);
+    Key(t.key, t.modifiers);
+    EXPECT_EQ(game.model.JumpCount, 0) << t.key;
+    EXPECT_EQ(Text("Label20"), t.counter) << t.key;
+    EXPECT_EQ(Cursor().shown, *t.counter != '\0') << t.key;
   }
   // Held down, Space clicks once: B, which cannot jump, says so once.
   MoveCursorTo(CellIndexOf(3, 3));
