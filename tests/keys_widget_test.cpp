@@ -280,7 +280,12 @@ TEST_F(KeysWindow, TabGoesOverTheBoardAndTheSideLabelsWhichSpacePresses) {
 }
 
 TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNothing) {
+  // Opened while ＮＥＸＴ, which it hides, has the focus: the focus goes to the board's first cell.
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), Label("Label6"));
   Trigger("メニューエディタ");
+  EXPECT_EQ(QApplication::focusWidget(), Square(0));
   ASSERT_EQ(game.model.EditorActive, 1);
   const Form1State form = game.form;
   const int slot = Stage();

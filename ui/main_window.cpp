@@ -552,9 +552,13 @@ void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
     if (boardStop_ != kNoCell) image1_[boardStop_]->setFocusPolicy(Qt::NoFocus);
     if (stop != kNoCell) image1_[stop]->setFocusPolicy(Qt::TabFocus);
     boardStop_ = stop;
-    if (boardHadFocus && stop != kNoCell) image1_[stop]->setFocus(Qt::OtherFocusReason);
   }
-  if (f.Cursor.shown && (!shown_.Cursor.shown || f.Cursor.cell != shown_.Cursor.cell))
+  // The board's focus, also one that Qt has just moved onto a square, is on its stop.
+  if ((boardHadFocus || IsSquare(focusWidget())) && stop != kNoCell &&
+      focusWidget() != image1_[stop])
+    image1_[stop]->setFocus(Qt::OtherFocusReason);
+  const bool onSquare = f.Cursor.cell >= 0 && f.Cursor.cell < kCellCount;
+  if (onSquare && f.Cursor.shown && (!shown_.Cursor.shown || f.Cursor.cell != shown_.Cursor.cell))
     image1_[f.Cursor.cell]->setFocus(Qt::OtherFocusReason);
   shown_.Cursor = f.Cursor;
   shown_.HintMarks = f.HintMarks;
@@ -562,10 +566,11 @@ void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
 
 void MainWindow::Mirror() {
   const Form1State& f = game_.form;
-  for (const MirroredLabel& label : labels_)
-    MirrorLabel(label.widget, f.*label.member, shown_.*label.member);
+  // Qt moves the focus off a control it hides; the board takes it back below.
   mirroring_ = true;
   const bool boardHadFocus = IsSquare(focusWidget());
+  for (const MirroredLabel& label : labels_)
+    MirrorLabel(label.widget, f.*label.member, shown_.*label.member);
   std::vector<int> toHide;
   for (int k = 0; k < kCellCount; ++k) {
     MirrorPicture(k, toHide);
@@ -573,7 +578,6 @@ void MainWindow::Mirror() {
   }
   MirrorBoardMarks(boardHadFocus);
   for (int k : toHide) image1_[k]->setVisible(false);
-  mirroring_ = false;
   for (int i = 0; i < kSolutionListSize; ++i)
     MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
   if (firstMirror_ || f.Image2.visible != shown_.Image2.visible)
@@ -587,6 +591,7 @@ void MainWindow::Mirror() {
   };
   mirrorButton(command1_, f.Command1, shown_.Command1);
   mirrorButton(command2_, f.Command2, shown_.Command2);
+  mirroring_ = false;
   const auto mirrorItem = [this](QAction* item, const MenuItemState& state, MenuItemState& shown) {
     if (firstMirror_ || state.enabled != shown.enabled) item->setEnabled(state.enabled);
     shown = state;
