@@ -79,6 +79,19 @@ std::string HintedMoveText(const HintQuestion& question,
   return text;
 }
 
+std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution) {
+  std::vector<int> squares;
+  if (solution.empty()) return squares;
+  squares.push_back(solution.front().from);
+  int landing = kNoCell;
+  for (const solver::Jump& jump : solution) {
+    if (landing != kNoCell && !GoesOnWithMove(jump.from, landing)) break;
+    squares.push_back(jump.to);
+    landing = jump.to;
+  }
+  return squares;
+}
+
 HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& result) {
   return HintTotals{question.movesMade + CountMoves(result.solution, question.position.lastLanding),
                     question.position.jumpsMade + static_cast<int>(result.solution.size())};
@@ -122,7 +135,10 @@ void Form1Commands::MenuHint() {
     return;
   }
   if (!answered || result.outcome == solver::Outcome::Cancelled) return;
-  game_.host().MessageBox(HintText(question, result), kProgramTitle);
+  game_.host().MessageBoxOver(HintText(question, result), kProgramTitle, kHintBoxArea);
+  // Once the box is closed the board shows the move it named.
+  if (result.outcome == solver::Outcome::Solved)
+    game_.form.HintMarks = HintedMoveSquares(result.solution);
 }
 
 }  // namespace rirezur2

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/game.h"
 #include "model/notation.h"
@@ -52,6 +53,14 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
 // The first move of a solution in the game's notation: "A-CE", or "続けて C-E" when it goes on
 // with the move under way. Empty for an empty solution.
 std::string HintedMoveText(const HintQuestion& question, const std::vector<solver::Jump>& solution);
+
+// The squares of a solution's first move: the piece, then each landing square in order (a square
+// may come twice). Empty for an empty solution.
+std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution);
+
+// Where the hint's message box goes: right of the board, over the records, so that the board and
+// the squares the hint names stay in sight.
+inline constexpr Place kHintBoxArea{9960, 0, 15240 - 9960, 10680};
 
 // The totals of the whole play if the player follows the hints: the moves and jumps made so far
 // and the best completion, counted as the records count them.

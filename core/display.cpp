@@ -8,6 +8,9 @@
 namespace rirezur2 {
 
 void Game::ShowStage() {
+  // A stage shown afresh has no cursor until the next key, and no hint on its squares.
+  form.Cursor = BoardCursorState{};
+  form.HintMarks.clear();
   ShowModeName();
   ShowStageNumber();
   ResetPlay();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 
@@ -61,6 +62,15 @@ struct Form1MenuState {
   bool operator==(const Form1MenuState&) const = default;
 };
 
+// The board cursor of the keyboard: the square it stands on and whether its frame is drawn. It
+// has no square until the first key after a stage is shown; a mouse click on a square moves it
+// there and hides the frame until the next key.
+struct BoardCursorState {
+  int cell = kNoCell;
+  bool shown = false;
+  bool operator==(const BoardCursorState&) const = default;
+};
+
 // The controls keep the names of the window's design; what each one shows:
 struct Form1State {
   std::array<PictureState, kCellCount> Image1;  // Image1(k): square k, the picture of what it holds
@@ -94,6 +104,12 @@ struct Form1State {
   ButtonState Command1;  // 登録: the editor registers its stage
   ButtonState Command2;  // 取消: the editor leaves its stage
   Form1MenuState Menu;
+
+  // What the keyboard and the hint draw on the squares, over their pictures: the cursor, and the
+  // squares of the move a hint gave (the piece, then each landing square in order) until anything
+  // else changes.
+  BoardCursorState Cursor;
+  std::vector<int> HintMarks;
 
   // Captions and visibility as the window shows them when it is created.
   static Form1State AtStart();

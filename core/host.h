@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/form1_state.h"
+
 namespace rirezur2 {
 
 // The modal dialogs, by the names of the window's design.
@@ -37,6 +39,13 @@ class Host {
   virtual ~Host() = default;
   // A modal box with an OK button only and no icon; returns when the player has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+  // The same box, placed over `area` of Form1's client area where it fits and always inside the
+  // window, so that the rest of the window stays in sight. A host without places shows it as any.
+  virtual void MessageBoxOver(const std::string& text, const std::string& title,
+                              const Place& area) {
+    (void)area;
+    MessageBox(text, title);
+  }
   virtual void Beep() = 0;
   // Shows the dialog modally; returns after it has closed: true when the player closed it with its
   // OK, false when the dialog was left otherwise (キャンセル, Escape, its close button).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the stage list and the hint in the real game, and times the hint
-# on the hardest shipped stages from their start: from the click on ヒント to its message box.
+# Takes the README's pictures of the stage list, the hint and play by keys in the real game, and
+# times the hint on the hardest shipped stages from their start: from the click on ヒント to its
+# message box.
 # The game runs under Xvfb on a copy of the shipped sets, so no record of yours is read or changed.
 #   scripts/hint-screenshots.sh [--display N]    (N: a display number that is free; default: any)
 set -euo pipefail
@@ -72,6 +73,11 @@ sleep 1
 import -window root -crop 1024x660+0+0 docs/hint.png
 xdotool key Return
 sleep 0.3
+# The hinted move marked on the board once its box is closed, and the keyboard's cursor, shown by
+# the first arrow key on A.
+xdotool key Down
+sleep 0.3
+import -window root -crop 1024x660+0+0 docs/keys.png
 
 # The list of the 120 normal stages, from the click to the dialog on the screen.
 xdotool mousemove --window "$main" 20 7 click 1
@@ -93,4 +99,4 @@ choose_variant_mode
 choose 60 1
 echo "variant stage 60: $(timed_hint) s"; xdotool key Return; sleep 0.3
 echo "game's resident memory after the hints: $(ps -o rss= -p "$(pgrep -P "$game_pid" rirezur2 || echo "$game_pid")" | awk '{printf "%d MiB", $1 / 1024}')"
-echo "docs/stage-list.png docs/hint.png"
+echo "docs/stage-list.png docs/hint.png docs/keys.png"

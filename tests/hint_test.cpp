@@ -89,7 +89,10 @@ class Hint : public testing::PlayFixture {
     host.Clear();
     commands.MenuHint();
     ExpectSamePlay(before, game.model);
-    EXPECT_EQ(window, game.form);
+    // Only the hint's marks show on the board.
+    Form1State unmarked = game.form;
+    unmarked.HintMarks = window.HintMarks;
+    EXPECT_EQ(window, unmarked);
     EXPECT_EQ(filesBefore, files.ReadAll());
     EXPECT_EQ(host.Count(HostEvent::Beep), 0);
     const std::vector<std::string> messages = host.Messages();

@@ -33,6 +33,7 @@
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
+#include "tests/real_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
@@ -41,99 +42,12 @@
 namespace rirezur2 {
 namespace {
 
+using testing::RealWindow;
+
 // Normal stage 1 of the shipped set: in row 3, A (shell-up) jumps over B (belly-up) onto C.
 constexpr int kA = CellIndexOf(2, 3);
 constexpr int kB = CellIndexOf(3, 3);
 constexpr int kC = CellIndexOf(4, 3);
-
-// A box or dialog as it was when it came up.
-struct Box {
-  std::string name;   // objectName: MessageBox, Form2 ...
-  std::string title;  // its caption
-  std::string text;   // a message box's text
-};
-
-class RealWindow : public ::testing::Test {
- protected:
-  RealWindow() : game(host, files), editor(game), commands(game, editor) {
-    // A test before may have ended the program, after which Qt runs no event loop, a modal box's
-    // included, until the application's own loop has run again.
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    QCoreApplication::exec();
-    files.WriteShipped();
-    window = std::make_unique<MainWindow>(game, editor, commands);
-    host.Attach(&game.model, window.get());
-    host.SetAnswer([this](QWidget& box) { Answer(box); });
-    game.Form1Load();
-    window->Mirror();
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-
-  // A click of the left button at the middle of `widget`, delivered to the window as the window
-  // system delivers it: the window finds the widget under the pointer.
-  void Click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    const QPoint at = widget->mapTo(window.get(), widget->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-  }
-  void Click(const char* name) { Click(Widget(name)); }
-  QWidget* Widget(const std::string& name) const {
-    auto* widget = window->findChild<QWidget*>(QString::fromStdString(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  QString Text(const std::string& label) const {
-    auto* widget = qobject_cast<QLabel*>(Widget(label));
-    return widget != nullptr ? widget->text() : QString();
-  }
-  static std::string Square(int k) { return "Image1(" + std::to_string(k) + ")"; }
-  static std::string Name(int k) { return "Label2(" + std::to_string(k) + ")"; }
-
-  void Trigger(const char* item) {
-    auto* action = window->findChild<QAction*>(QString::fromUtf8(item));
-    ASSERT_NE(action, nullptr) << item;
-    triggered.insert(item);
-    action->trigger();
-  }
-
-  // The next box gets `answer`; a box without an answer of its own is closed with OK or by its
-  // close button.
-  void ThenAnswer(std::function<void(QWidget&)> answer) { answers.push_back(std::move(answer)); }
-  void Answer(QWidget& box) {
-    auto* message = qobject_cast<QMessageBox*>(&box);
-    boxes.push_back({box.objectName().toStdString(), box.windowTitle().toStdString(),
-                     message != nullptr ? message->text().toStdString() : ""});
-    if (!answers.empty()) {
-      const auto answer = std::move(answers.front());
-      answers.pop_front();
-      answer(box);
-      return;
-    }
-    if (message != nullptr) {
-      message->button(QMessageBox::Ok)->click();
-    } else {
-      box.close();
-    }
-  }
-  // Answers a dialog by `fill`, then its OK.
-  static std::function<void(QWidget&)> Fill(std::function<void(QWidget&)> fill) {
-    return [fill](QWidget& dialog) {
-      fill(dialog);
-      dialog.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-    };
-  }
-
-  testing::MemoryFiles files;
-  QtHost host;
-  Game game;
-  StageEditor editor;
-  Form1Commands commands;
-  std::unique_ptr<MainWindow> window;
-  std::deque<std::function<void(QWidget&)>> answers;
-  std::vector<Box> boxes;
-  std::set<std::string> triggered;
-};
 
 TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
   // An empty square with nothing selected only beeps.

@@ -21,6 +21,8 @@ struct HostEvent {
   int exitStatus = 0;
   // What the window showed when a message box or dialog opened.
   Form1State windowThen;
+  // Message: the part of the window it was placed over; all zero for a box placed as any.
+  Place area;
 };
 
 class RecordingHost : public Host {
@@ -39,11 +41,15 @@ class RecordingHost : public Host {
   std::vector<HostEvent> events;
 
   void MessageBox(const std::string& text, const std::string& title) override {
-    events.push_back({HostEvent::Message, text, title, {}, 0, Snapshot()});
+    events.push_back({HostEvent::Message, text, title, {}, 0, Snapshot(), {}});
   }
-  void Beep() override { events.push_back({HostEvent::Beep, {}, {}, {}, 0, {}}); }
+  void MessageBoxOver(const std::string& text, const std::string& title,
+                      const Place& area) override {
+    events.push_back({HostEvent::Message, text, title, {}, 0, Snapshot(), area});
+  }
+  void Beep() override { events.push_back({HostEvent::Beep, {}, {}, {}, 0, {}, {}}); }
   bool ShowDialog(rirezur2::Dialog dialog) override {
-    events.push_back({HostEvent::Dialog, {}, {}, dialog, 0, Snapshot()});
+    events.push_back({HostEvent::Dialog, {}, {}, dialog, 0, Snapshot(), {}});
     if (answerDialog) return answerDialog(dialog);
     if (onDialog) onDialog(dialog);
     return true;
@@ -51,7 +57,7 @@ class RecordingHost : public Host {
   // The work runs at once on the caller's thread; what it throws comes out as WorkFailed, as
   // from every host.
   bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) override {
-    events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot()});
+    events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot(), {}});
     const std::atomic<bool> cancel{cancelWaits};
     try {
       work(cancel);
@@ -63,7 +69,7 @@ class RecordingHost : public Host {
     return !cancelWaits;
   }
   void Quit(int exitStatus) override {
-    events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}});
+    events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}, {}});
   }
 
   int Count(HostEvent::Kind kind) const {

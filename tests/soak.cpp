@@ -52,6 +52,7 @@
 
 #include "commands/dialog_logic.h"
 #include "commands/form1_commands.h"
+#include "commands/form1_input.h"
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
@@ -112,13 +113,15 @@ enum class Kind {
   KnownSolution,
   Hint,
   StageList,
+  Key,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click", "square",   "１手戻し", "やり直し",   "ＢＡＣＫ",       "ＮＥＸＴ", "難易度",
-    "最初の面",   "続きの面", "面を選択", "モード変更", "駒の変更",       "ルール",   "バージョン",
-    "面エディタ", "終了",     "登録",     "取消",       "known solution", "ヒント",   "面の一覧"};
+    "play click",     "square",     "１手戻し",   "やり直し", "ＢＡＣＫ",   "ＮＥＸＴ",
+    "難易度",         "最初の面",   "続きの面",   "面を選択", "モード変更", "駒の変更",
+    "ルール",         "バージョン", "面エディタ", "終了",     "登録",       "取消",
+    "known solution", "ヒント",     "面の一覧",   "key"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
@@ -401,7 +404,9 @@ class Soak {
     auto game = std::make_unique<Game>(host, files);
     StageEditor editor(*game);
     Form1Commands commands(*game, editor);
+    Form1Input input(*game, editor, commands);
     game_ = game.get();
+    input_ = &input;
     host_ = &host;
     host.answerDialog = [this](Dialog dialog) { return AnswerDialog(dialog); };
     // The hints search small budgets, to keep the runs many.
@@ -440,6 +445,7 @@ class Soak {
     CheckAgainstMemory(world_->folder.ReadAll(), {}, "at the end of the run");
     game_ = nullptr;
     host_ = nullptr;
+    input_ = nullptr;
   }
 
   // One event; true when it ended the program.
@@ -549,6 +555,18 @@ class Soak {
           chosenSlot_.reset();
           break;
         }
+        case Kind::Key: {
+          // The window's keys, their hint's marks kept or dropped as the window does.
+          constexpr Form1Key kKeys[] = {
+              Form1Key::Left, Form1Key::Right,   Form1Key::Up,   Form1Key::Down, Form1Key::Press,
+              Form1Key::Undo, Form1Key::Restart, Form1Key::Back, Form1Key::Next, Form1Key::Level};
+          const int key = Uniform(0, static_cast<int>(std::size(kKeys)) - 1);
+          what += " " + std::to_string(key);
+          const Form1State before = game_->form;
+          input_->Key(kKeys[key]);
+          AfterEvent(before, game_->form);
+          break;
+        }
         case Kind::kCount:
           break;
       }
@@ -637,6 +655,7 @@ class Soak {
       w(Kind::Quit, 0.7);
       w(Kind::Hint, 1.5);
       w(Kind::StageList, 1.5);
+      w(Kind::Key, 8);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
@@ -645,12 +664,15 @@ class Soak {
                           Kind::Quit, Kind::KnownSolution, Kind::Hint, Kind::StageList}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
+        // Keys take jumps back and change the stage as well; the other runs press them.
+        w(Kind::Key, 0);
       }
     } else {
       w(Kind::AnySquare, 40);
       w(Kind::Level, 8);
       w(Kind::Register, 3);
       w(Kind::Cancel, 2);
+      w(Kind::Key, 8);
       w(Kind::Editor, 0.5);
       w(Kind::Rules, 0.3);
       w(Kind::Version, 0.3);
@@ -950,6 +972,11 @@ class Soak {
     SOAK_REQUIRE(m.PieceSelected == 1 || jumps < kJumpLimit, "99 jumps with no piece selected");
     SOAK_REQUIRE(m.PieceSelected == 0 || (jumps >= 1 && m.TargetCount >= 1),
                  "a selection without a board of its own or a target");
+    SOAK_REQUIRE(!f.Cursor.shown || (f.Cursor.cell >= 0 && f.Cursor.cell < kCellCount &&
+                                     f.Image1[static_cast<std::size_t>(f.Cursor.cell)].visible),
+                 "the cursor shows on square " + std::to_string(f.Cursor.cell));
+    for (int k : f.HintMarks)
+      SOAK_REQUIRE(k >= 0 && k < kCellCount, "a hint's mark on square " + std::to_string(k));
 
     const Board start = BoardOf(m, 0);
     const auto pieces = [](const Board& board) {
@@ -1080,6 +1107,7 @@ class Soak {
   std::map<int, std::optional<std::vector<Jump>>> shippedSolutions_;
   Game* game_ = nullptr;
   RecordingHost* host_ = nullptr;
+  Form1Input* input_ = nullptr;
   std::deque<int> plan_;
   bool persistent_ = false;
   std::optional<std::string> answer_;

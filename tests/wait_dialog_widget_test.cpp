@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "tests/shown_wait_dialog.h"
 #include "tests/test_support.h"
 #include "ui/wait_dialog.h"
 
@@ -39,14 +40,7 @@ std::function<void(const std::atomic<bool>&)> UntilCancelled(bool& stopped) {
   };
 }
 
-QProgressDialog* ShownWaitDialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QProgressDialog*>(widget);
-    if (dialog != nullptr && dialog->objectName() == "WaitDialog" && dialog->isVisible())
-      return dialog;
-  }
-  return nullptr;
-}
+using testing::ShownWaitDialog;
 
 TEST(WaitWidget, QuickWorkShowsNoDialog) {
   bool sawDialog = false;

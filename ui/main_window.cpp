@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
@@ -48,6 +51,37 @@ void ClickableLabel::SetDrawing(const QString& path) {
   update();
 }
 
+namespace {
+
+// The keyboard's cursor and focus: dark blue stands out on the green square, the yellow selected
+// square and the window's peach alike. The hint's marks are orange, a second colour as plain.
+const QColor kCursorBlue(0, 0, 160);
+const QColor kHintOrange(255, 112, 0);
+constexpr int kFrameWidth = 3;
+
+void DrawFrames(QWidget* widget, QRect box, int frames) {
+  QPainter painter(widget);
+  const std::pair<int, QColor> bands[] = {{ClickableLabel::kHintFrame, kHintOrange},
+                                          {ClickableLabel::kCursorFrame, kCursorBlue}};
+  for (const auto& [frame, colour] : bands) {
+    if ((frames & frame) == 0) continue;
+    const int w = kFrameWidth;
+    painter.fillRect(box.left(), box.top(), box.width(), w, colour);
+    painter.fillRect(box.left(), box.bottom() + 1 - w, box.width(), w, colour);
+    painter.fillRect(box.left(), box.top() + w, w, box.height() - 2 * w, colour);
+    painter.fillRect(box.right() + 1 - w, box.top() + w, w, box.height() - 2 * w, colour);
+    box.adjust(w, w, -w, -w);
+  }
+}
+
+}  // namespace
+
+void ClickableLabel::SetFrames(int frames) {
+  if (frames == frames_) return;
+  frames_ = frames;
+  update();
+}
+
 void ClickableLabel::paintEvent(QPaintEvent* event) {
   // What is set here is painted at once; the update it asks for paints the same again.
   if (!fitted_) {
@@ -61,7 +95,10 @@ void ClickableLabel::paintEvent(QPaintEvent* event) {
     renderedSize_ = contentsRect().size();
     setPixmap(Drawing(drawing_, renderedSize_, renderedRatio_));
   }
+  // A caption stays readable over its frame; a drawing would cover it.
+  if (frames_ != kNoFrame && drawing_.isEmpty()) DrawFrames(this, contentsRect(), frames_);
   QLabel::paintEvent(event);
+  if (frames_ != kNoFrame && !drawing_.isEmpty()) DrawFrames(this, contentsRect(), frames_);
 }
 
 namespace {
@@ -115,6 +152,51 @@ const LabelLook kLabelLooks[] = {
     {"Label23", &Form1State::Label23, 18, false, kBlue, {}, true, false},
 };
 
+// The keys of the board and of the side labels. The menu items' keys (H ヒント, L 面の一覧,
+// Ctrl+Q quitting) are their actions' shortcuts, shown in the menus.
+struct KeyBinding {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  Form1Key command;
+};
+const KeyBinding kKeyBindings[] = {
+    {Qt::Key_Left, Qt::NoModifier, Form1Key::Left},
+    {Qt::Key_Right, Qt::NoModifier, Form1Key::Right},
+    {Qt::Key_Up, Qt::NoModifier, Form1Key::Up},
+    {Qt::Key_Down, Qt::NoModifier, Form1Key::Down},
+    {Qt::Key_Space, Qt::NoModifier, Form1Key::Press},
+    {Qt::Key_Return, Qt::NoModifier, Form1Key::Press},
+    {Qt::Key_Enter, Qt::NoModifier, Form1Key::Press},
+    {Qt::Key_Backspace, Qt::NoModifier, Form1Key::Undo},
+    {Qt::Key_Z, Qt::ControlModifier, Form1Key::Undo},
+    {Qt::Key_F5, Qt::NoModifier, Form1Key::Restart},
+    {Qt::Key_R, Qt::ControlModifier, Form1Key::Restart},
+    {Qt::Key_PageUp, Qt::NoModifier, Form1Key::Back},
+    {Qt::Key_PageDown, Qt::NoModifier, Form1Key::Next},
+    {Qt::Key_D, Qt::NoModifier, Form1Key::Level},
+};
+
+std::optional<Form1Key> BoundKey(const QKeyEvent& event) {
+  // The keypad's arrows and Enter are the same keys.
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  for (const KeyBinding& binding : kKeyBindings) {
+    if (binding.key == event.key() && binding.modifiers == modifiers) return binding.command;
+  }
+  return std::nullopt;
+}
+
+// What a screen reader hears of a square besides its name: a hint's mark, then its place.
+QString SquareDescription(int k, const std::vector<int>& hintMarks) {
+  QStringList parts;
+  for (std::size_t i = 0; i < hintMarks.size(); ++i) {
+    if (hintMarks[i] != k) continue;
+    parts << (i == 0 ? QStringLiteral("ヒント：動かす駒")
+                     : QStringLiteral("ヒント：%1 番目の行き先").arg(i));
+  }
+  parts << QStringLiteral("%1 行目 %2 列目").arg(RowOf(k)).arg(ColumnOf(k));
+  return parts.join(QStringLiteral("、"));
+}
+
 void Style(ClickableLabel* label, double points, bool italic, const QColor& text,
            std::optional<QColor> background, bool centred, bool border) {
   label->SetDesignFont(GameFont(points, italic));
@@ -143,7 +225,7 @@ void Style(ClickableLabel* label, double points, bool italic, const QColor& text
 }  // namespace
 
 MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
-    : game_(game), editor_(editor), commands_(commands) {
+    : game_(game), editor_(editor), commands_(commands), input_(game, editor, commands) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("RIREZUR2"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -159,19 +241,31 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   client_->setPalette(palette);
   client_->setAutoFillBackground(true);
   setCentralWidget(client_);
+  client_->installEventFilter(this);
 
   BuildBoard();
   BuildPanels();
   BuildMenus();
+  SetTabOrder();
+  focusChanged_ = connect(qApp, &QApplication::focusChanged, this, [this] { ShowFocusFrames(); });
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // The widgets take the control state at the first Mirror(), when the start-up has drawn its
   // stage, or when the window is first shown.
+}
+
+MainWindow::~MainWindow() {
+  // The controls go before the window does, and their focus and events with them.
+  disconnect(focusChanged_);
+  client_->removeEventFilter(this);
+  for (QWidget* control : client_->findChildren<QWidget*>()) control->removeEventFilter(this);
 }
 
 ClickableLabel* MainWindow::MakeLabel(const char* name, const LabelState& state) {
   auto* label = new ClickableLabel(client_);
   label->setObjectName(QString::fromUtf8(name));
   label->setGeometry(PxRect(state.place));
+  // A mouse press anywhere hides the keyboard's focus frames.
+  label->installEventFilter(this);
   return label;
 }
 
@@ -184,7 +278,14 @@ void MainWindow::BuildBoard() {
     image->setFrameShadow(QFrame::Plain);
     image->setLineWidth(1);
     image->setScaledContents(true);
-    image->onClick = [this, k] { Dispatch([this, k] { game_.Image1Click(k); }); };
+    // Only the square under the cursor is the board's Tab stop (MirrorBoardMarks).
+    image->setFocusPolicy(Qt::NoFocus);
+    image->onClick = [this, k] {
+      Dispatch([this, k] { input_.ClickSquare(k); });
+      // The keys go on from the square clicked.
+      if (boardStop_ != kNoCell && image1_[boardStop_]->isVisible())
+        image1_[boardStop_]->setFocus(Qt::MouseFocusReason);
+    };
     image1_[k] = image;
   }
   // The names lie over the squares; a click on a name is a click on its square.
@@ -212,6 +313,12 @@ void MainWindow::BuildPanels() {
   find("Label7")->onClick = [this] { Dispatch([this] { editor_.Label7Click(); }); };
   find("Label18")->onClick = [this] { Dispatch([this] { game_.Label18Click(); }); };
   find("Label19")->onClick = [this] { Dispatch([this] { game_.Label19Click(); }); };
+  // Reached with Tab, never by a click: a player who uses the mouse sees no focus.
+  for (const char* name : {"Label5", "Label6", "Label18", "Label19"}) {
+    ClickableLabel* label = find(name);
+    label->setFocusPolicy(Qt::TabFocus);
+    sideLabels_.push_back(label);
+  }
 
   for (int i = 0; i < kSolutionListSize; ++i) {
     ClickableLabel* label = MakeLabel(("Label17(" + std::to_string(i) + ")").c_str(), f.Label17[i]);
@@ -229,6 +336,8 @@ void MainWindow::BuildPanels() {
     button->setGeometry(PxRect(state.place));
     button->setFont(GameFont(12));
     button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
     return button;
   };
   command1_ = makeButton("Command1", f.Command1);
@@ -265,11 +374,15 @@ void MainWindow::BuildMenus() {
   menuChooseStage_ =
       item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
   menuStageList_ = item(puzzle, "メニュー一覧", "面の一覧", [this] { commands_.MenuStageList(); });
+  menuStageList_->setShortcut(QKeySequence(Qt::Key_L));
   menuHint_ = item(puzzle, "メニューヒント", "ヒント", [this] { commands_.MenuHint(); });
+  menuHint_->setShortcut(QKeySequence(Qt::Key_H));
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   // RAZOVUR２, not the game's name: the window's design spells the quit item so, on purpose, and
   // Widgets.TheMenuBarHasEveryItemWithItsCaption keeps it so.
-  item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] { commands_.MenuQuit(); });
+  item(puzzle, "メニュー終了", "RAZOVUR２　の終了", [this] {
+    commands_.MenuQuit();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* options = menu("メニューオプション", "オプション");
   menuMode_ = item(options, "メニューモード", "モード変更", [this] { commands_.MenuMode(); });
@@ -281,10 +394,24 @@ void MainWindow::BuildMenus() {
   item(help, "メニューバージョン", "バージョン情報", [this] { commands_.MenuVersion(); });
 }
 
+// Board, ＢＡＣＫ, ＮＥＸＴ, １手戻し, やり直し; in the editor, where those four are hidden, board,
+// 登録, 取消. Hidden controls are passed over.
+void MainWindow::SetTabOrder() {
+  std::vector<QWidget*> order(image1_.begin(), image1_.end());
+  order.insert(order.end(), sideLabels_.begin(), sideLabels_.end());
+  order.push_back(command1_);
+  order.push_back(command2_);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void MainWindow::Dispatch(const std::function<void()>& handler) {
   if (ended_) return;
+  // The hint's marks stay until an event changes anything else.
+  std::optional<Form1State> before;
+  if (!game_.form.HintMarks.empty()) before = game_.form;
   try {
     handler();
+    if (before) AfterEvent(*before, game_.form);
     Mirror();
   } catch (const ProgramEnded&) {
     ended_ = true;
@@ -305,6 +432,84 @@ void MainWindow::EndOnFault(const char* what) {
   game_.host().Quit(1);
 }
 
+bool MainWindow::IsSquare(const QObject* object) const {
+  return object != nullptr && std::find(image1_.begin(), image1_.end(), object) != image1_.end();
+}
+
+bool MainWindow::HandleKey(QObject* watched, QKeyEvent* event) {
+  if (!keyboardInUse_) {
+    keyboardInUse_ = true;
+    ShowFocusFrames();
+  }
+  const std::optional<Form1Key> key = BoundKey(*event);
+  if (!key) return false;
+  if (*key == Form1Key::Press) {
+    // A click a key: one press, however long it is held.
+    if (event->isAutoRepeat()) return true;
+    const auto side = std::find(sideLabels_.begin(), sideLabels_.end(), watched);
+    if (side != sideLabels_.end()) {
+      if ((*side)->onClick) (*side)->onClick();
+      return true;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+      if (event->key() == Qt::Key_Space) return false;  // the button's own press
+      button->click();
+      return true;
+    }
+  }
+  Dispatch([this, command = *key] { input_.Key(command); });
+  return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // A menu item's key is used before the control with the focus sees it.
+      if (!keyboardInUse_) {
+        keyboardInUse_ = true;
+        ShowFocusFrames();
+      }
+      break;
+    case QEvent::KeyPress:
+      if (HandleKey(watched, static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::MouseButtonPress:
+      if (keyboardInUse_) {
+        keyboardInUse_ = false;
+        ShowFocusFrames();
+      }
+      break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      // Only the player's Tab counts, not Qt's moving the focus off a control it hides.
+      if (mirroring_ || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)) break;
+      if (!IsSquare(watched)) break;
+      if (event->type() == QEvent::FocusIn) {
+        Dispatch([this] { input_.BoardFocused(); });
+      } else {
+        Dispatch([this] { input_.BoardLeft(); });
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // No control has the focus (a board without squares).
+  if (!HandleKey(this, event)) QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::ShowFocusFrames() {
+  for (ClickableLabel* label : sideLabels_) {
+    label->SetFrames(keyboardInUse_ && label->hasFocus() ? ClickableLabel::kCursorFrame
+                                                         : ClickableLabel::kNoFrame);
+  }
+}
+
 void MainWindow::MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown) {
   if (firstMirror_ || state.place != shown.place) widget->setGeometry(PxRect(state.place));
   if (firstMirror_ || state.caption != shown.caption) widget->SetCaption(Utf8(state.caption));
@@ -313,7 +518,8 @@ void MainWindow::MirrorLabel(ClickableLabel* widget, const LabelState& state, La
 }
 
 // Before the square's name is mirrored: its accessible name is made of the name and the picture.
-void MainWindow::MirrorPicture(int k) {
+// A square to be hidden is added to `toHide`, so that the focus can leave it first.
+void MainWindow::MirrorPicture(int k, std::vector<int>& toHide) {
   const PictureState& state = game_.form.Image1[k];
   const LabelState& name = game_.form.Label2[k];
   PictureState& shown = shown_.Image1[k];
@@ -325,7 +531,13 @@ void MainWindow::MirrorPicture(int k) {
                           ? PiecePicturePath(state.picture)
                           : QString());
   }
-  if (firstMirror_ || state.visible != shown.visible) image->setVisible(state.visible);
+  if (firstMirror_ || state.visible != shown.visible) {
+    if (state.visible) {
+      image->setVisible(true);
+    } else {
+      toHide.push_back(k);
+    }
+  }
   if (firstMirror_ || state.picture != shown.picture || name.caption != shownName.caption ||
       name.visible != shownName.visible) {
     const QString description = PieceDescription(state.picture);
@@ -336,14 +548,50 @@ void MainWindow::MirrorPicture(int k) {
   shown = state;
 }
 
+// After the squares' pictures: the cursor's frame, the hint's marks and the board's Tab stop,
+// which carries the keyboard's focus (and so a screen reader's) while the cursor shows.
+void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
+  const Form1State& f = game_.form;
+  const bool marksChanged = firstMirror_ || f.HintMarks != shown_.HintMarks;
+  for (int k = 0; k < kCellCount; ++k) {
+    const bool marked = std::find(f.HintMarks.begin(), f.HintMarks.end(), k) != f.HintMarks.end();
+    image1_[k]->SetFrames(
+        (marked ? ClickableLabel::kHintFrame : 0) |
+        (f.Cursor.shown && f.Cursor.cell == k ? ClickableLabel::kCursorFrame : 0));
+    if (marksChanged) image1_[k]->setAccessibleDescription(SquareDescription(k, f.HintMarks));
+  }
+
+  const int stop = CursorSquare(f, game_.model);
+  if (stop != boardStop_) {
+    if (boardStop_ != kNoCell) image1_[boardStop_]->setFocusPolicy(Qt::NoFocus);
+    if (stop != kNoCell) image1_[stop]->setFocusPolicy(Qt::TabFocus);
+    boardStop_ = stop;
+  }
+  // The board's focus, also one that Qt has just moved onto a square, is on its stop.
+  if ((boardHadFocus || IsSquare(focusWidget())) && stop != kNoCell &&
+      focusWidget() != image1_[stop])
+    image1_[stop]->setFocus(Qt::OtherFocusReason);
+  const bool onSquare = f.Cursor.cell >= 0 && f.Cursor.cell < kCellCount;
+  if (onSquare && f.Cursor.shown && (!shown_.Cursor.shown || f.Cursor.cell != shown_.Cursor.cell))
+    image1_[f.Cursor.cell]->setFocus(Qt::OtherFocusReason);
+  shown_.Cursor = f.Cursor;
+  shown_.HintMarks = f.HintMarks;
+}
+
 void MainWindow::Mirror() {
   const Form1State& f = game_.form;
+  // Qt moves the focus off a control it hides; the board takes it back below.
+  mirroring_ = true;
+  const bool boardHadFocus = IsSquare(focusWidget());
   for (const MirroredLabel& label : labels_)
     MirrorLabel(label.widget, f.*label.member, shown_.*label.member);
+  std::vector<int> toHide;
   for (int k = 0; k < kCellCount; ++k) {
-    MirrorPicture(k);
+    MirrorPicture(k, toHide);
     MirrorLabel(label2_[k], f.Label2[k], shown_.Label2[k]);
   }
+  MirrorBoardMarks(boardHadFocus);
+  for (int k : toHide) image1_[k]->setVisible(false);
   for (int i = 0; i < kSolutionListSize; ++i)
     MirrorLabel(label17_[i], f.Label17[i], shown_.Label17[i]);
   if (firstMirror_ || f.Image2.visible != shown_.Image2.visible)
@@ -357,6 +605,7 @@ void MainWindow::Mirror() {
   };
   mirrorButton(command1_, f.Command1, shown_.Command1);
   mirrorButton(command2_, f.Command2, shown_.Command2);
+  mirroring_ = false;
   const auto mirrorItem = [this](QAction* item, const MenuItemState& state, MenuItemState& shown) {
     if (firstMirror_ || state.enabled != shown.enabled) item->setEnabled(state.enabled);
     shown = state;
@@ -383,6 +632,15 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   // The icon's seven sizes are drawn once the window has painted, off the way to its first
   // picture.
   QTimer::singleShot(0, this, [this] { setWindowIcon(WindowIcon()); });
+}
+
+QRect MainWindow::OnScreen(const Place& area) const {
+  const QRect local = PxRect(area);
+  return QRect(client_->mapToGlobal(local.topLeft()), local.size());
+}
+
+QRect MainWindow::ClientOnScreen() const {
+  return QRect(client_->mapToGlobal(QPoint(0, 0)), client_->size());
 }
 
 WindowPlace MainWindow::FrameInTwips() const {

@@ -14,6 +14,7 @@
 
 #include "commands/dialog_logic.h"
 #include "commands/form1_commands.h"
+#include "commands/form1_input.h"
 #include "core/form1_state.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
@@ -36,6 +37,12 @@ class ClickableLabel : public QLabel {
   // The resource of the drawing the label shows stretched to its box; empty for none.
   void SetDrawing(const QString& path);
 
+  // The frames drawn inside the box, each kFrameWidth wide, from its edge inwards: a hint's mark,
+  // then the keyboard's cursor or focus. Under a caption, over a drawing.
+  enum Frame { kNoFrame = 0, kHintFrame = 1, kCursorFrame = 2 };
+  void SetFrames(int frames);
+  int Frames() const { return frames_; }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -46,6 +53,7 @@ class ClickableLabel : public QLabel {
   QFont designFont_;
   bool fitted_ = true;
   QString drawing_;
+  int frames_ = kNoFrame;
   // The pixel ratio and size the drawing was rendered for; a ratio of 0 when it is not.
   qreal renderedRatio_ = 0;
   QSize renderedSize_;
@@ -54,6 +62,7 @@ class ClickableLabel : public QLabel {
 class MainWindow : public QMainWindow {
  public:
   MainWindow(Game& game, StageEditor& editor, Form1Commands& commands);
+  ~MainWindow() override;
 
   // Copies the control state into the widgets; the window shows it at the latest when it is first
   // shown.
@@ -67,9 +76,14 @@ class MainWindow : public QMainWindow {
 
   // Form1's whole window, frame included, in twips (for the dialogs' placement).
   WindowPlace FrameInTwips() const;
+  // A part of the client area, in twips, and the whole client area, in screen pixels.
+  QRect OnScreen(const Place& area) const;
+  QRect ClientOnScreen() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct MirroredLabel {
@@ -82,14 +96,26 @@ class MainWindow : public QMainWindow {
   void BuildPanels();
   void BuildMenus();
   void MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown);
-  void MirrorPicture(int k);
   // Shows the fault, then ends the program with status 1.
   void EndOnFault(const char* what);
+  void MirrorPicture(int k, std::vector<int>& toHide);
+  void MirrorBoardMarks(bool boardHadFocus);
+  bool IsSquare(const QObject* object) const;
+  void SetTabOrder();
+  // A key of the game's table; false for any other key, which goes on as Qt routes it.
+  bool HandleKey(QObject* watched, QKeyEvent* event);
+  // The keyboard's focus frames of the side labels follow the focus while the keyboard is in use.
+  void ShowFocusFrames();
 
   Game& game_;
   StageEditor& editor_;
   Form1Commands& commands_;
+  Form1Input input_;
   bool ended_ = false;
+  // A key was pressed since the last mouse press: the focus shows.
+  bool keyboardInUse_ = false;
+  bool mirroring_ = false;
+  QMetaObject::Connection focusChanged_;
 
   QWidget* client_ = nullptr;
   std::array<ClickableLabel*, kCellCount> image1_{};
@@ -99,6 +125,10 @@ class MainWindow : public QMainWindow {
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
   std::vector<MirroredLabel> labels_;
+  // ＢＡＣＫ, ＮＥＸＴ, １手戻し and やり直し: Tab stops after the board, pressed with Space.
+  std::vector<ClickableLabel*> sideLabels_;
+  // The square that is the board's Tab stop: the one under the cursor.
+  int boardStop_ = kNoCell;
 
   // What the widgets show now, to touch only what changed.
   Form1State shown_;

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/qt_look.h"
@@ -11,13 +13,57 @@
 
 namespace rirezur2 {
 
+namespace {
+
+// The window manager's frame is not known before the box is shown; this much is kept free for it
+// at the window's right and bottom edges.
+constexpr int kFrameAllowance = 8;
+
+// A message box that moves itself, once its size is known, to where `place` says.
+class PlacedMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  std::function<QPoint(QSize)> place;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // sizes the box and centres it over the window
+    if (place) move(place(frameGeometry().size()));
+  }
+};
+
+// The top left corner of a box of `size` centred over `area`, moved where it must to lie within
+// `inside`; a box larger than `inside` keeps to its top left.
+QPoint CentredWithin(QSize size, const QRect& area, const QRect& inside) {
+  const int x = area.center().x() + 1 - size.width() / 2;
+  const int y = area.center().y() + 1 - size.height() / 2;
+  return QPoint(std::max(inside.left(), std::min(x, inside.right() + 1 - size.width())),
+                std::max(inside.top(), std::min(y, inside.bottom() + 1 - size.height())));
+}
+
+}  // namespace
+
 void QtHost::MessageBox(const std::string& text, const std::string& title) {
+  ShowMessageBox(text, title, nullptr);
+}
+
+void QtHost::MessageBoxOver(const std::string& text, const std::string& title, const Place& area) {
+  ShowMessageBox(text, title, &area);
+}
+
+void QtHost::ShowMessageBox(const std::string& text, const std::string& title, const Place* area) {
   if (window_ != nullptr) window_->Mirror();
   QString shown = Utf8(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QMessageBox box(QMessageBox::NoIcon, Utf8(title), shown, QMessageBox::Ok, window_);
+  PlacedMessageBox box(QMessageBox::NoIcon, Utf8(title), shown, QMessageBox::Ok, window_);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setTextFormat(Qt::PlainText);
+  if (area != nullptr && window_ != nullptr) {
+    const QRect over = window_->OnScreen(*area);
+    const QRect inside =
+        window_->ClientOnScreen().adjusted(0, 0, -kFrameAllowance, -kFrameAllowance);
+    box.place = [over, inside](QSize size) { return CentredWithin(size, over, inside); };
+  }
   AnswerOnceUp();
   box.exec();
 }

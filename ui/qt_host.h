@@ -25,6 +25,8 @@ class QtHost : public Host {
   }
 
   void MessageBox(const std::string& text, const std::string& title) override;
+  void MessageBoxOver(const std::string& text, const std::string& title,
+                      const Place& area) override;
   void Beep() override;
   bool ShowDialog(Dialog dialog) override;
   bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) override;
@@ -38,6 +40,8 @@ class QtHost : public Host {
   void SetAnswer(std::function<void(QWidget& box)> answer) { answer_ = std::move(answer); }
 
  private:
+  // A message box, placed as any when `area` is null.
+  void ShowMessageBox(const std::string& text, const std::string& title, const Place* area);
   // Has the answer, if there is one, given to the box that the caller is about to open.
   void AnswerOnceUp();
 

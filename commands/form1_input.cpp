@@ -1,0 +1,83 @@
+#include "commands/form1_input.h"
+
+namespace rirezur2 {
+
+namespace {
+
+CursorDirection DirectionOf(Form1Key arrow) {
+  switch (arrow) {
+    case Form1Key::Left:
+      return CursorDirection::Left;
+    case Form1Key::Right:
+      return CursorDirection::Right;
+    case Form1Key::Up:
+      return CursorDirection::Up;
+    default:
+      return CursorDirection::Down;
+  }
+}
+
+}  // namespace
+
+Form1Input::Form1Input(Game& game, StageEditor& editor, Form1Commands& commands)
+    : game_(game), editor_(editor), commands_(commands) {}
+
+void Form1Input::Key(Form1Key key) {
+  Form1State& f = game_.form;
+  const GameModel& m = game_.model;
+  switch (key) {
+    case Form1Key::Left:
+    case Form1Key::Right:
+    case Form1Key::Up:
+    case Form1Key::Down:
+      MoveCursor(f, m, DirectionOf(key));
+      return;
+    case Form1Key::Press:
+      if (!f.Cursor.shown || CursorSquare(f, m) != f.Cursor.cell) {
+        ShowCursor(f, m);
+        return;
+      }
+      game_.Image1Click(f.Cursor.cell);
+      return;
+    case Form1Key::Undo:
+      if (f.Label18.visible) game_.Label18Click();
+      return;
+    case Form1Key::Restart:
+      if (f.Label19.visible) game_.Label19Click();
+      return;
+    case Form1Key::Back:
+      if (f.Label5.visible) commands_.Label5Click();
+      return;
+    case Form1Key::Next:
+      if (f.Label6.visible) commands_.Label6Click();
+      return;
+    case Form1Key::Level:
+      editor_.Label7Click();  // only while the editor is open
+      return;
+  }
+}
+
+void Form1Input::ClickSquare(int k) {
+  if (k < 0 || k >= kCellCount) return;
+  game_.form.Cursor = BoardCursorState{k, false};
+  game_.Image1Click(k);
+}
+
+void Form1Input::BoardFocused() {
+  ShowCursor(game_.form, game_.model);
+}
+
+void Form1Input::BoardLeft() {
+  game_.form.Cursor.shown = false;
+}
+
+void AfterEvent(const Form1State& before, Form1State& after) {
+  if (after.HintMarks.empty() || after.HintMarks != before.HintMarks) return;
+  const BoardCursorState cursor = after.Cursor;
+  after.Cursor = before.Cursor;
+  const bool changed = after != before;
+  after.Cursor = cursor;
+  if (changed) after.HintMarks.clear();
+}
+
+}  // namespace rirezur2

@@ -1,0 +1,36 @@
+#pragma once
+
+// The board cursor of the keyboard, and where its keys move it. The cursor stands only on a square
+// that the board shows: never on a cell without a square, nor on one hidden. Left and Right go to
+// the next shown square of the same row; Up and Down to the nearest row that way that shows a
+// square, onto its square whose centre, as drawn, is nearest in x (the left one of two as near),
+// which serves the variant mode's shifted rows as well. At an edge the cursor stays.
+
+#include <array>
+
+#include "core/form1_state.h"
+#include "model/model.h"
+
+namespace rirezur2 {
+
+enum class CursorDirection { Left, Right, Up, Down };
+
+// The square one step from `from` in `direction` among the shown squares of `squares`, by their
+// visibility and places; `from` itself where there is none that way.
+int CursorStep(const std::array<PictureState, kCellCount>& squares, int from,
+               CursorDirection direction);
+
+// Where the cursor appears when it has no square: on the selected piece during play, else on the
+// first shown square in naming order (A). kNoCell on a board that shows no square.
+int CursorHome(const Form1State& form, const GameModel& model);
+
+// The square under the cursor, shown or not: its own, or its home while it has none.
+int CursorSquare(const Form1State& form, const GameModel& model);
+
+// Shows the cursor on the square under it; nothing on a board without a shown square.
+void ShowCursor(Form1State& form, const GameModel& model);
+
+// An arrow key: a hidden cursor is shown where it stands and does not move; a shown one steps.
+void MoveCursor(Form1State& form, const GameModel& model, CursorDirection direction);
+
+}  // namespace rirezur2
