@@ -29,8 +29,11 @@ class Form1Commands {
   void MenuEditor();             // メニューエディタ
   void MenuRules();              // メニュールール
   void MenuVersion();            // メニューバージョン
+  // 調べる: the editor's check of its stage by the solver (commands/stage_check.cpp).
+  void Command3Click();
 
-  // The distinct positions a hint may search besides its memory limit (no limit unless set).
+  // The distinct positions a hint or a check may search besides its memory limit (no limit
+  // unless set).
   void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
 
  private:

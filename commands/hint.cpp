@@ -1,6 +1,7 @@
 #include "commands/hint.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
@@ -98,15 +99,39 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
   return {};
 }
 
+std::optional<solver::Result> SolveInWait(Host& host, const HintQuestion& question,
+                                          std::uint64_t positionBudget) {
+  solver::Result result;
+  bool failed = false;
+  bool cancelled = false;
+  try {
+    cancelled = !host.Wait([&](const std::atomic<bool>& cancel) {
+      // Whatever the search throws stays on its own thread: memory it could not get, threads it
+      // could not start.
+      try {
+        result = SolveHint(question, positionBudget, &cancel);
+      } catch (...) {
+        failed = true;
+      }
+    });
+  } catch (const std::exception&) {
+    failed = true;  // the wait could not run the search at all
+  }
+  if (cancelled || (!failed && result.outcome == solver::Outcome::Cancelled)) return std::nullopt;
+  if (failed) {
+    solver::Result undecided;
+    undecided.outcome = solver::Outcome::BudgetExhausted;
+    return undecided;
+  }
+  return result;
+}
+
 void Form1Commands::MenuHint() {
   if (!game_.form.Menu.Hint.enabled) return;
   const HintQuestion question = AskHint(game_);
-  solver::Result result;
-  const bool answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
-    result = SolveHint(question, hintPositionBudget_, &cancel);
-  });
-  if (!answered || result.outcome == solver::Outcome::Cancelled) return;
-  game_.host().MessageBox(HintText(question, result), kProgramTitle);
+  const std::optional<solver::Result> result =
+      SolveInWait(game_.host(), question, hintPositionBudget_);
+  if (result) game_.host().MessageBox(HintText(question, *result), kProgramTitle);
 }
 
 }  // namespace rirezur2

@@ -90,12 +90,14 @@ class Widgets : public ::testing::Test {
                     .toImage());
     }
     for (const auto& [name, state] :
-         {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2}}) {
+         {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2},
+          std::pair{"Command3", &f.Command3}}) {
       auto* button = window->findChild<QPushButton*>(name);
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->geometry(), PxRect(state->place));
       EXPECT_EQ(button->text().toStdString(), state->caption);
       EXPECT_EQ(button->isVisible(), state->visible);
+      EXPECT_EQ(button->font(), GameFont(12));
     }
   }
 

@@ -17,16 +17,20 @@
 namespace rirezur2 {
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
+  const Qt::MouseButton button = event->button();
+  pressed_ = button == Qt::LeftButton || button == Qt::RightButton ? button : Qt::NoButton;
   QLabel::mousePressEvent(event);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click =
-      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
+  const bool click = pressed_ != Qt::NoButton && event->button() == pressed_ &&
+                     rect().contains(event->position().toPoint());
+  const Qt::MouseButton button = pressed_;
+  pressed_ = Qt::NoButton;
   QLabel::mouseReleaseEvent(event);
-  if (click && onClick) onClick();
+  if (!click) return;
+  const std::function<void()>& handler = button == Qt::LeftButton ? onClick : onRightClick;
+  if (handler) handler();
 }
 
 void ClickableLabel::SetDesignFont(const QFont& font) {
@@ -184,6 +188,7 @@ void MainWindow::BuildBoard() {
     image->setLineWidth(1);
     image->setScaledContents(true);
     image->onClick = [this, k] { Dispatch([this, k] { game_.Image1Click(k); }); };
+    image->onRightClick = [this, k] { Dispatch([this, k] { game_.Image1RightClick(k); }); };
     image1_[k] = image;
   }
   // The names lie over the squares; a click on a name is a click on its square.
@@ -236,6 +241,9 @@ void MainWindow::BuildPanels() {
           [this] { Dispatch([this] { editor_.Command1Click(); }); });
   connect(command2_, &QPushButton::clicked, this,
           [this] { Dispatch([this] { editor_.Command2Click(); }); });
+  command3_ = makeButton("Command3", f.Command3);
+  connect(command3_, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { commands_.Command3Click(); }); });
 }
 
 void MainWindow::BuildMenus() {
@@ -343,6 +351,7 @@ void MainWindow::Mirror() {
   };
   mirrorButton(command1_, f.Command1, shown_.Command1);
   mirrorButton(command2_, f.Command2, shown_.Command2);
+  mirrorButton(command3_, f.Command3, shown_.Command3);
   const auto mirrorItem = [this](QAction* item, const MenuItemState& state, MenuItemState& shown) {
     if (firstMirror_ || state.enabled != shown.enabled) item->setEnabled(state.enabled);
     shown = state;
