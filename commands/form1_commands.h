@@ -33,14 +33,15 @@ class Form1Commands {
   void MenuEditor();             // メニューエディタ
   void MenuRules();              // メニュールール
   void MenuVersion();            // メニューバージョン
+  // 調べる: the editor's check of its stage by the solver (commands/stage_check.cpp).
+  void Command3Click();
 
-  // The distinct positions a hint may search besides its memory limit (no limit unless set).
+  // The distinct positions a hint or a check may search besides its memory limit (no limit
+  // unless set).
   void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
 
-  // The search behind a hint: SolveHint, unless a test puts another in its place (one that
-  // throws, say). It runs away from the window's thread, through the host's Wait.
-  using HintSolver = std::function<solver::Result(
-      const HintQuestion& question, std::uint64_t positionBudget, const std::atomic<bool>* cancel)>;
+  // The search behind a hint and a check (SolveHint unless a test sets another); it runs away
+  // from the window's thread, through the host's Wait.
   void SetHintSolver(HintSolver solve) { hintSolver_ = std::move(solve); }
 
  private:

@@ -33,11 +33,16 @@ void Form1Input::Key(Form1Key key) {
       MoveCursor(f, m, DirectionOf(key));
       return;
     case Form1Key::Press:
+    case Form1Key::AltPress:
       if (!f.Cursor.shown || CursorSquare(f, m) != f.Cursor.cell) {
         ShowCursor(f, m);
         return;
       }
-      game_.Image1Click(f.Cursor.cell);
+      if (key == Form1Key::Press) {
+        game_.Image1Click(f.Cursor.cell);
+      } else {
+        game_.Image1RightClick(f.Cursor.cell);
+      }
       return;
     case Form1Key::Undo:
       if (f.Label18.visible) game_.Label18Click();
@@ -61,6 +66,12 @@ void Form1Input::ClickSquare(int k) {
   if (k < 0 || k >= kCellCount) return;
   game_.form.Cursor = BoardCursorState{k, false};
   game_.Image1Click(k);
+}
+
+void Form1Input::RightClickSquare(int k) {
+  if (k < 0 || k >= kCellCount) return;
+  game_.form.Cursor = BoardCursorState{k, false};
+  game_.Image1RightClick(k);
 }
 
 void Form1Input::BoardFocused() {

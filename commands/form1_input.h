@@ -13,16 +13,17 @@ namespace rirezur2 {
 
 // The keys' commands. The menu items' keys (ヒント, 面の一覧, quitting) are their items' own.
 enum class Form1Key {
-  Left,     // the board cursor, one square that way
-  Right,    //
-  Up,       //
-  Down,     //
-  Press,    // a click on the square under the cursor
-  Undo,     // １手戻し
-  Restart,  // やり直し
-  Back,     // ＢＡＣＫ
-  Next,     // ＮＥＸＴ
-  Level,    // 難易度, in the editor
+  Left,      // the board cursor, one square that way
+  Right,     //
+  Up,        //
+  Down,      //
+  Press,     // a click on the square under the cursor
+  AltPress,  // a right click on it: the editor's shell-up piece
+  Undo,      // １手戻し
+  Restart,   // やり直し
+  Back,      // ＢＡＣＫ
+  Next,      // ＮＥＸＴ
+  Level,     // 難易度, in the editor
 };
 
 class Form1Input {
@@ -33,8 +34,10 @@ class Form1Input {
   // cannot be made. Press while the cursor is hidden only shows it: nothing is clicked that the
   // player cannot see.
   void Key(Form1Key key);
-  // A mouse click on Image1(k): the cursor moves there and its frame goes until the next key.
+  // A mouse click on Image1(k), of the left or the right button: the cursor moves there and its
+  // frame goes until the next key.
   void ClickSquare(int k);
+  void RightClickSquare(int k);
   // The keyboard's focus came to the board from another control, or left it: the cursor's frame
   // shows, or goes, with it.
   void BoardFocused();

@@ -1,6 +1,7 @@
 #include "commands/hint.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
@@ -119,26 +120,35 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
   return {};
 }
 
-void Form1Commands::MenuHint() {
-  if (!game_.form.Menu.Hint.enabled) return;
-  const HintQuestion question = AskHint(game_);
+std::optional<solver::Result> SolveInWait(Host& host, const HintQuestion& question,
+                                          std::uint64_t positionBudget, const HintSolver& solve) {
   solver::Result result;
   bool answered = false;
   try {
-    answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
-      result = hintSolver_(question, hintPositionBudget_, &cancel);
+    answered = host.Wait([&](const std::atomic<bool>& cancel) {
+      result = solve(question, positionBudget, &cancel);
     });
   } catch (const WorkFailed&) {
     // Whatever stopped the search (memory it could not get, threads that would not start, a fault
-    // of its own), the position was not decided; play goes on.
-    game_.host().MessageBox(kUndecided, kProgramTitle);
-    return;
+    // of its own), the position was not decided.
+    solver::Result undecided;
+    undecided.outcome = solver::Outcome::BudgetExhausted;
+    return undecided;
   }
-  if (!answered || result.outcome == solver::Outcome::Cancelled) return;
-  game_.host().MessageBoxOver(HintText(question, result), kProgramTitle, kHintBoxArea);
+  if (!answered || result.outcome == solver::Outcome::Cancelled) return std::nullopt;
+  return result;
+}
+
+void Form1Commands::MenuHint() {
+  if (!game_.form.Menu.Hint.enabled) return;
+  const HintQuestion question = AskHint(game_);
+  const std::optional<solver::Result> result =
+      SolveInWait(game_.host(), question, hintPositionBudget_, hintSolver_);
+  if (!result) return;
+  game_.host().MessageBoxOver(HintText(question, *result), kProgramTitle, kHintBoxArea);
   // Once the box is closed the board shows the move it named.
-  if (result.outcome == solver::Outcome::Solved)
-    game_.form.HintMarks = HintedMoveSquares(result.solution);
+  if (result->outcome == solver::Outcome::Solved)
+    game_.form.HintMarks = HintedMoveSquares(result->solution);
 }
 
 }  // namespace rirezur2

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@
 
 namespace rirezur2 {
 
-// The position in play as the solver takes it, with what the message needs besides.
+// The position in play (or the editor's stage at its start) as the solver takes it, with what
+// the message needs besides.
 struct HintQuestion {
   solver::Stage stage;
   // The working board with a selected piece taken as not selected, the square where the last
@@ -46,6 +49,19 @@ HintQuestion AskHint(const Game& game);
 // lets through.
 solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
                          const std::atomic<bool>* cancel);
+
+// The search behind a hint or a check: SolveHint, unless a test puts another in its place (one
+// that throws, say).
+using HintSolver = std::function<solver::Result(
+    const HintQuestion& question, std::uint64_t positionBudget, const std::atomic<bool>* cancel)>;
+
+// `solve` run away from the window's thread through the host's wait, which holds back the
+// player's input and offers キャンセル when it takes long. Empty when the player cancelled. A
+// search that failed (memory it could not get, a thread that would not start) comes back
+// undecided, as if its memory limit had stopped it.
+std::optional<solver::Result> SolveInWait(Host& host, const HintQuestion& question,
+                                          std::uint64_t positionBudget,
+                                          const HintSolver& solve = SolveHint);
 
 // The message box's text for a result (its title is the program's); empty for a cancelled search.
 std::string HintText(const HintQuestion& question, const solver::Result& result);

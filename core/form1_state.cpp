@@ -40,6 +40,7 @@ Form1State Form1State::AtStart() {
   s.Label19 = Label(6720, 1680, 1215, 375, "やり直し");
   s.Command1 = ButtonState{"登録", false, Place{8160, 1200, 1095, 375}};
   s.Command2 = ButtonState{"取消", false, Place{8160, 1680, 1095, 375}};
+  s.Command3 = ButtonState{"調べる", false, Place{8160, 720, 1095, 375}};
 
   // Record panel.
   s.Label9 = Label(11400, 480, 1095, 375, "MOVE");

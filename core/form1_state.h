@@ -103,6 +103,7 @@ struct Form1State {
   PictureState Image2;   // the clear mark of a stage the player has solved; `picture` is unused
   ButtonState Command1;  // 登録: the editor registers its stage
   ButtonState Command2;  // 取消: the editor leaves its stage
+  ButtonState Command3;  // 調べる: the editor has the solver prove what its stage's best play is
   Form1MenuState Menu;
 
   // What the keyboard and the hint draw on the squares, over their pictures: the cursor, and the

@@ -14,11 +14,14 @@
 
 namespace rirezur2 {
 
+// The mouse button of a board click, or the key that stands for it.
+enum class ClickButton { Left, Right };
+
 // The stage editor takes board clicks while it is open.
 class SquareEditor {
  public:
   virtual ~SquareEditor() = default;
-  virtual void EditSquare() = 0;
+  virtual void EditSquare(ClickButton button) = 0;
 };
 
 class Game {
@@ -63,6 +66,8 @@ class Game {
 
   // ---- Cell clicks, selection and targets ----
   void Image1Click(int k);
+  // The right button on a square: only the editor has a use for it; in play it does nothing.
+  void Image1RightClick(int k);
   void SelectPiece();
   void PushBoard();
   void FindTargets();
@@ -97,6 +102,9 @@ class Game {
   void StopOnFault(const std::optional<FileFault>& fault);
 
  private:
+  // CellIndex, CellX and CellY of the square clicked.
+  void TakeClickedCell(int k);
+
   Host& host_;
   Persistence& persistence_;
   SquareEditor* squareEditor_ = nullptr;

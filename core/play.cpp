@@ -26,14 +26,18 @@ void CountedLoop(std::int32_t& v, int from, int to, int step, Body body) {
 
 // ---- Cell clicks -------------------------------------------------------------------------------
 
+void Game::TakeClickedCell(int k) {
+  model.CellIndex = k;
+  model.CellX = ColumnOf(k);
+  model.CellY = RowOf(k);
+}
+
 void Game::Image1Click(int k) {
   if (k < 0 || k >= kCellCount) return;
   GameModel& m = model;
-  m.CellIndex = k;
-  m.CellX = ColumnOf(k);
-  m.CellY = RowOf(k);
+  TakeClickedCell(k);
   if (m.EditorActive == 1) {
-    if (squareEditor_ != nullptr) squareEditor_->EditSquare();
+    if (squareEditor_ != nullptr) squareEditor_->EditSquare(ClickButton::Left);
     return;
   }
   const std::int32_t c = m.Board(m.CellX, m.CellY);
@@ -55,6 +59,12 @@ void Game::Image1Click(int k) {
   CheckTarget();
   if (m.JumpOK == 1 && m.PieceSelected == 1) MakeJump();
   if (m.JumpCount == kJumpLimit) JumpLimit();
+}
+
+void Game::Image1RightClick(int k) {
+  if (k < 0 || k >= kCellCount || model.EditorActive != 1) return;
+  TakeClickedCell(k);
+  if (squareEditor_ != nullptr) squareEditor_->EditSquare(ClickButton::Right);
 }
 
 void Game::SelectPiece() {

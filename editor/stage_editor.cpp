@@ -53,14 +53,20 @@ void StageEditor::OpenEditor() {
   game_.ShowLevel();
   f.Command1.visible = true;
   f.Command2.visible = true;
+  f.Command3.visible = true;
   SetStageMenusEnabled(false);
 }
 
-void StageEditor::EditSquare() {
+void StageEditor::EditSquare(ClickButton button) {
   GameModel& m = game_.model;
   std::int32_t& cell = m.StageCells(m.CurrentStage, m.CellX, m.CellY);
-  std::int32_t c = cell + 1;
-  if (c > CellBellyUp) c = CellNone;
+  std::int32_t c;
+  if (button == ClickButton::Right) {
+    c = cell == CellShellUp ? CellEmpty : CellShellUp;
+  } else {
+    c = cell + 1;
+    if (c > CellBellyUp) c = CellNone;
+  }
   cell = c;
   PictureState& image = game_.form.Image1.at(static_cast<std::size_t>(m.CellIndex));
   image.picture = c == CellNone ? kPictureNoSquare : c;
@@ -112,6 +118,7 @@ void StageEditor::CloseEditorPanel() {
   }
   f.Command1.visible = false;
   f.Command2.visible = false;
+  f.Command3.visible = false;
   SetStageMenusEnabled(true);
 }
 

@@ -1,5 +1,5 @@
-// The stage editor: opening on the next free slot, cycling squares and the level, registering with
-// every file rewritten, cancelling, and the full set.
+// The stage editor: opening on the next free slot, the squares under either button, the level,
+// registering with every file rewritten, cancelling, and the full set.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,7 @@ TEST_F(Editor, OpensOnTheNextSlotWithTheBoardGreyAndThePlayControlsHidden) {
   }
   EXPECT_TRUE(f.Command1.visible);
   EXPECT_TRUE(f.Command2.visible);
+  EXPECT_TRUE(f.Command3.visible);
   // Untouched: the mode name, the stage frame and the result line.
   EXPECT_TRUE(f.Label24.visible);
   EXPECT_TRUE(f.Label4.visible);
@@ -102,6 +103,62 @@ TEST_F(Editor, ASquareCyclesThroughNoSquareEmptyAndBellyUp) {
   }
   EXPECT_EQ(pictures, (std::vector<int>{11, 1, 2, 11}));
   EXPECT_EQ(codes, (std::vector<int>{CellEmpty, CellBellyUp, CellNone}));
+  EXPECT_TRUE(host.events.empty());
+}
+
+// Either button, from every code the editor makes, with either piece set: the pictures are the
+// turtles' whatever the set.
+TEST_F(Editor, EditSquareWithEitherButton) {
+  struct Case {
+    std::int32_t before;
+    ClickButton button;
+    std::int32_t after;
+    int picture;
+  };
+  const Case cases[] = {
+      {CellNone, ClickButton::Left, CellEmpty, 1},
+      {CellEmpty, ClickButton::Left, CellBellyUp, 2},
+      {CellBellyUp, ClickButton::Left, CellNone, kPictureNoSquare},
+      {CellShellUp, ClickButton::Left, CellNone, kPictureNoSquare},
+      {CellNone, ClickButton::Right, CellShellUp, 3},
+      {CellEmpty, ClickButton::Right, CellShellUp, 3},
+      {CellBellyUp, ClickButton::Right, CellShellUp, 3},
+      {CellShellUp, ClickButton::Right, CellEmpty, 1},
+  };
+  Start(5, 3);
+  for (const std::int32_t pieces : {kTurtles, kDiscs}) {
+    game.model.PieceSet = pieces;
+    commands.MenuEditor();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.before) + (c.button == ClickButton::Left ? " left" : " right") +
+                   ", piece set " + std::to_string(pieces));
+      game.model.StageCells(6, 3, 3) = c.before;
+      const auto cells = game.model.StageCells;
+      c.button == ClickButton::Left ? game.Image1Click(14) : game.Image1RightClick(14);
+      EXPECT_EQ(game.model.StageCells(6, 3, 3), c.after);
+      EXPECT_EQ(game.form.Image1[14].picture, c.picture);
+      EXPECT_TRUE(game.form.Image1[14].visible);
+      game.model.StageCells(6, 3, 3) = c.before;
+      EXPECT_TRUE(game.model.StageCells == cells);  // no other cell changed
+    }
+  }
+  EXPECT_TRUE(host.events.empty());
+}
+
+TEST_F(Editor, ARightClickInPlayOrOffTheBoardDoesNothing) {
+  Start(5, 3);
+  const GameModel before = game.model;
+  const Form1State window = game.form;
+  for (int k : {0, 1, 2, 3, -1, kCellCount}) game.Image1RightClick(k);
+  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.model.CellIndex, before.CellIndex);
+  EXPECT_TRUE(game.model.BoardHistory == before.BoardHistory);
+  EXPECT_EQ(game.form, window);
+  commands.MenuEditor();
+  const auto cells = game.model.StageCells;
+  game.Image1RightClick(-1);
+  game.Image1RightClick(kCellCount);
+  EXPECT_TRUE(game.model.StageCells == cells);
   EXPECT_TRUE(host.events.empty());
 }
 

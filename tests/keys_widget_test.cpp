@@ -307,6 +307,15 @@ TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNo
     if (k == 1) Key(Qt::Key_Space);
   }
   EXPECT_EQ(game.form.Image1[1].picture, CellBellyUp);
+  // Shift with Space or Return is the right button: a shell-up piece, then an empty square again.
+  MoveCursorTo(4);
+  Key(Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_EQ(game.model.StageCells(slot, 5, 1), CellShellUp);
+  EXPECT_EQ(game.form.Image1[4].picture, CellShellUp);
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(game.model.StageCells(slot, 5, 1), CellEmpty);
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  MoveCursorTo(3);
 
   QWidget* board = QApplication::focusWidget();
   EXPECT_EQ(board, Square(3));
@@ -316,6 +325,8 @@ TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNo
   Key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), Widget("Command2"));
   Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Widget("Command3"));
+  Key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), board);
   Key(Qt::Key_Tab);
   // 登録 by its key: the stage joins the set and is shown.
@@ -324,6 +335,7 @@ TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNo
   EXPECT_EQ(Stage(), slot);
   EXPECT_EQ(game.model.NormalStageCount, slot);
   EXPECT_EQ(game.model.StageCells(slot, 2, 1), CellBellyUp);
+  EXPECT_EQ(game.model.StageCells(slot, 5, 1), CellShellUp);
 }
 
 TEST_F(KeysWindow, KeysWaitWhileAHintSearches) {

@@ -51,7 +51,7 @@ constexpr int kC = CellIndexOf(4, 3);
 
 TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
   // An empty square with nothing selected only beeps.
-  Click(Square(kC).c_str());
+  Click(Square(kC));
   EXPECT_TRUE(boxes.empty());
 
   // B has nothing to jump over: the box shows it selected, then it is dropped. A click on a
@@ -61,7 +61,7 @@ TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
     pictureWhileUp = Widget(Square(kB))->accessibleName();
     qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok)->click();
   });
-  Click(Name(kB).c_str());
+  Click(Name(kB));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].name, "MessageBox");
   EXPECT_EQ(boxes[0].title, "RIREZUR2");
@@ -71,11 +71,11 @@ TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
   EXPECT_EQ(Text("Label20"), "0");
 
   // A onto C, C by its name: solved with the best record, which the files now hold.
-  Click(Square(kA).c_str());
+  Click(Square(kA));
   EXPECT_EQ(game.model.PieceSelected, 1);
   EXPECT_EQ(Widget(Square(kA))->accessibleName(),
             "A：" + PieceDescription(PictureOf(kTurtles, CellShellUpSelected)));
-  Click(Name(kC).c_str());
+  Click(Name(kC));
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(game.model.Solved, 1);
   EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
@@ -94,6 +94,52 @@ TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
   Click("Label19");
   EXPECT_EQ(Text("Label21"), "");
   EXPECT_EQ(Text("Label17(0)"), "A-C");  // the record stays
+}
+
+// In the editor the right button puts a shell-up piece down, 調べる asks the solver through the
+// real wait and tells its answer, and the editor stays open until 登録 stores the board.
+TEST_F(RealWindow, TheEditorTakesBothButtonsAndChecksItsStage) {
+  EXPECT_FALSE(Widget("Command3")->isVisible());
+  Trigger("メニューエディタ");
+  auto* check = qobject_cast<QPushButton*>(Widget("Command3"));
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(check->isVisible());
+  EXPECT_EQ(check->text(), "調べる");
+  const int slot = game.model.CurrentStage;
+  Click(Square(0), Qt::RightButton);  // shell-up
+  Click(Square(1));                   // empty, then belly-up
+  Click(Square(1));
+  Click(Square(2));  // empty
+  Click(Square(3), Qt::RightButton);
+  Click(Square(3), Qt::RightButton);  // shell-up, then empty
+  EXPECT_EQ(Widget(Square(0))->accessibleName(),
+            PieceDescription(PictureOf(kTurtles, CellShellUp)));
+  const std::vector<std::int32_t> composed = {CellShellUp, CellBellyUp, CellEmpty, CellEmpty};
+  const auto row = [this, slot] {
+    std::vector<std::int32_t> codes;
+    for (int x = 1; x <= 4; ++x) codes.push_back(game.model.StageCells(slot, x, 1));
+    return codes;
+  };
+  EXPECT_EQ(row(), composed);
+
+  Click("Command3");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].name, "MessageBox");
+  EXPECT_EQ(boxes[0].title, "RIREZUR2");
+  EXPECT_EQ(boxes[0].text, "この面は 1 手 1 ジャンプで解けます\n\n最初の一手：A-C");
+  EXPECT_EQ(game.model.EditorActive, 1);
+  EXPECT_TRUE(check->isVisible());
+  EXPECT_EQ(row(), composed);
+
+  Click("Command1");
+  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_FALSE(check->isVisible());
+  EXPECT_EQ(game.model.CurrentStage, slot);
+  EXPECT_EQ(row(), composed);
+  // In play the right button does nothing.
+  Click(Square(0), Qt::RightButton);
+  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {

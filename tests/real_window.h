@@ -62,14 +62,16 @@ class RealWindow : public ::testing::Test {
     }
   }
 
-  // A click of the left button at the middle of `widget`, delivered to the window as the window
-  // system delivers it: the window finds the widget under the pointer.
-  void Click(QWidget* widget) {
+  // A click at the middle of `widget`, delivered to the window as the window system delivers it:
+  // the window finds the widget under the pointer.
+  void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
     ASSERT_NE(widget, nullptr);
     const QPoint at = widget->mapTo(window.get(), widget->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, at);
   }
-  void Click(const char* name) { Click(Widget(name)); }
+  void Click(const std::string& name, Qt::MouseButton button = Qt::LeftButton) {
+    Click(Widget(name), button);
+  }
   QWidget* Widget(const std::string& name) const {
     auto* widget = window->findChild<QWidget*>(QString::fromStdString(name));
     EXPECT_NE(widget, nullptr) << name;

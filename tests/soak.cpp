@@ -2,11 +2,11 @@
 // start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
 // with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in
 // the dialogs (the stage list's choices among them), hints now and then followed or cancelled, and
-// the stage editor. The folders hold the shipped sets, random stages of the soak's
-// own with records as the game keeps them, or random stages with odd records that the readers
-// accept all the same (extreme and negative numbers, flags other than 0 and 1, odd texts, a stage
-// set file whose count differs from its BEST file's); they live on from run to run. After every
-// event it checks what the game promises:
+// the stage editor with both mouse buttons and its check. The folders hold the shipped sets, random
+// stages of the soak's own with records as the game keeps them, or random stages with odd records
+// that the readers accept all the same (extreme and negative numbers, flags other than 0 and 1, odd
+// texts, a stage set file whose count differs from its BEST file's); they live on from run to run.
+// After every event it checks what the game promises:
 //
 // - the pieces on every board of the history are those of the stage, on the same squares;
 //   JumpCount is 0..99 (at most 98 with no piece selected), and a selected code (4, 5) is on the
@@ -17,6 +17,8 @@
 // - a hint changes nothing, says one of its messages, and on a shipped stage at its start names
 //   the totals of the best record; 面の一覧 plays the chosen stage from its start, or changes
 //   nothing when it is left;
+// - the editor's check (調べる) changes and writes nothing, leaves the editor open and says what
+//   the solver says of the composed board; a right click in play does nothing;
 // - whenever a file on disk changed, it is what memory holds, the others agree with memory, and
 //   all load again; at the end of each run memory and disk agree, and the next start-up loads
 //   exactly what is on disk. (Agree: the same, but for the cleared flag that a solve sets without
@@ -57,6 +59,7 @@
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "storage/data_files.h"
+#include "tests/check_words.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
@@ -114,21 +117,23 @@ enum class Kind {
   Hint,
   StageList,
   Key,
+  RightSquare,
+  Check,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click",     "square",     "１手戻し",   "やり直し", "ＢＡＣＫ",   "ＮＥＸＴ",
-    "難易度",         "最初の面",   "続きの面",   "面を選択", "モード変更", "駒の変更",
-    "ルール",         "バージョン", "面エディタ", "終了",     "登録",       "取消",
-    "known solution", "ヒント",     "面の一覧",   "key"};
+    "play click",     "square",     "１手戻し",   "やり直し", "ＢＡＣＫ",    "ＮＥＸＴ",
+    "難易度",         "最初の面",   "続きの面",   "面を選択", "モード変更",  "駒の変更",
+    "ルール",         "バージョン", "面エディタ", "終了",     "登録",        "取消",
+    "known solution", "ヒント",     "面の一覧",   "key",      "right click", "調べる"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
        registered = 0;
   long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0,
        flagsAwaitingSave = 0, hintsSolvable = 0, hintsOther = 0, hintsCancelled = 0,
-       listChoices = 0, listLeft = 0;
+       listChoices = 0, listLeft = 0, checks = 0, checksCancelled = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -473,6 +478,21 @@ class Soak {
           if (k >= 0) game_->Image1Click(k);
           break;
         }
+        case Kind::RightSquare: {
+          const int k = AnyVisibleSquare();
+          what += " " + std::to_string(k);
+          const bool editing = m.EditorActive == 1;
+          const Form1State window = game_->form;
+          const auto history = m.BoardHistory;
+          if (k >= 0) game_->Image1RightClick(k);
+          SOAK_REQUIRE(editing || (game_->form == window && m.BoardHistory == history &&
+                                   m.JumpCount == jumpsBefore && m.PieceSelected == wasSelected),
+                       "a right click in play changed something");
+          break;
+        }
+        case Kind::Check:
+          what += CheckStage(commands);
+          break;
         case Kind::KnownSolution:
           for (const Jump& jump : *SolutionOf(m.CurrentStage)) {
             plan_.push_back(jump.from);
@@ -667,8 +687,11 @@ class Soak {
         // Keys take jumps back and change the stage as well; the other runs press them.
         w(Kind::Key, 0);
       }
+      w(Kind::RightSquare, 0.5);
     } else {
       w(Kind::AnySquare, 40);
+      w(Kind::RightSquare, 15);
+      w(Kind::Check, 2);
       w(Kind::Level, 8);
       w(Kind::Register, 3);
       w(Kind::Cancel, 2);
@@ -804,6 +827,32 @@ class Soak {
     return true;
   }
 
+  // The one message of a search that the player let run, since event `seen`; nothing when the
+  // command was not available (it must then neither search nor speak) or the player cancelled it
+  // (it must then say nothing). `what` names the command in a fault.
+  std::optional<std::string> AnswerOfSearch(std::size_t seen, bool available, bool cancelled,
+                                            const std::string& what) {
+    std::vector<std::string> messages;
+    int waits = 0;
+    for (std::size_t i = seen; i < host_->events.size(); ++i) {
+      const HostEvent& e = host_->events[i];
+      waits += e.kind == HostEvent::Wait;
+      if (e.kind == HostEvent::Message) messages.push_back(e.text);
+    }
+    if (!available) {
+      SOAK_REQUIRE(waits == 0 && messages.empty(), "a " + what + " searched where none can");
+      return std::nullopt;
+    }
+    SOAK_REQUIRE(waits == 1, "a " + what + " waited " + std::to_string(waits) + " times");
+    if (cancelled) {
+      SOAK_REQUIRE(messages.empty(), "a cancelled " + what + " said something");
+      return std::nullopt;
+    }
+    SOAK_REQUIRE(messages.size() == 1,
+                 "a " + what + " said " + std::to_string(messages.size()) + " things");
+    return messages.front();
+  }
+
   // A hint, cancelled now and then, and now and then followed: its move becomes the plan of the
   // next clicks. It must change nothing and say one of its messages. Returns what to log.
   std::string AskHint(Form1Commands& commands) {
@@ -822,26 +871,13 @@ class Soak {
                      m.PieceSelected == selected,
                  "a hint changed the play");
     SOAK_REQUIRE(Saved(m) == before, "a hint changed the records");
-    std::vector<std::string> messages;
-    int waits = 0;
-    for (std::size_t i = seen; i < host_->events.size(); ++i) {
-      const HostEvent& e = host_->events[i];
-      waits += e.kind == HostEvent::Wait;
-      if (e.kind == HostEvent::Message) messages.push_back(e.text);
-    }
-    if (!enabled) {
-      SOAK_REQUIRE(waits == 0 && messages.empty(), "a greyed hint searched");
-      return " (greyed)";
-    }
-    SOAK_REQUIRE(waits == 1, "a hint waited " + std::to_string(waits) + " times");
-    if (cancel) {
-      SOAK_REQUIRE(messages.empty(), "a cancelled hint said something");
+    const std::optional<std::string> answer = AnswerOfSearch(seen, enabled, cancel, "hint");
+    if (!answer) {
+      if (!enabled) return " (greyed)";
       stats_.hintsCancelled += 1;
       return " cancelled";
     }
-    SOAK_REQUIRE(messages.size() == 1,
-                 "a hint said " + std::to_string(messages.size()) + " things");
-    const std::string& text = messages.front();
+    const std::string& text = *answer;
     static const std::set<std::string> kOthers = {
         "もう解けています", "この局面は調べきれませんでした",
         TwoLines("この局面からは解けません", "１手戻しかやり直しをして下さい"),
@@ -899,6 +935,42 @@ class Soak {
     }
     stats_.hintsSolvable += 1;
     return ": " + text.substr(0, second);
+  }
+
+  // The editor's check, cancelled now and then: it changes and writes nothing, leaves the editor
+  // open, and says what the solver says of the composed board within the same budget. Returns
+  // what to log.
+  std::string CheckStage(Form1Commands& commands) {
+    GameModel& m = game_->model;
+    const bool editing = m.EditorActive == 1;
+    const bool cancel = Chance(15);
+    host_->cancelWaits = cancel;
+    const Saved before(m);
+    const auto cells = m.StageCells;
+    const std::int32_t level = m.StageLevel(m.CurrentStage);
+    const Form1State window = game_->form;
+    const std::size_t seen = host_->events.size();
+    const solver::Stage stage = solver::StageFromCodes(StageOf(m, m.CurrentStage), m.PlayMode);
+    commands.Command3Click();
+    host_->cancelWaits = false;
+    SOAK_REQUIRE(Saved(m) == before && m.StageCells == cells &&
+                     m.StageLevel(m.CurrentStage) == level && m.EditorActive == editing &&
+                     game_->form == window,
+                 "the check changed something");
+    SOAK_REQUIRE(world_->watch.Changed().empty(), "the check wrote a file");
+    const std::optional<std::string> answer = AnswerOfSearch(seen, editing, cancel, "check");
+    if (!answer) {
+      if (!editing) return " (no editor)";
+      stats_.checksCancelled += 1;
+      return " cancelled";
+    }
+    solver::Options options;
+    options.positionBudget = kSoakHintBudget;
+    const std::string expected = testing::CheckWordsOf(stage, solver::Solve(stage, options));
+    SOAK_REQUIRE(*answer == expected,
+                 "the check said " + *answer + " where the solver says " + expected);
+    stats_.checks += 1;
+    return ": " + expected.substr(0, expected.find('\r'));
   }
 
   void CheckHostEvents(bool quitExpected) {
@@ -1033,7 +1105,7 @@ class Soak {
                                 (m.PieceSelected == 1 && counter == std::to_string(jumps - 1)),
           "the jump counter shows \"" + counter + "\" at " + std::to_string(jumps) + " jumps");
       SOAK_REQUIRE(f.Label18.visible && f.Label19.visible && f.Label5.visible && f.Label6.visible &&
-                       !f.Command1.visible && !f.Command2.visible,
+                       !f.Command1.visible && !f.Command2.visible && !f.Command3.visible,
                    "the play controls are not as in play");
     } else {
       SOAK_REQUIRE(m.CurrentStage == LastSlot(m, m.PlayMode) + 1,
@@ -1041,7 +1113,7 @@ class Soak {
       for (int k = 0; k < kCellCount; ++k) {
         const std::int32_t code = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));
         const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
-        SOAK_REQUIRE(code >= CellNone && code <= CellBellyUp,
+        SOAK_REQUIRE(code >= CellNone && code <= CellShellUp,
                      "the editor made code " + std::to_string(code));
         SOAK_REQUIRE(image.visible && image.picture == (code == CellNone ? kPictureNoSquare : code),
                      "the editor shows square " + std::to_string(k) + " wrongly");
@@ -1049,7 +1121,8 @@ class Soak {
       const std::int32_t level = m.StageLevel(m.CurrentStage);
       SOAK_REQUIRE(level >= 1 && level <= 5, "the editor's level is " + std::to_string(level));
       SOAK_REQUIRE(!f.Label18.visible && !f.Label19.visible && !f.Label5.visible &&
-                       !f.Label6.visible && f.Command1.visible && f.Command2.visible,
+                       !f.Label6.visible && f.Command1.visible && f.Command2.visible &&
+                       f.Command3.visible,
                    "the play controls are not hidden in the editor");
     }
   }
@@ -1085,7 +1158,8 @@ class Soak {
               << stats_.quits << " quits, " << stats_.flagsAwaitingSave
               << " cleared flags met awaiting their save, " << stats_.hintsSolvable
               << " hints of a move, " << stats_.hintsOther << " other hints and "
-              << stats_.hintsCancelled << " cancelled, " << stats_.listChoices
+              << stats_.hintsCancelled << " cancelled, " << stats_.checks << " checks and "
+              << stats_.checksCancelled << " cancelled, " << stats_.listChoices
               << " stages chosen from the list and " << stats_.listLeft
               << " lists left: every check held\n";
     std::cout << "soak events:";

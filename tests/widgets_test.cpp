@@ -90,12 +90,14 @@ class Widgets : public ::testing::Test {
                     .toImage());
     }
     for (const auto& [name, state] :
-         {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2}}) {
+         {std::pair{"Command1", &f.Command1}, std::pair{"Command2", &f.Command2},
+          std::pair{"Command3", &f.Command3}}) {
       auto* button = window->findChild<QPushButton*>(name);
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->geometry(), PxRect(state->place));
       EXPECT_EQ(button->text().toStdString(), state->caption);
       EXPECT_EQ(button->isVisible(), state->visible);
+      EXPECT_EQ(button->font(), GameFont(12));
     }
   }
 
@@ -224,6 +226,29 @@ TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   window->Dispatch([this] { editor.Command2Click(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_TRUE(action(name)->isEnabled()) << name;
+}
+
+// Every square of the editor's board can be clicked whole: no control shown with it lies over it,
+// in either mode.
+TEST_F(Widgets, InTheEditorNoControlCoversASquare) {
+  for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
+    game.model.PlayMode = mode;
+    game.model.CurrentStage = FirstSlot(mode);
+    window->Dispatch([this] {
+      game.ShowStage();
+      commands.MenuEditor();
+    });
+    ASSERT_EQ(game.model.EditorActive, 1);
+    for (QWidget* control : window->centralWidget()->findChildren<QWidget*>()) {
+      if (!control->isVisible() || control->objectName().startsWith("Image1(")) continue;
+      for (int k = 0; k < kCellCount; ++k) {
+        const QRect square = PxRect(game.form.Image1[k].place);
+        EXPECT_FALSE(control->geometry().intersects(square))
+            << control->objectName().toStdString() << " over Image1(" << k << ") in mode " << mode;
+      }
+    }
+    window->Dispatch([this] { editor.Command2Click(); });
+  }
 }
 
 TEST_F(Widgets, QuitEndsAtOnceAndLaterEventsDoNothing) {

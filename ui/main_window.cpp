@@ -21,16 +21,20 @@
 namespace rirezur2 {
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
+  const Qt::MouseButton button = event->button();
+  pressed_ = button == Qt::LeftButton || button == Qt::RightButton ? button : Qt::NoButton;
   QLabel::mousePressEvent(event);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click =
-      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
+  const bool click = pressed_ != Qt::NoButton && event->button() == pressed_ &&
+                     rect().contains(event->position().toPoint());
+  const Qt::MouseButton button = pressed_;
+  pressed_ = Qt::NoButton;
   QLabel::mouseReleaseEvent(event);
-  if (click && onClick) onClick();
+  if (!click) return;
+  const std::function<void()>& handler = button == Qt::LeftButton ? onClick : onRightClick;
+  if (handler) handler();
 }
 
 void ClickableLabel::SetDesignFont(const QFont& font) {
@@ -167,6 +171,9 @@ const KeyBinding kKeyBindings[] = {
     {Qt::Key_Space, Qt::NoModifier, Form1Key::Press},
     {Qt::Key_Return, Qt::NoModifier, Form1Key::Press},
     {Qt::Key_Enter, Qt::NoModifier, Form1Key::Press},
+    {Qt::Key_Space, Qt::ShiftModifier, Form1Key::AltPress},
+    {Qt::Key_Return, Qt::ShiftModifier, Form1Key::AltPress},
+    {Qt::Key_Enter, Qt::ShiftModifier, Form1Key::AltPress},
     {Qt::Key_Backspace, Qt::NoModifier, Form1Key::Undo},
     {Qt::Key_Z, Qt::ControlModifier, Form1Key::Undo},
     {Qt::Key_F5, Qt::NoModifier, Form1Key::Restart},
@@ -280,11 +287,18 @@ void MainWindow::BuildBoard() {
     image->setScaledContents(true);
     // Only the square under the cursor is the board's Tab stop (MirrorBoardMarks).
     image->setFocusPolicy(Qt::NoFocus);
-    image->onClick = [this, k] {
-      Dispatch([this, k] { input_.ClickSquare(k); });
-      // The keys go on from the square clicked.
+    // The keys go on from the square clicked.
+    const auto keepFocus = [this] {
       if (boardStop_ != kNoCell && image1_[boardStop_]->isVisible())
         image1_[boardStop_]->setFocus(Qt::MouseFocusReason);
+    };
+    image->onClick = [this, k, keepFocus] {
+      Dispatch([this, k] { input_.ClickSquare(k); });
+      keepFocus();
+    };
+    image->onRightClick = [this, k, keepFocus] {
+      Dispatch([this, k] { input_.RightClickSquare(k); });
+      keepFocus();
     };
     image1_[k] = image;
   }
@@ -346,6 +360,9 @@ void MainWindow::BuildPanels() {
           [this] { Dispatch([this] { editor_.Command1Click(); }); });
   connect(command2_, &QPushButton::clicked, this,
           [this] { Dispatch([this] { editor_.Command2Click(); }); });
+  command3_ = makeButton("Command3", f.Command3);
+  connect(command3_, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { commands_.Command3Click(); }); });
 }
 
 void MainWindow::BuildMenus() {
@@ -395,12 +412,13 @@ void MainWindow::BuildMenus() {
 }
 
 // Board, ＢＡＣＫ, ＮＥＸＴ, １手戻し, やり直し; in the editor, where those four are hidden, board,
-// 登録, 取消. Hidden controls are passed over.
+// 登録, 取消, 調べる. Hidden controls are passed over.
 void MainWindow::SetTabOrder() {
   std::vector<QWidget*> order(image1_.begin(), image1_.end());
   order.insert(order.end(), sideLabels_.begin(), sideLabels_.end());
   order.push_back(command1_);
   order.push_back(command2_);
+  order.push_back(command3_);
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -443,9 +461,11 @@ bool MainWindow::HandleKey(QObject* watched, QKeyEvent* event) {
   }
   const std::optional<Form1Key> key = BoundKey(*event);
   if (!key) return false;
+  // A click a key: one press, however long it is held.
+  if ((*key == Form1Key::Press || *key == Form1Key::AltPress) && event->isAutoRepeat()) return true;
+  // The right button's key is the board's alone.
+  if (*key == Form1Key::AltPress && watched != this && !IsSquare(watched)) return false;
   if (*key == Form1Key::Press) {
-    // A click a key: one press, however long it is held.
-    if (event->isAutoRepeat()) return true;
     const auto side = std::find(sideLabels_.begin(), sideLabels_.end(), watched);
     if (side != sideLabels_.end()) {
       if ((*side)->onClick) (*side)->onClick();
@@ -605,6 +625,7 @@ void MainWindow::Mirror() {
   };
   mirrorButton(command1_, f.Command1, shown_.Command1);
   mirrorButton(command2_, f.Command2, shown_.Command2);
+  mirrorButton(command3_, f.Command3, shown_.Command3);
   mirroring_ = false;
   const auto mirrorItem = [this](QAction* item, const MenuItemState& state, MenuItemState& shown) {
     if (firstMirror_ || state.enabled != shown.enabled) item->setEnabled(state.enabled);

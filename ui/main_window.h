@@ -23,13 +23,15 @@ class QAction;
 
 namespace rirezur2 {
 
-// A label or picture that reports a click of the left mouse button released over it. Its caption
+// A label or picture that reports a click of the left or the right mouse button released over it
+// (the right one only where it is wanted). Its caption
 // is fitted to the box, and its drawing rendered, when it is next painted: only what shows costs
 // time, and a drawing comes out sharp for the screen the window is on.
 class ClickableLabel : public QLabel {
  public:
   explicit ClickableLabel(QWidget* parent) : QLabel(parent) {}
   std::function<void()> onClick;
+  std::function<void()> onRightClick;
 
   // The font of the window's design; a caption too wide for the box is drawn narrower.
   void SetDesignFont(const QFont& font);
@@ -49,7 +51,7 @@ class ClickableLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool pressed_ = false;
+  Qt::MouseButton pressed_ = Qt::NoButton;  // the left or the right button, pressed over it
   QFont designFont_;
   bool fitted_ = true;
   QString drawing_;
@@ -124,6 +126,7 @@ class MainWindow : public QMainWindow {
   ClickableLabel* image2_ = nullptr;
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
+  QPushButton* command3_ = nullptr;
   std::vector<MirroredLabel> labels_;
   // ＢＡＣＫ, ＮＥＸＴ, １手戻し and やり直し: Tab stops after the board, pressed with Space.
   std::vector<ClickableLabel*> sideLabels_;

@@ -1,0 +1,60 @@
+#include "commands/stage_check.h"
+
+#include <optional>
+
+#include "commands/form1_commands.h"
+#include "model/notation.h"
+
+namespace rirezur2 {
+
+namespace {
+
+constexpr const char* kFirstMove = "最初の一手：";
+constexpr const char* kUnsolvable = "この面は解けません";
+constexpr const char* kNothingBellyUp = "裏返った駒がありません";
+constexpr const char* kBeyondLimit = "99 ジャンプ以内では解けません";
+constexpr const char* kUndecided = "この面は調べきれませんでした";
+
+}  // namespace
+
+HintQuestion AskCheck(const Game& game) {
+  const GameModel& m = game.model;
+  solver::StageCodes codes{};
+  for (int k = 0; k < kCellCount; ++k)
+    codes[static_cast<std::size_t>(k)] = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));
+  HintQuestion q;
+  q.stage = solver::StageFromCodes(codes, m.PlayMode);
+  q.position = solver::Position{q.stage.start, -1, 0};
+  q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
+  return q;
+}
+
+std::string CheckText(const HintQuestion& question, const solver::Result& result) {
+  switch (result.outcome) {
+    case solver::Outcome::Solved:
+      return TwoLines("この面は " + std::to_string(result.moves) + " 手 " +
+                          std::to_string(result.jumps) + " ジャンプで解けます",
+                      kFirstMove + HintedMoveText(question, result.solution));
+    case solver::Outcome::AlreadySolved:
+      return kNothingBellyUp;
+    case solver::Outcome::Unsolvable:
+      return kUnsolvable;
+    case solver::Outcome::BeyondJumpLimit:
+      return kBeyondLimit;
+    case solver::Outcome::BudgetExhausted:
+      return kUndecided;
+    case solver::Outcome::Cancelled:
+      return {};
+  }
+  return {};
+}
+
+void Form1Commands::Command3Click() {
+  if (game_.model.EditorActive != 1) return;
+  const HintQuestion question = AskCheck(game_);
+  const std::optional<solver::Result> result =
+      SolveInWait(game_.host(), question, hintPositionBudget_, hintSolver_);
+  if (result) game_.host().MessageBox(CheckText(question, *result), kProgramTitle);
+}
+
+}  // namespace rirezur2
