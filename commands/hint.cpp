@@ -99,7 +99,8 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
 }
 
 void Form1Commands::MenuHint() {
-  if (!game_.form.Menu.Hint.enabled) return;
+  if (!game_.form.Menu.Hint.enabled || waiting_) return;
+  const Waiting waiting(waiting_);
   const HintQuestion question = AskHint(game_);
   solver::Result result;
   const bool answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
