@@ -261,6 +261,9 @@ struct Saved {
 // The positions a hint of the soak may search: most stages of the shipped sets are decided
 // within it from their start.
 constexpr std::uint64_t kSoakHintBudget = 20'000;
+// The positions a candidate for a new stage may take: enough for stages of every level, few
+// enough that the new stages take the sanitizer build's soak a few seconds in all.
+constexpr std::uint64_t kSoakNewStageBudget = 5'000;
 
 class Soak {
  public:
@@ -415,7 +418,7 @@ class Soak {
     commands.SetHintPositionBudget(kSoakHintBudget);
     NewStageSettings newStages;
     newStages.seed = [this] { return std::uint64_t{rng_()}; };
-    newStages.positionBudget = kSoakHintBudget;
+    newStages.positionBudget = kSoakNewStageBudget;
     newStages.memoryLimit = std::uint64_t{64} << 20;
     commands.SetNewStageSettings(newStages);
     plan_.clear();
@@ -654,7 +657,7 @@ class Soak {
       w(Kind::Quit, 0.7);
       w(Kind::Hint, 1.5);
       w(Kind::StageList, 1.5);
-      w(Kind::NewStage, 1);
+      w(Kind::NewStage, 0.5);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
