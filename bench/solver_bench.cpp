@@ -1,6 +1,6 @@
 // The solver as a user waits for it: the time and the memory to the answer for a fixed list of
-// stages, with one thread, two, and every core this process may use, and the wall time of proving
-// both shipped sets.
+// stages, with one thread, two, and every core this process may use, the wall time of proving
+// both shipped sets, and the time to make a new stage of each level in each mode (新しい面を作る).
 //
 //   build/bench/rirezur2_solver_bench
 //
@@ -9,11 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "solver/generator.h"
 #include "solver/solver.h"
 #include "storage/data_files.h"
 #include "tools/tool_support.h"
@@ -121,6 +124,73 @@ void BM_ProveShippedSets(benchmark::State& state) {
       static_cast<double>(positions) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProveShippedSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A new stage as the game makes one for the player: range(0) the mode, range(1) the level and
+// range(2) the threads, on the shipped set of the mode, as many requests as kRequests, one seed
+// each (the same seeds for every number of threads). The time is the median request's; "largest"
+// the slowest request's, in seconds; the rest are a request's mean: candidates drawn, decided,
+// stopped above the level's band, not decided within the budget, and the most memory one
+// candidate's search took.
+constexpr int kRequests = 21;
+
+void BM_NewStage(benchmark::State& state) {
+  auto model = std::make_unique<GameModel>();
+  if (const auto fault = LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) {
+    state.SkipWithError(fault->Message().c_str());
+    return;
+  }
+  solver::StageRequest request;
+  request.mode = static_cast<std::int32_t>(state.range(0));
+  request.level = static_cast<int>(state.range(1));
+  request.threads = static_cast<int>(state.range(2));
+  request.set = tools::StagesOfSet(*model, request.mode);
+  std::vector<double> seconds;
+  double drawn = 0, decided = 0, above = 0, undecided = 0;
+  std::uint64_t peak = 0;
+  for (auto _ : state) {
+    for (int n = 1; n <= kRequests; ++n) {
+      request.seed = static_cast<std::uint64_t>(n);
+      const auto start = std::chrono::steady_clock::now();
+      const solver::MadeStage made = solver::GenerateStage(request);
+      const double taken =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (made.outcome != solver::MadeStage::Outcome::Made) {
+        state.SkipWithError("no stage of the level within the time limit");
+        return;
+      }
+      seconds.push_back(taken);
+      drawn += made.drawn;
+      decided += made.decided;
+      above += made.aboveLevel;
+      undecided += made.undecided;
+      peak = std::max(peak, made.peakBytes);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.SetIterationTime(seconds[seconds.size() / 2]);
+  }
+  const double requests = static_cast<double>(seconds.size());
+  state.SetLabel(std::string(tools::SetName(request.mode)) + " level " +
+                 std::to_string(request.level));
+  state.counters["threads"] = request.threads;
+  state.counters["largest"] = seconds.back();
+  state.counters["drawn"] = drawn / requests;
+  state.counters["decided"] = decided / requests;
+  state.counters["above"] = above / requests;
+  state.counters["undecided"] = undecided / requests;
+  state.counters["MiB"] = static_cast<double>(peak) / (1 << 20);
+}
+void NewStageArguments(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 2}) {
+    for (std::int32_t mode : kModes) {
+      for (int level = 1; level <= 5; ++level) b->Args({mode, level, threads});
+    }
+  }
+}
+BENCHMARK(BM_NewStage)
+    ->Apply(NewStageArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace
 

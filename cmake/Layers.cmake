@@ -1,6 +1,6 @@
 # The layers of the program and the direction of their includes:
 #   ui -> commands -> editor -> core -> model, and the program's main -> storage
-#   commands -> solver (the hint) -> model
+#   commands -> solver (the hint and the new stage) -> model
 #   tools -> solver, storage, model;  storage -> model
 #   storage implements core's persistence interface and sees that one header of core
 #   (rirezur2_publish_header); the program's main hands storage to core.

@@ -5,7 +5,10 @@
 namespace rirezur2 {
 
 Form1Commands::Form1Commands(Game& game, StageEditor& editor)
-    : game_(game), editor_(editor), hintPositionBudget_(kHintPositionBudget) {}
+    : game_(game),
+      editor_(editor),
+      hintPositionBudget_(kHintPositionBudget),
+      newStageSettings_(NewStageSettings::Default()) {}
 
 void Form1Commands::Label5Click() {
   GameModel& m = game_.model;

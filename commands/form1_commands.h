@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "commands/hint.h"
+#include "commands/new_stage.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 
@@ -26,6 +27,7 @@ class Form1Commands {
   void MenuContinue();           // メニュー続き
   void MenuChooseStage();        // メニュー面選択
   void MenuStageList();          // メニュー一覧: the stage list Form6
+  void MenuNewStage();           // メニュー新しい面 (commands/new_stage.cpp)
   void MenuHint();               // メニューヒント (commands/hint.cpp)
   [[noreturn]] void MenuQuit();  // メニュー終了
   void MenuMode();               // メニューモード
@@ -39,16 +41,36 @@ class Form1Commands {
   // The distinct positions a hint or a check may search besides its memory limit (no limit
   // unless set).
   void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
+  void SetNewStageSettings(NewStageSettings settings) { newStageSettings_ = std::move(settings); }
 
   // The search behind a hint and a check (SolveHint unless a test sets another); it runs away
   // from the window's thread, through the host's Wait.
   void SetHintSolver(HintSolver solve) { hintSolver_ = std::move(solve); }
 
  private:
+  // Marks the time a command waits for work off the window's thread: the hint and the new stage
+  // do nothing then.
+  class Waiting;
+  // The stage that the generator made for Form7's level, appended and shown.
+  void ShowNewStage(const solver::GeneratedStage& stage);
+
   Game& game_;
   StageEditor& editor_;
   std::uint64_t hintPositionBudget_;
   HintSolver hintSolver_ = &SolveHint;
+  NewStageSettings newStageSettings_;
+  bool waiting_ = false;
+};
+
+class Form1Commands::Waiting {
+ public:
+  explicit Waiting(bool& waiting) : waiting_(waiting) { waiting_ = true; }
+  ~Waiting() { waiting_ = false; }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+
+ private:
+  bool& waiting_;
 };
 
 // The version message: its text and its title.

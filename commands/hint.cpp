@@ -140,7 +140,8 @@ std::optional<solver::Result> SolveInWait(Host& host, const HintQuestion& questi
 }
 
 void Form1Commands::MenuHint() {
-  if (!game_.form.Menu.Hint.enabled) return;
+  if (!game_.form.Menu.Hint.enabled || waiting_) return;
+  const Waiting waiting(waiting_);
   const HintQuestion question = AskHint(game_);
   const std::optional<solver::Result> result =
       SolveInWait(game_.host(), question, hintPositionBudget_, hintSolver_);

@@ -56,6 +56,7 @@ struct Form1MenuState {
   MenuItemState Continue;     // メニュー続き
   MenuItemState ChooseStage;  // メニュー面選択
   MenuItemState StageList;    // メニュー一覧
+  MenuItemState NewStage;     // メニュー新しい面
   MenuItemState Hint;         // メニューヒント
   MenuItemState Mode;         // メニューモード
   MenuItemState Pieces;       // メニュー駒変更

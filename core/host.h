@@ -19,6 +19,7 @@ enum class Dialog {
   Form4,  // ルールの説明: the rules, with their pictures
   Form5,  // 駒の変更: turtles or black and white discs
   Form6,  // 面の一覧: the stage list, to choose a stage from
+  Form7,  // 新しい面: the star level of a stage to make
 };
 
 // Thrown by EndProgram after the host has been told to quit, so that nothing more of the handler

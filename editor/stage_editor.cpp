@@ -13,7 +13,7 @@ StageEditor::~StageEditor() {
 void StageEditor::SetStageMenusEnabled(bool enabled) {
   Form1MenuState& menu = game_.form.Menu;
   for (MenuItemState* item : {&menu.First, &menu.Continue, &menu.ChooseStage, &menu.StageList,
-                              &menu.Hint, &menu.Mode, &menu.Pieces}) {
+                              &menu.NewStage, &menu.Hint, &menu.Mode, &menu.Pieces}) {
     item->enabled = enabled;
   }
 }
@@ -22,7 +22,7 @@ void StageEditor::OpenEditor() {
   GameModel& m = game_.model;
   Form1State& f = game_.form;
   if (StageCount(m, m.PlayMode) >= MaxStages(m.PlayMode)) {
-    game_.host().MessageBox("これ以上面を作れません", kProgramTitle);
+    game_.host().MessageBox(kFullSetMessage, kProgramTitle);
     return;
   }
   m.EditorActive = 1;
@@ -81,13 +81,13 @@ void StageEditor::Label7Click() {
   game_.ShowLevel();
 }
 
-void StageEditor::Command1Click() {
-  GameModel& m = game_.model;
-  const std::int32_t s = m.CurrentStage;
+std::int32_t AppendStage(Game& game, PlayResult best) {
+  GameModel& m = game.model;
+  const std::int32_t s = LastSlot(m, m.PlayMode) + 1;
   StageCount(m, m.PlayMode) += 1;
-  game_.SaveStageSets();
-  m.BestMoves(s) = kNoRecord;
-  m.BestJumps(s) = kNoRecord;
+  game.SaveStageSets();
+  m.BestMoves(s) = best.moves;
+  m.BestJumps(s) = best.jumps;
   m.MyMoves(s) = kNoRecord;
   m.MyJumps(s) = kNoRecord;
   m.StageCleared(s) = 0;
@@ -95,8 +95,14 @@ void StageEditor::Command1Click() {
   // The BEST files go last: their count is the one in force at start-up, and a MYDATA file must
   // hold a block for each stage it counts. Stopped after any one file (the machine going down,
   // a failed write), the folder then still loads: without the new stage, or with it whole.
-  game_.SaveMyData();
-  game_.SaveBest();
+  game.SaveMyData();
+  game.SaveBest();
+  return s;
+}
+
+void StageEditor::Command1Click() {
+  GameModel& m = game_.model;
+  AppendStage(game_, {kNoRecord, kNoRecord});
   CloseEditorPanel();
   m.EditorActive = 0;
   game_.ShowStage();

@@ -3,7 +3,7 @@
 # layers that may use Qt, and every link to Qt or storage from a layer that must stand without
 # them; exits 1 if there is any.
 #   ui -> commands -> editor -> core -> model, and the program's main (ui/main.cpp) -> storage
-#   commands -> solver (the hint), solver -> model
+#   commands -> solver (the hint and the new stage), solver -> model
 #   tools -> solver, storage, model;  storage -> model
 #   storage implements core's persistence interface (core/persistence.h), and nothing else of core
 #   is in its reach; ui's main wires storage into core.

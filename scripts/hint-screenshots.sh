@@ -22,7 +22,7 @@ menu() {  # a パズル item, by its place in the menu
   xdotool mousemove --window "$main" 60 "$1" click 1
 }
 list() { menu 95; }
-hint() { menu 117; }
+hint() { menu 139; }
 square() {  # the square in column $1, row $2
   xdotool mousemove --window "$main" $((232 + 72 * ($1 - 1) + 32)) $((179 + 72 * ($2 - 1) + 32)) click 1
   sleep 0.2
@@ -46,7 +46,7 @@ timed_hint() {
   xdotool mousemove --window "$main" 20 7 click 1
   sleep 0.3
   start=$(date +%s.%N)
-  xdotool mousemove --window "$main" 60 117 click 1
+  xdotool mousemove --window "$main" 60 139 click 1
   while [ "$(boxes)" -le "$before" ]; do sleep 0.01; done
   end=$(date +%s.%N)
   echo "$start $end" | awk '{printf "%.2f", $2 - $1}'

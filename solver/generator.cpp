@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -110,12 +114,23 @@ double DifficultyScore(const Result& result) {
   return 3.0 * result.moves + 0.5 * result.jumps + effort;
 }
 
+namespace {
+
+// The least score of each level above the first: a level is the scores from its bound up to the
+// next one's.
+constexpr double kLevelBounds[] = {7.0, 11.0, 15.0, 19.0};
+
+}  // namespace
+
 int StarLevel(double score) {
-  if (score < 7.0) return 1;
-  if (score < 11.0) return 2;
-  if (score < 15.0) return 3;
-  if (score < 19.0) return 4;
-  return 5;
+  int level = 1;
+  for (double bound : kLevelBounds) level += score >= bound ? 1 : 0;
+  return level;
+}
+
+double ScoreAboveLevel(int level) {
+  if (level < 1 || level > 4) throw std::invalid_argument("no star level below 5");
+  return kLevelBounds[level - 1];
 }
 
 }  // namespace rirezur2::solver
@@ -242,6 +257,26 @@ std::vector<StageCodes> LessonStages(std::int32_t mode) {
   };
 }
 
+namespace {
+
+// How a candidate is solved: within the budget alone, and with every board up to the answer
+// stored, so that the effort in its difficulty score counts them all and the set depends on the
+// seed alone, not on the machine.
+Options CandidateOptions(std::uint64_t positionBudget) {
+  Options options;
+  options.positionBudget = positionBudget;
+  options.storeLastLayer = true;
+  options.memoryLimit = std::numeric_limits<std::uint64_t>::max();
+  return options;
+}
+
+// A candidate solved is a stage of `level` when its optimum bands there.
+bool FitsLevel(const Result& result, int level) {
+  return result.outcome == Outcome::Solved && StarLevel(DifficultyScore(result)) == level;
+}
+
+}  // namespace
+
 // Star levels are made in turn. For each, candidates are drawn in batches from one random
 // stream, solved (in parallel), and taken in the order drawn while they fit the level and differ
 // from every stage taken so far under the symmetries; so the set depends on the seed alone, not
@@ -249,12 +284,7 @@ std::vector<StageCodes> LessonStages(std::int32_t mode) {
 // that a set ends on stages that are hard for a good player.
 std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOptions& options) {
   const std::int32_t mode = plan.mode;
-  Options solveOptions;
-  solveOptions.positionBudget = options.positionBudget;
-  // The effort in the difficulty score counts every board up to the answer, and the budget alone
-  // limits the search, so that the set depends on the seed alone, not on the machine.
-  solveOptions.storeLastLayer = true;
-  solveOptions.memoryLimit = std::numeric_limits<std::uint64_t>::max();
+  const Options solveOptions = CandidateOptions(options.positionBudget);
   std::set<std::string> taken;
   std::vector<GeneratedStage> set;
   int wanted = 0;
@@ -295,16 +325,9 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
       const std::vector<Result> results = SolveStages(batch, mode, solveOptions, options.threads);
       for (std::size_t i = 0; i < batch.size() && static_cast<int>(pool.size()) < pooled; ++i) {
         const Result& r = results[i];
-        if (r.outcome != Outcome::Solved) continue;
-        const double score = DifficultyScore(r);
-        if (StarLevel(score) != level) continue;
+        if (!FitsLevel(r, level)) continue;
         if (!taken.insert(CanonicalKey(batch[i], mode)).second) continue;
-        GeneratedStage stage;
-        stage.codes = batch[i];
-        stage.level = level;
-        stage.score = score;
-        stage.result = r;
-        pool.push_back(stage);
+        pool.push_back(GeneratedStage{batch[i], level, DifficultyScore(r), r, false});
       }
       if (options.progress)
         options.progress(static_cast<int>(set.size() + std::min<std::size_t>(pool.size(), share)),
@@ -319,6 +342,220 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
     set.insert(set.end(), pool.begin(), pool.end());
   }
   return set;
+}
+
+}  // namespace rirezur2::solver
+
+namespace rirezur2::solver {
+
+namespace {
+
+// The making of one stage, shared by its threads. Candidates are drawn in order under the lock,
+// and a thread draws the next one only while no candidate before it has fitted; so the first that
+// fits in the order drawn is the answer, whichever thread solved it. A search of a candidate after
+// the first fit is stopped: it cannot be the answer.
+class StageMaker {
+ public:
+  explicit StageMaker(const StageRequest& request)
+      : request_(request),
+        random_(request.seed),
+        deadline_(std::chrono::steady_clock::now() + request.timeLimit) {
+    for (const StageCodes& codes : request.set) setKeys_.insert(CanonicalKey(codes, request.mode));
+  }
+
+  MadeStage Run();
+
+ private:
+  struct Worker {
+    std::atomic<bool> stop{false};        // stops the search under way
+    std::atomic<bool> aboveLevel{false};  // set with `stop` when its score passed the band
+    int candidate = -1;                   // the index of the candidate under way, if any
+    std::thread thread;
+  };
+  static constexpr int kNoFit = std::numeric_limits<int>::max();
+
+  void Work(Worker& worker);
+  void Solve(Worker& worker);
+  // The next candidate for `worker`, or false when no more may be drawn. With the lock held.
+  bool Draw(Worker& worker, StageCodes& codes);
+  void Record(Worker& worker, const Result& result, const StageCodes& codes);
+  // Stops every search and every thread. With the lock held.
+  void StopAll();
+  void JoinAll();
+
+  const StageRequest& request_;
+  std::set<std::string> setKeys_;
+  Random random_;
+  const std::chrono::steady_clock::time_point deadline_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable idle_;
+  int running_ = 0;  // the threads that have not ended
+  int next_ = 0;     // the index of the next candidate to draw
+  int firstFit_ = kNoFit;
+  bool stopped_ = false;
+  bool cancelled_ = false;
+  std::exception_ptr fault_;
+  MadeStage made_;
+};
+
+bool StageMaker::Draw(Worker& worker, StageCodes& codes) {
+  if (request_.cancel != nullptr && request_.cancel->load()) {
+    cancelled_ = true;
+    StopAll();
+  }
+  if (std::chrono::steady_clock::now() >= deadline_) StopAll();
+  while (!stopped_ && next_ < firstFit_) {
+    const int index = next_++;
+    codes = RandomCandidate(random_, request_.mode, request_.level);
+    made_.drawn += 1;
+    if (setKeys_.count(CanonicalKey(codes, request_.mode)) != 0) {
+      made_.twins += 1;
+      continue;
+    }
+    // Under the lock, so that a stop of StopAll is never undone here.
+    worker.stop = false;
+    worker.aboveLevel = false;
+    worker.candidate = index;
+    return true;
+  }
+  return false;
+}
+
+void StageMaker::Record(Worker& worker, const Result& result, const StageCodes& codes) {
+  const int index = worker.candidate;
+  worker.candidate = -1;
+  made_.peakBytes = std::max(made_.peakBytes, result.peakBytes);
+  if (result.outcome == Outcome::Cancelled) {
+    made_.aboveLevel += worker.aboveLevel ? 1 : 0;
+    return;
+  }
+  (result.outcome == Outcome::BudgetExhausted ? made_.undecided : made_.decided) += 1;
+  if (!FitsLevel(result, request_.level) || index > firstFit_) return;
+  firstFit_ = index;
+  made_.stage = GeneratedStage{codes, request_.level, DifficultyScore(result), result, false};
+  for (const auto& other : workers_) {
+    if (other->candidate > firstFit_) other->stop = true;
+  }
+}
+
+void StageMaker::Solve(Worker& worker) {
+  Options options = CandidateOptions(request_.positionBudget);
+  options.memoryLimit = request_.memoryLimit;
+  options.cancel = &worker.stop;
+  if (request_.level < 5) {
+    // A play of m moves takes at least m jumps, and every board stored so far counts in the
+    // effort: once a search has ruled out the plays of fewer moves than its layer, the score it
+    // can end on is at least this, and above the band the candidate is dropped whatever its
+    // answer. Stopping it there drops what GenerateSet would drop.
+    const double above = ScoreAboveLevel(request_.level);
+    options.progress = [&worker, above](const SearchProgress& p) {
+      const double least =
+          3.5 * p.layer + std::log10(static_cast<double>(std::max<std::uint64_t>(p.boards, 1)));
+      if (least >= above + 1e-9) {
+        worker.aboveLevel = true;
+        worker.stop = true;
+      }
+    };
+  }
+  for (;;) {
+    StageCodes codes;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!Draw(worker, codes)) return;
+    }
+    const Result result = solver::Solve(StageFromCodes(codes, request_.mode), options);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Record(worker, result, codes);
+  }
+}
+
+void StageMaker::Work(Worker& worker) {
+  try {
+    Solve(worker);
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!fault_) fault_ = std::current_exception();
+    StopAll();
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  running_ -= 1;
+  idle_.notify_all();
+}
+
+void StageMaker::StopAll() {
+  stopped_ = true;
+  for (const auto& worker : workers_) worker->stop = true;
+}
+
+void StageMaker::JoinAll() {
+  for (const auto& worker : workers_) {
+    if (worker->thread.joinable()) worker->thread.join();
+  }
+}
+
+MadeStage StageMaker::Run() {
+  // Every worker is made before any thread starts, so that none is added while others read them.
+  for (int t = 0; t < std::max(1, request_.threads); ++t)
+    workers_.push_back(std::make_unique<Worker>());
+  try {
+    for (const auto& worker : workers_) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        running_ += 1;
+      }
+      try {
+        worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        running_ -= 1;
+        throw;
+      }
+    }
+  } catch (...) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      StopAll();
+    }
+    JoinAll();
+    throw;
+  }
+  {
+    // The player's cancel and the time limit are watched here: the searches stop within a fifth
+    // of a second of their flag.
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (running_ > 0) {
+      idle_.wait_for(lock, std::chrono::milliseconds(20));
+      if (stopped_) continue;
+      if (request_.cancel != nullptr && request_.cancel->load()) {
+        cancelled_ = true;
+        StopAll();
+      } else if (std::chrono::steady_clock::now() >= deadline_) {
+        StopAll();
+      }
+    }
+  }
+  JoinAll();
+  if (fault_) std::rethrow_exception(fault_);
+  // A cancel is a cancel even where the threads were quicker than the look at its flag.
+  if (request_.cancel != nullptr && request_.cancel->load()) cancelled_ = true;
+  MadeStage made = made_;
+  made.outcome = cancelled_            ? MadeStage::Outcome::Cancelled
+                 : firstFit_ != kNoFit ? MadeStage::Outcome::Made
+                                       : MadeStage::Outcome::TimeUp;
+  if (made.outcome != MadeStage::Outcome::Made) made.stage = {};
+  return made;
+}
+
+}  // namespace
+
+MadeStage GenerateStage(const StageRequest& request) {
+  if (request.mode != kNormalMode && request.mode != kVariantMode)
+    throw std::invalid_argument("no such mode");
+  if (request.level < 1 || request.level > 5) throw std::invalid_argument("no such star level");
+  StageMaker maker(request);
+  return maker.Run();
 }
 
 }  // namespace rirezur2::solver

@@ -4,6 +4,8 @@
 // exactly and kept only when its optimum fits the difficulty of its place in the set; no two
 // stages of a set are the same under the board's symmetries.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +52,8 @@ std::string CanonicalShapeKey(const StageCodes& codes, std::int32_t mode);
 // level is a banding of this score.
 double DifficultyScore(const Result& result);
 int StarLevel(double score);
+// The least score above the band of a star level 1..4 (level 5 has no bound above).
+double ScoreAboveLevel(int level);
 
 // ---- Generation -------------------------------------------------------------------------------
 struct GeneratedStage {
@@ -88,5 +92,49 @@ std::vector<StageCodes> LessonStages(std::int32_t mode);
 // Makes the set of a plan: the lessons first, then the generated stages ordered from easy to
 // hard. Throws std::runtime_error if the plan cannot be filled.
 std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOptions& options);
+
+// ---- One stage on demand ----------------------------------------------------------------------
+// A new stage for a set that is already there, made as GenerateSet makes the stages of a level:
+// random candidates for the level from one stream of the seed, each solved exactly within the
+// same budget, the first of them in the order drawn that is solved, whose star level is the one
+// asked for and that is the same under the symmetries as no stage of the set. So the stage
+// depends on the seed and the set alone, not on the number of threads.
+struct StageRequest {
+  std::int32_t mode = 1;
+  int level = 1;                // 1..5
+  std::vector<StageCodes> set;  // the stages the new one joins
+  std::uint64_t seed = 1;
+  int threads = 1;  // candidates solved at once, one a thread
+  std::uint64_t positionBudget = GeneratorOptions{}.positionBudget;
+  std::uint64_t memoryLimit = 0;  // of each candidate's search; 0 for DefaultMemoryLimit()
+  // No candidate is drawn after this long, and the searches under way stop.
+  std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};
+  // When set, the making stops soon after it becomes true (within a fifth of a second).
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct MadeStage {
+  enum class Outcome {
+    Made,       // `stage` holds the new stage and its proven optimum
+    TimeUp,     // the time limit passed before a candidate fitted
+    Cancelled,  // StageRequest::cancel was set first
+  };
+  Outcome outcome = Outcome::TimeUp;
+  GeneratedStage stage;
+  // Where the time went: the candidates drawn; of them those left unsolved for being a stage of
+  // the set again, those decided (solved or proven unsolvable), those whose search stopped once it
+  // showed a score above the level's band, and those not decided within the budget. The rest
+  // were under way when the making ended.
+  int drawn = 0;
+  int twins = 0;
+  int decided = 0;
+  int aboveLevel = 0;
+  int undecided = 0;
+  std::uint64_t peakBytes = 0;  // the most memory one candidate's search took
+};
+
+// Throws what a search throws (std::bad_alloc), and std::system_error when no thread can be
+// started; std::invalid_argument for a level outside 1..5 or a mode that is neither.
+MadeStage GenerateStage(const StageRequest& request);
 
 }  // namespace rirezur2::solver

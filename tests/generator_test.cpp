@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 #include "solver/generator.h"
 
@@ -142,6 +147,144 @@ TEST(Generator, StarLevelsBandTheScore) {
   }
   EXPECT_EQ(StarLevel(0), 1);
   EXPECT_EQ(previous, 5);
+}
+
+}  // namespace
+}  // namespace rirezur2::solver
+
+namespace rirezur2::solver {
+namespace {
+
+// The stage that GenerateStage must make: the first candidate of the seed's stream that is no
+// stage of the set, is solved within the budget and bands at the level, every candidate solved to
+// its end.
+std::optional<GeneratedStage> FirstFitting(const StageRequest& request, int candidates) {
+  Random random(request.seed);
+  std::set<std::string> set;
+  for (const StageCodes& codes : request.set) set.insert(CanonicalKey(codes, request.mode));
+  Options options;
+  options.positionBudget = request.positionBudget;
+  options.storeLastLayer = true;
+  for (int i = 0; i < candidates; ++i) {
+    const StageCodes codes = RandomCandidate(random, request.mode, request.level);
+    if (set.count(CanonicalKey(codes, request.mode)) != 0) continue;
+    const Result r = Solve(StageFromCodes(codes, request.mode), options);
+    if (r.outcome == Outcome::Solved && StarLevel(DifficultyScore(r)) == request.level)
+      return GeneratedStage{codes, request.level, DifficultyScore(r), r, false};
+  }
+  return std::nullopt;
+}
+
+// The searches stopped once their score passes the level's band, and the threads, change nothing:
+// the stage is the first fitting candidate in the order drawn, with its optimum.
+TEST(OneStage, IsTheFirstCandidateThatFitsWhateverTheThreads) {
+  int stoppedEarly = 0;
+  for (std::int32_t mode : {1, 2}) {
+    for (int level = 1; level <= 5; ++level) {
+      StageRequest request;
+      request.mode = mode;
+      request.level = level;
+      request.seed = 40 + static_cast<std::uint64_t>(level);
+      request.positionBudget = 100'000;  // the cheap candidates are enough to show the order
+      const std::optional<GeneratedStage> want = FirstFitting(request, 2000);
+      ASSERT_TRUE(want) << mode << " " << level;
+      for (int threads : {1, 3}) {
+        request.threads = threads;
+        const MadeStage made = GenerateStage(request);
+        const std::string what =
+            std::to_string(mode) + " " + std::to_string(level) + " " + std::to_string(threads);
+        ASSERT_EQ(made.outcome, MadeStage::Outcome::Made) << what;
+        EXPECT_EQ(made.stage.codes, want->codes) << what;
+        EXPECT_EQ(made.stage.level, level) << what;
+        EXPECT_EQ(made.stage.result.moves, want->result.moves) << what;
+        EXPECT_EQ(made.stage.result.jumps, want->result.jumps) << what;
+        EXPECT_EQ(made.stage.result.solution, want->result.solution) << what;
+        EXPECT_EQ(made.stage.score, want->score) << what;
+        EXPECT_GE(made.drawn, made.decided + made.aboveLevel + made.undecided + made.twins);
+        if (threads == 1) stoppedEarly += made.aboveLevel;
+      }
+    }
+  }
+  // The early stop is what the check above is about.
+  EXPECT_GT(stoppedEarly, 10);
+}
+
+// The transpose (x, y) -> (y, x), a symmetry of both lattices.
+StageCodes Transposed(const StageCodes& codes) {
+  StageCodes out{};
+  for (int k = 0; k < 36; ++k) out[(k % 6) * 6 + k / 6] = codes[k];
+  return out;
+}
+
+TEST(OneStage, DiffersFromEveryStageOfASetThatHoldsItsTwin) {
+  for (std::int32_t mode : {1, 2}) {
+    StageRequest request;
+    request.mode = mode;
+    request.level = 2;
+    request.seed = 7;
+    const MadeStage first = GenerateStage(request);
+    ASSERT_EQ(first.outcome, MadeStage::Outcome::Made);
+    EXPECT_EQ(first.twins, 0);
+    request.set = {Transposed(first.stage.codes), LessonStages(mode).front()};
+    ASSERT_EQ(CanonicalKey(request.set.front(), mode), CanonicalKey(first.stage.codes, mode));
+    const MadeStage again = GenerateStage(request);
+    ASSERT_EQ(again.outcome, MadeStage::Outcome::Made);
+    EXPECT_GE(again.twins, 1);
+    for (const StageCodes& codes : request.set)
+      EXPECT_NE(CanonicalKey(again.stage.codes, mode), CanonicalKey(codes, mode));
+    EXPECT_EQ(StarLevel(again.stage.score), 2);
+  }
+}
+
+TEST(OneStage, StopsAtTheCancelAndTheTimeLimit) {
+  StageRequest request;
+  request.mode = 1;
+  request.level = 5;
+  const std::atomic<bool> cancelled{true};
+  request.cancel = &cancelled;
+  request.threads = 2;
+  EXPECT_EQ(GenerateStage(request).outcome, MadeStage::Outcome::Cancelled);
+  request.cancel = nullptr;
+  request.timeLimit = std::chrono::milliseconds(0);
+  const MadeStage late = GenerateStage(request);
+  EXPECT_EQ(late.outcome, MadeStage::Outcome::TimeUp);
+  EXPECT_EQ(late.drawn, 0);
+  EXPECT_EQ(late.stage.codes, StageCodes{});
+  // With a budget that decides no candidate, the level is never reached: the making goes on
+  // until the time limit, or until the cancel from another thread.
+  request.positionBudget = 1;
+  request.timeLimit = std::chrono::milliseconds(50);
+  const MadeStage none = GenerateStage(request);
+  EXPECT_EQ(none.outcome, MadeStage::Outcome::TimeUp);
+  EXPECT_GT(none.undecided, 0);
+  std::atomic<bool> cancel{false};
+  request.cancel = &cancel;
+  request.timeLimit = std::chrono::minutes(1);
+  std::thread player([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GenerateStage(request).outcome, MadeStage::Outcome::Cancelled);
+  player.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  request.cancel = nullptr;
+
+  for (int level : {0, 6}) {
+    request.level = level;
+    EXPECT_THROW(GenerateStage(request), std::invalid_argument) << level;
+  }
+  request.level = 1;
+  request.mode = 3;
+  EXPECT_THROW(GenerateStage(request), std::invalid_argument);
+}
+
+TEST(OneStage, LevelBoundsAreWhereTheBandsChange) {
+  for (int level = 1; level <= 4; ++level) {
+    EXPECT_EQ(StarLevel(ScoreAboveLevel(level)), level + 1);
+    EXPECT_EQ(StarLevel(std::nextafter(ScoreAboveLevel(level), 0.0)), level);
+  }
+  EXPECT_THROW(ScoreAboveLevel(5), std::invalid_argument);
 }
 
 }  // namespace

@@ -173,6 +173,20 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
   EXPECT_EQ(boxes[2].title, "RIREZUR2");
   EXPECT_EQ(boxes[2].text.rfind("次の一手：", 0), 0u) << boxes[2].text;
 
+  // 新しい面を作る: a stage of ★★ appended after the 120 stages, shown with its best record.
+  NewStageSettings settings = NewStageSettings::Default();
+  settings.seed = [] { return std::uint64_t{5}; };
+  commands.SetNewStageSettings(settings);
+  ThenAnswer(Fill([](QWidget& form7) {
+    form7.findChild<QRadioButton*>(QStringLiteral("Option2"))->setChecked(true);
+  }));
+  Trigger("メニュー新しい面");
+  EXPECT_EQ(Text("Label1"), " 121");
+  EXPECT_EQ(Text("Label8"), "★★");
+  EXPECT_EQ(Text("Label12").toInt(), game.model.BestMoves(121));
+  EXPECT_TRUE(Widget("Label12")->isVisible());
+  EXPECT_EQ(files.Read("BEST1.txt").substr(0, 5), "121\r\n");
+
   ThenAnswer(Fill([](QWidget& form5) {
     form5.findChild<QRadioButton*>(QStringLiteral("Option2"))->setChecked(true);
   }));
@@ -209,13 +223,15 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
 
   Trigger("メニュールール");
   Trigger("メニューバージョン");
-  ASSERT_EQ(boxes.size(), 7u);
-  EXPECT_EQ(boxes[3].name, "Form5");
-  EXPECT_EQ(boxes[4].name, "Form3");
-  EXPECT_EQ(boxes[5].name, "Form4");
-  EXPECT_EQ(boxes[6].name, "MessageBox");
-  EXPECT_EQ(boxes[6].title, "バージョン情報");
-  EXPECT_EQ(boxes[6].text, "\n\n2001年11月11日～25日作成");
+  ASSERT_EQ(boxes.size(), 8u);
+  EXPECT_EQ(boxes[3].name, "Form7");
+  EXPECT_EQ(boxes[3].title, "新しい面");
+  EXPECT_EQ(boxes[4].name, "Form5");
+  EXPECT_EQ(boxes[5].name, "Form3");
+  EXPECT_EQ(boxes[6].name, "Form4");
+  EXPECT_EQ(boxes[7].name, "MessageBox");
+  EXPECT_EQ(boxes[7].title, "バージョン情報");
+  EXPECT_EQ(boxes[7].text, "\n\n2001年11月11日～25日作成");
   EXPECT_EQ(boxes[0].name, "Form2");
   EXPECT_EQ(boxes[1].name, "Form6");
   EXPECT_TRUE(answers.empty());

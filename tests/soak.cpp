@@ -1,8 +1,9 @@
 // Random play of the whole game, without a display: thousands of runs of the game, each from its
 // start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
 // with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in
-// the dialogs (the stage list's choices among them), hints now and then followed or cancelled, and
-// the stage editor with both mouse buttons and its check. The folders hold the shipped sets, random
+// the dialogs (the stage list's choices among them), hints now and then followed or cancelled, new
+// stages of a level made or left, and the stage editor with both mouse buttons and its check. The
+// folders hold the shipped sets, random
 // stages of the soak's own with records as the game keeps them, or random stages with odd records
 // that the readers accept all the same (extreme and negative numbers, flags other than 0 and 1, odd
 // texts, a stage set file whose count differs from its BEST file's); they live on from run to run.
@@ -12,7 +13,9 @@
 //   JumpCount is 0..99 (at most 98 with no piece selected), and a selected code (4, 5) is on the
 //   board exactly while a piece is selected;
 // - the window shows the current board, the editor's board or the jump count as they stand;
-// - no stage of a set changes, no record gets worse, and a set grows only by a registered stage;
+// - no stage of a set changes, no record gets worse, and a set grows only by a registered stage or
+//   a new stage made, which is of the level chosen, new to its set under the symmetries, and has
+//   its proven optimum as its best record;
 // - no message speaks of a data file, and the program ends only by the quit command;
 // - a hint changes nothing, says one of its messages, and on a shipped stage at its start names
 //   the totals of the best record; 面の一覧 plays the chosen stage from its start, or changes
@@ -55,9 +58,11 @@
 #include "commands/dialog_logic.h"
 #include "commands/form1_commands.h"
 #include "commands/form1_input.h"
+#include "commands/new_stage.h"
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "solver/generator.h"
 #include "storage/data_files.h"
 #include "tests/check_words.h"
 #include "tests/random_stages.h"
@@ -119,21 +124,24 @@ enum class Kind {
   Key,
   RightSquare,
   Check,
+  NewStage,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click",     "square",     "１手戻し",   "やり直し", "ＢＡＣＫ",    "ＮＥＸＴ",
-    "難易度",         "最初の面",   "続きの面",   "面を選択", "モード変更",  "駒の変更",
-    "ルール",         "バージョン", "面エディタ", "終了",     "登録",        "取消",
-    "known solution", "ヒント",     "面の一覧",   "key",      "right click", "調べる"};
+    "play click", "square",   "１手戻し",    "やり直し",       "ＢＡＣＫ",
+    "ＮＥＸＴ",   "難易度",   "最初の面",    "続きの面",       "面を選択",
+    "モード変更", "駒の変更", "ルール",      "バージョン",     "面エディタ",
+    "終了",       "登録",     "取消",        "known solution", "ヒント",
+    "面の一覧",   "key",      "right click", "調べる",         "新しい面"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
        registered = 0;
   long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0,
        flagsAwaitingSave = 0, hintsSolvable = 0, hintsOther = 0, hintsCancelled = 0,
-       listChoices = 0, listLeft = 0, checks = 0, checksCancelled = 0;
+       listChoices = 0, listLeft = 0, checks = 0, checksCancelled = 0, newStages = 0,
+       newStagesLeft = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -263,6 +271,9 @@ struct Saved {
 // The positions a hint of the soak may search: most stages of the shipped sets are decided
 // within it from their start.
 constexpr std::uint64_t kSoakHintBudget = 20'000;
+// The positions a candidate for a new stage may take: enough for stages of every level, few
+// enough that the new stages take the sanitizer build's soak a few seconds in all.
+constexpr std::uint64_t kSoakNewStageBudget = 5'000;
 
 class Soak {
  public:
@@ -296,6 +307,7 @@ class Soak {
       for (const auto& [count, what] : {std::pair{stats_.solves, "solved a stage"},
                                         {stats_.saves, "saved a file"},
                                         {stats_.registered, "registered a stage"},
+                                        {stats_.newStages, "made a new stage"},
                                         {stats_.limitRestarts, "reached the jump limit"}}) {
         if (count == 0) {
           std::cerr << "soak: no run " << what << "\n";
@@ -414,8 +426,13 @@ class Soak {
     input_ = &input;
     host_ = &host;
     host.answerDialog = [this](Dialog dialog) { return AnswerDialog(dialog); };
-    // The hints search small budgets, to keep the runs many.
+    // The hints and the new stages search small budgets, to keep the runs many.
     commands.SetHintPositionBudget(kSoakHintBudget);
+    NewStageSettings newStages;
+    newStages.seed = [this] { return std::uint64_t{rng_()}; };
+    newStages.positionBudget = kSoakNewStageBudget;
+    newStages.memoryLimit = std::uint64_t{64} << 20;
+    commands.SetNewStageSettings(newStages);
     plan_.clear();
 
     try {
@@ -553,6 +570,9 @@ class Soak {
         case Kind::Hint:
           what += AskHint(commands);
           break;
+        case Kind::NewStage:
+          what += MakeNewStage(commands);
+          break;
         case Kind::StageList: {
           const std::int32_t stage = m.CurrentStage;
           const std::int32_t jumps = m.JumpCount;
@@ -618,7 +638,9 @@ class Soak {
       else
         world_->solutions.erase(slot);
     }
-    CheckSavedData(registered, normalBefore, variantBefore);
+    const bool made = newStageMade_;
+    newStageMade_ = false;
+    CheckSavedData(registered || made, normalBefore, variantBefore);
     CheckInvariants();
     CheckFiles();
     Done();
@@ -676,12 +698,14 @@ class Soak {
       w(Kind::Hint, 1.5);
       w(Kind::StageList, 1.5);
       w(Kind::Key, 8);
+      w(Kind::NewStage, 0.5);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
-        for (Kind kind : {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First,
-                          Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor,
-                          Kind::Quit, Kind::KnownSolution, Kind::Hint, Kind::StageList}) {
+        for (Kind kind :
+             {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
+              Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit,
+              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
         // Keys take jumps back and change the stage as well; the other runs press them.
@@ -701,7 +725,7 @@ class Soak {
       w(Kind::Version, 0.3);
       // Greyed out while the editor is open; the commands refuse them too.
       for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces,
-                        Kind::Hint, Kind::StageList})
+                        Kind::Hint, Kind::StageList, Kind::NewStage})
         w(kind, 0.3);
       w(Kind::Quit, 0.3);
     }
@@ -823,6 +847,10 @@ class Soak {
         break;
       case Dialog::Form4:
         break;
+      case Dialog::Form7:
+        if (newStageLevel_ == 0) return false;
+        Form7OkClick(m, newStageLevel_);
+        break;
     }
     return true;
   }
@@ -851,6 +879,78 @@ class Soak {
     SOAK_REQUIRE(messages.size() == 1,
                  "a " + what + " said " + std::to_string(messages.size()) + " things");
     return messages.front();
+  }
+
+  // A new stage of a random level, now and then left in Form7 or cancelled while it is made. Made,
+  // it is the next slot of the set, of the level chosen, new to the set under the symmetries, with
+  // its proven optimum as its best record and no record of the player, shown from its start; its
+  // solution becomes one the soak knows. Otherwise nothing changes. Returns what to log.
+  std::string MakeNewStage(Form1Commands& commands) {
+    GameModel& m = game_->model;
+    const bool enabled = game_->form.Menu.NewStage.enabled;
+    const std::int32_t mode = m.PlayMode;
+    const int count = StageCount(m, mode);
+    const bool full = count >= MaxStages(mode);
+    newStageLevel_ = Chance(15) ? 0 : Uniform(1, 5);
+    const bool cancel = Chance(10);
+    host_->cancelWaits = cancel;
+    const std::int32_t stage = m.CurrentStage, jumps = m.JumpCount;
+    const std::size_t seen = host_->events.size();
+    commands.MenuNewStage();
+    host_->cancelWaits = false;
+    std::vector<std::string> messages;
+    int dialogs = 0, waits = 0;
+    for (std::size_t i = seen; i < host_->events.size(); ++i) {
+      const HostEvent& e = host_->events[i];
+      dialogs += e.kind == HostEvent::Dialog;
+      waits += e.kind == HostEvent::Wait;
+      if (e.kind == HostEvent::Message) messages.push_back(e.text);
+    }
+    const bool unchanged =
+        StageCount(m, mode) == count && m.CurrentStage == stage && m.JumpCount == jumps;
+    if (!enabled) {
+      SOAK_REQUIRE(seen == host_->events.size() && unchanged, "a greyed new stage did something");
+      return " (greyed)";
+    }
+    if (full) {
+      SOAK_REQUIRE(
+          messages == std::vector<std::string>{kFullSetMessage} && dialogs == 0 && unchanged,
+          "a new stage on a full set");
+      return " (full set)";
+    }
+    SOAK_REQUIRE(dialogs == 1, "a new stage without its dialog");
+    if (newStageLevel_ == 0 || cancel) {
+      SOAK_REQUIRE(messages.empty() && unchanged && waits == (newStageLevel_ == 0 ? 0 : 1),
+                   "a new stage left or cancelled changed something");
+      stats_.newStagesLeft += 1;
+      return newStageLevel_ == 0 ? " left" : " cancelled";
+    }
+    const int slot = FirstSlot(mode) + count;
+    SOAK_REQUIRE(messages.empty() && StageCount(m, mode) == count + 1 && m.CurrentStage == slot &&
+                     m.JumpCount == 0 && m.PieceSelected == 0,
+                 "no new stage of level " + std::to_string(newStageLevel_) + " was made in slot " +
+                     std::to_string(slot));
+    solver::StageCodes codes{};
+    for (int k = 0; k < kCellCount; ++k) codes[static_cast<std::size_t>(k)] = StageOf(m, slot)[k];
+    const std::string key = solver::CanonicalKey(codes, mode);
+    for (int other = FirstSlot(mode); other < slot; ++other) {
+      solver::StageCodes its{};
+      for (int k = 0; k < kCellCount; ++k) its[static_cast<std::size_t>(k)] = StageOf(m, other)[k];
+      SOAK_REQUIRE(solver::CanonicalKey(its, mode) != key,
+                   "the new stage is slot " + std::to_string(other) + " again");
+    }
+    const solver::Result proof = solver::Solve(solver::StageFromCodes(codes, mode));
+    SOAK_REQUIRE(m.StageLevel(slot) == newStageLevel_ && proof.outcome == solver::Outcome::Solved &&
+                     m.BestMoves(slot) == proof.moves && m.BestJumps(slot) == proof.jumps &&
+                     m.MyMoves(slot) == kNoRecord && m.MyJumps(slot) == kNoRecord &&
+                     m.StageCleared(slot) == 0,
+                 "the new stage's level or records are not as made");
+    std::vector<Jump>& solution = world_->solutions[slot];
+    solution.clear();
+    for (const solver::Jump& jump : proof.solution) solution.push_back({jump.from, jump.to});
+    newStageMade_ = true;
+    stats_.newStages += 1;
+    return " of level " + std::to_string(newStageLevel_);
   }
 
   // A hint, cancelled now and then, and now and then followed: its move becomes the plan of the
@@ -1160,8 +1260,9 @@ class Soak {
               << " hints of a move, " << stats_.hintsOther << " other hints and "
               << stats_.hintsCancelled << " cancelled, " << stats_.checks << " checks and "
               << stats_.checksCancelled << " cancelled, " << stats_.listChoices
-              << " stages chosen from the list and " << stats_.listLeft
-              << " lists left: every check held\n";
+              << " stages chosen from the list and " << stats_.listLeft << " lists left, "
+              << stats_.newStages << " new stages made and " << stats_.newStagesLeft
+              << " left or cancelled: every check held\n";
     std::cout << "soak events:";
     for (std::size_t i = 0; i < stats_.byKind.size(); ++i)
       std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
@@ -1187,6 +1288,8 @@ class Soak {
   std::optional<std::string> answer_;
   std::optional<int> listRow_;     // the row the player chooses in the stage list, if any
   std::optional<int> chosenSlot_;  // the slot it chose
+  int newStageLevel_ = 0;          // the level the player chooses in Form7; 0 to leave it
+  bool newStageMade_ = false;      // the event made a new stage
   int option_ = 0;
   std::optional<Saved> saved_;
   std::deque<std::string> log_;

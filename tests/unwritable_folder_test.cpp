@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "commands/form1_commands.h"
+#include "commands/new_stage.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "storage/data_files.h"
@@ -49,11 +51,15 @@ void WriteOneJumpStage(const DataFolder& folder, const std::string& bestRecord) 
 // What the player cannot write: the folder, every data file, or the one file `failingFile`.
 enum class Blocked { Folder, Files, OneFile };
 
+// What the player does that saves: solves the one-jump stage, registers a stage in the editor, or
+// makes a new stage of ★ (新しい面を作る).
+enum class Action { Solve, Register, MakeStage };
+
 struct UnwritableCase {
   const char* name;
   Blocked blocked;
   const char* bestRecord;  // of the one stage, before play
-  bool registerStage;      // register a stage in the editor instead of solving
+  Action action;
   const char* failingFile;
   const char* savedBefore = "";  // the files that the save writes before the failing one start so
 };
@@ -111,10 +117,10 @@ ChildReport Decode(const std::string& bytes) {
 }
 
 // Runs the game in a child process as an unprivileged user, on the data folder that
-// `chooseFolder` gives there, and returns what it saw: it solves the one-jump stage, or registers
-// a stage in the editor. Sets `exitStatus` to how the child ended.
+// `chooseFolder` gives there, does `action` and returns the messages and the end it saw. Sets
+// `exitStatus` to how the child ended.
 ChildReport PlayAsUnprivilegedUser(const std::function<DataFolderChoice()>& chooseFolder,
-                                   bool registerStage, int& exitStatus) {
+                                   Action action, int& exitStatus) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const pid_t child = fork();
@@ -131,19 +137,35 @@ ChildReport PlayAsUnprivilegedUser(const std::function<DataFolderChoice()>& choo
     DataFolderFiles files(MyPath(choice.folder), std::move(choice.fault));
     auto game = std::make_unique<Game>(host, files);
     StageEditor editor(*game);
+    Form1Commands commands(*game, editor);
+    NewStageSettings settings = NewStageSettings::Default();
+    settings.seed = [] { return std::uint64_t{1}; };
+    commands.SetNewStageSettings(settings);
+    host.answerDialog = [&game](Dialog) {
+      Form7OkClick(game->model, 1);
+      return true;
+    };
     try {
       game->Form1Load();
-      if (registerStage) {
-        editor.OpenEditor();
-        editor.Command1Click();
-      } else {
-        game->Image1Click(1);
-        game->Image1Click(3);
+      switch (action) {
+        case Action::Solve:
+          game->Image1Click(1);
+          game->Image1Click(3);
+          break;
+        case Action::Register:
+          editor.OpenEditor();
+          editor.Command1Click();
+          break;
+        case Action::MakeStage:
+          commands.MenuNewStage();
+          break;
       }
     } catch (const ProgramEnded&) {
       report.ended = true;
     }
-    report.events = host.events;
+    for (const HostEvent& e : host.events) {
+      if (e.kind == HostEvent::Message || e.kind == HostEvent::Quit) report.events.push_back(e);
+    }
     const std::string bytes = Encode(report);
     const ssize_t written = write(pipeEnds[1], bytes.data(), bytes.size());
     _exit(written == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
@@ -192,7 +214,7 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
       [&folder] {
         return DataFolderChoice{folder.Path(), std::nullopt};
       },
-      c.registerStage, exitStatus);
+      c.action, exitStatus);
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
   if (exitStatus == kCannotDropPrivileges)
     GTEST_SKIP() << "running as root, and cannot become the user nobody";
@@ -228,21 +250,31 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, Unwritable,
-    ::testing::Values(
-        UnwritableCase{"NewBestInAReadOnlyFolder", Blocked::Folder, "99,99", false, "BEST1.txt"},
-        UnwritableCase{"NewBestWithReadOnlyFiles", Blocked::Files, "99,99", false, "BEST1.txt"},
-        // The solve ties the best record, so only the player's record is saved.
-        UnwritableCase{"NewPlayerRecordInAReadOnlyFolder", Blocked::Folder, "1,1", false,
-                       "MYDATA1.txt"},
-        UnwritableCase{"NewPlayerRecordWithReadOnlyFiles", Blocked::Files, "1,1", false,
-                       "MYDATA1.txt"},
-        UnwritableCase{"NewStageInAReadOnlyFolder", Blocked::Folder, "99,99", true, "MENDATA1.txt"},
-        UnwritableCase{"NewStageWithReadOnlyFiles", Blocked::Files, "99,99", true, "MENDATA1.txt"},
-        // The stage files take the new stage; the set still counts it out, as the
-        // BEST files, which count the stages in force, are saved after the MYDATA
-        // files.
-        UnwritableCase{"NewStageWithMyDataReadOnly", Blocked::OneFile, "99,99", true, "MYDATA1.txt",
-                       "MENDATA"}),
+    ::testing::Values(UnwritableCase{"NewBestInAReadOnlyFolder", Blocked::Folder, "99,99",
+                                     Action::Solve, "BEST1.txt"},
+                      UnwritableCase{"NewBestWithReadOnlyFiles", Blocked::Files, "99,99",
+                                     Action::Solve, "BEST1.txt"},
+                      // The solve ties the best record, so only the player's record is saved.
+                      UnwritableCase{"NewPlayerRecordInAReadOnlyFolder", Blocked::Folder, "1,1",
+                                     Action::Solve, "MYDATA1.txt"},
+                      UnwritableCase{"NewPlayerRecordWithReadOnlyFiles", Blocked::Files, "1,1",
+                                     Action::Solve, "MYDATA1.txt"},
+                      UnwritableCase{"NewStageInAReadOnlyFolder", Blocked::Folder, "99,99",
+                                     Action::Register, "MENDATA1.txt"},
+                      UnwritableCase{"NewStageWithReadOnlyFiles", Blocked::Files, "99,99",
+                                     Action::Register, "MENDATA1.txt"},
+                      // The stage files take the new stage; the set still counts it out, as the
+                      // BEST files, which count the stages in force, are saved after the MYDATA
+                      // files.
+                      UnwritableCase{"NewStageWithMyDataReadOnly", Blocked::OneFile, "99,99",
+                                     Action::Register, "MYDATA1.txt", "MENDATA"},
+                      // A stage made for the player is saved as a registered one.
+                      UnwritableCase{"MadeStageInAReadOnlyFolder", Blocked::Folder, "99,99",
+                                     Action::MakeStage, "MENDATA1.txt"},
+                      UnwritableCase{"MadeStageWithMyDataReadOnly", Blocked::OneFile, "99,99",
+                                     Action::MakeStage, "MYDATA1.txt", "MENDATA"},
+                      UnwritableCase{"MadeStageWithBestReadOnly", Blocked::OneFile, "99,99",
+                                     Action::MakeStage, "BEST1.txt", "M"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) {
       return std::string(info.param.name);
     });
@@ -319,7 +351,8 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   const std::string programFolder = program.Path();
   const std::string userFolder = userDir.string();
   const ChildReport report = PlayAsUnprivilegedUser(
-      [&] { return ChooseDataFolder(programFolder, {userFolder}, c.install); }, false, exitStatus);
+      [&] { return ChooseDataFolder(programFolder, {userFolder}, c.install); }, Action::Solve,
+      exitStatus);
   fs::permissions(program.Path(), fs::perms::owner_all, fs::perm_options::add);
   fs::permissions(base.Path(), fs::perms::owner_all, fs::perm_options::add);
   if (exitStatus == kCannotDropPrivileges)

@@ -182,17 +182,12 @@ TEST_F(Widgets, NoCaptionIsCutAtItsEnds) {
 
 TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   const std::pair<const char*, const char*> items[] = {
-      {"メニュー最初", "最初の面から始める"},
-      {"メニュー続き", "続きの面から始める"},
-      {"メニュー面選択", "面を選択する"},
-      {"メニュー一覧", "面の一覧"},
-      {"メニューヒント", "ヒント"},
-      {"メニュー終了", "RAZOVUR２　の終了"},
-      {"メニューモード", "モード変更"},
-      {"メニュー駒変更", "駒の変更"},
-      {"メニューエディタ", "面エディタ"},
-      {"メニュールール", "ルールの説明"},
-      {"メニューバージョン", "バージョン情報"},
+      {"メニュー最初", "最初の面から始める"}, {"メニュー続き", "続きの面から始める"},
+      {"メニュー面選択", "面を選択する"},     {"メニュー一覧", "面の一覧"},
+      {"メニュー新しい面", "新しい面を作る"}, {"メニューヒント", "ヒント"},
+      {"メニュー終了", "RAZOVUR２　の終了"},  {"メニューモード", "モード変更"},
+      {"メニュー駒変更", "駒の変更"},         {"メニューエディタ", "面エディタ"},
+      {"メニュールール", "ルールの説明"},     {"メニューバージョン", "バージョン情報"},
   };
   for (const auto& [name, caption] : items) {
     auto* action = window->findChild<QAction*>(QString::fromUtf8(name));
@@ -207,15 +202,15 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   for (QAction* action : window->findChild<QMenu*>(QStringLiteral("メニューパズル"))->actions())
     puzzle << action->objectName();
   EXPECT_EQ(puzzle, (QStringList{"メニュー最初", "メニュー続き", "メニュー面選択", "メニュー一覧",
-                                 "メニューヒント", "区分線", "メニュー終了"}));
+                                 "メニュー新しい面", "メニューヒント", "区分線", "メニュー終了"}));
 }
 
 TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   const auto action = [this](const char* name) {
     return window->findChild<QAction*>(QString::fromUtf8(name));
   };
-  const char* greyed[] = {"メニュー最初",   "メニュー続き",   "メニュー面選択", "メニュー一覧",
-                          "メニューヒント", "メニューモード", "メニュー駒変更"};
+  const char* greyed[] = {"メニュー最初",     "メニュー続き",   "メニュー面選択", "メニュー一覧",
+                          "メニュー新しい面", "メニューヒント", "メニューモード", "メニュー駒変更"};
   window->Dispatch([this] { commands.MenuEditor(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;

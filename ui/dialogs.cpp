@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "ui/new_stage_dialog.h"
 #include "ui/qt_look.h"
 #include "ui/stage_list_dialog.h"
 
@@ -35,6 +36,32 @@ QPushButton* MakeOkButton(QDialog* dialog, QRect place, double points) {
   button->setFont(GameFont(points));
   button->setDefault(true);
   return button;
+}
+
+QPushButton* MakeCancelButton(QDialog* dialog, QRect place, double points) {
+  auto* button = new QPushButton(QStringLiteral("キャンセル"), dialog);
+  button->setObjectName(QStringLiteral("Command2"));
+  button->setGeometry(place);
+  button->setFont(GameFont(points));
+  QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+  return button;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double points) {
+  auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
+  frame->setObjectName(QStringLiteral("Frame1"));
+  frame->setGeometry(place);
+  frame->setFont(GameFont(points));
+  return frame;
+}
+
+QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, QRect place,
+                         double points, bool italic) {
+  auto* option = new QRadioButton(QString::fromUtf8(caption), frame);
+  option->setObjectName(QString::fromUtf8(name));
+  option->setGeometry(place);
+  option->setFont(GameFont(points, italic));
+  return option;
 }
 
 namespace {
@@ -72,15 +99,6 @@ QLabel* MakePicture(QWidget* parent, const char* name, const QString& path, QRec
   return image;
 }
 
-QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, QRect place,
-                         double points, bool italic) {
-  auto* option = new QRadioButton(QString::fromUtf8(caption), frame);
-  option->setObjectName(QString::fromUtf8(name));
-  option->setGeometry(place);
-  option->setFont(GameFont(points, italic));
-  return option;
-}
-
 // Selects the option the global state names (1 or 2) and gives it the keyboard focus, so that
 // Space keeps it; OK applies the options and closes.
 using ApplyOptions = void (*)(GameModel&, bool option1, bool option2);
@@ -94,14 +112,6 @@ void WireOptions(QDialog* dialog, GameModel& model, QRadioButton* option1, QRadi
     apply(model, option1->isChecked(), option2->isChecked());
     dialog->accept();
   });
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double points) {
-  auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
-  frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setGeometry(place);
-  frame->setFont(GameFont(points));
-  return frame;
 }
 
 // The largest pixel size of the game's font at `points` or below at which every line fits its box
@@ -268,6 +278,10 @@ bool RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& f
     }
     case Dialog::Form6: {
       Form6 form(model, form1, parent);
+      return form.exec() == QDialog::Accepted;
+    }
+    case Dialog::Form7: {
+      Form7 form(model, form1, parent);
       return form.exec() == QDialog::Accepted;
     }
   }

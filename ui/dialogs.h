@@ -10,8 +10,10 @@
 #include "core/host.h"
 #include "model/model.h"
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace rirezur2 {
 
@@ -22,6 +24,13 @@ void SetUpDialog(QDialog* dialog, const char* name, const char* caption, int wid
                  const WindowPlace& form1);
 // The dialog's OK button, Command1: its default button, so that Enter presses it.
 QPushButton* MakeOkButton(QDialog* dialog, QRect place, double points);
+// The dialog's キャンセル button, Command2: it leaves the dialog as Escape does.
+QPushButton* MakeCancelButton(QDialog* dialog, QRect place, double points);
+// A dialog's frame of options, Frame1, with its caption.
+QGroupBox* MakeFrame(QWidget* parent, const char* caption, QRect place, double points);
+// An option button in a frame; the options of one frame exclude each other.
+QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, QRect place,
+                         double points, bool italic);
 
 class Form2 : public QDialog {
  public:

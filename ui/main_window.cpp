@@ -392,6 +392,8 @@ void MainWindow::BuildMenus() {
       item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
   menuStageList_ = item(puzzle, "メニュー一覧", "面の一覧", [this] { commands_.MenuStageList(); });
   menuStageList_->setShortcut(QKeySequence(Qt::Key_L));
+  menuNewStage_ =
+      item(puzzle, "メニュー新しい面", "新しい面を作る", [this] { commands_.MenuNewStage(); });
   menuHint_ = item(puzzle, "メニューヒント", "ヒント", [this] { commands_.MenuHint(); });
   menuHint_->setShortcut(QKeySequence(Qt::Key_H));
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
@@ -635,6 +637,7 @@ void MainWindow::Mirror() {
   mirrorItem(menuContinue_, f.Menu.Continue, shown_.Menu.Continue);
   mirrorItem(menuChooseStage_, f.Menu.ChooseStage, shown_.Menu.ChooseStage);
   mirrorItem(menuStageList_, f.Menu.StageList, shown_.Menu.StageList);
+  mirrorItem(menuNewStage_, f.Menu.NewStage, shown_.Menu.NewStage);
   mirrorItem(menuHint_, f.Menu.Hint, shown_.Menu.Hint);
   mirrorItem(menuMode_, f.Menu.Mode, shown_.Menu.Mode);
   mirrorItem(menuPieces_, f.Menu.Pieces, shown_.Menu.Pieces);

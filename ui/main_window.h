@@ -142,6 +142,7 @@ class MainWindow : public QMainWindow {
   QAction* menuContinue_ = nullptr;
   QAction* menuChooseStage_ = nullptr;
   QAction* menuStageList_ = nullptr;
+  QAction* menuNewStage_ = nullptr;
   QAction* menuHint_ = nullptr;
   QAction* menuMode_ = nullptr;
   QAction* menuPieces_ = nullptr;

@@ -81,13 +81,8 @@ void Form6::FillTable1() {
 
 void Form6::MakeButtons() {
   QPushButton* ok = MakeOkButton(this, PxRect(3240, 7080, 1455, 495), 12);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  cancel->setObjectName(QStringLiteral("Command2"));
-  cancel->setGeometry(PxRect(4845, 7080, 1455, 495));
-  cancel->setFont(GameFont(12));
-
+  MakeCancelButton(this, PxRect(4845, 7080, 1455, 495), 12);
   connect(ok, &QPushButton::clicked, this, &Form6::Choose);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(table1_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     table1_->selectRow(row);
     Choose();

@@ -1,0 +1,58 @@
+#pragma once
+
+// The new stage (メニュー新しい面): a stage of the star level chosen in Form7, made by the stage
+// generator as it makes the shipped stages and proven by the exact solver, appended to the set of
+// the current mode with its optimum as the best record. Plain C++; only the waiting for the making
+// is the host's.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "core/game.h"
+#include "solver/generator.h"
+
+namespace rirezur2 {
+
+inline constexpr const char* kNewStageTitle = "新しい面";
+inline constexpr const char* kNewStageFrameCaption = "難易度を選んで下さい";
+// The level checked when Form7 first opens in a run.
+inline constexpr int kFirstNewStageLevel = 3;
+
+// Form7's options: Option1..Option5 are the levels 1..5. The option checked when the dialog opens:
+// the level chosen last in this run, kFirstNewStageLevel before that.
+int Form7SelectedOption(const GameModel& model);
+// OK with option `checked` (1..5) checked keeps its level for the making and for the next opening;
+// any other value changes nothing.
+void Form7OkClick(GameModel& model, int checked);
+
+// How the new stage is made; the tests fix the seed and the time.
+struct NewStageSettings {
+  // A fresh seed for each request; by default from the system's random source.
+  std::function<std::uint64_t()> seed;
+  // A request gives up after this long, with a message; the making stops within a fifth of a
+  // second of it.
+  std::chrono::milliseconds timeLimit{std::chrono::seconds(45)};
+  int threads = 1;
+  std::uint64_t memoryLimit = 0;  // of one candidate's search
+  // A candidate not decided within this many boards is dropped: the generator's budget, or a
+  // smaller one where a test makes many stages.
+  std::uint64_t positionBudget = solver::GeneratorOptions{}.positionBudget;
+  // The making itself: the generator's.
+  std::function<solver::MadeStage(const solver::StageRequest&)> make = solver::GenerateStage;
+  // By default: the system's random source, the cores this program may use (four at most), and of
+  // the memory the machine has to spare a share for each thread, 256 MiB at most.
+  static NewStageSettings Default();
+};
+
+// What the generator is asked for: a stage of the current mode at the level Form7 chose, new to
+// that mode's set under the symmetries.
+solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSettings& settings,
+                                     std::uint64_t seed);
+
+// The message when no stage of the level came within the time limit, and when the making failed
+// (the machine's memory, a thread that could not start): nothing has changed.
+std::string NewStageTimeUpText(int level);
+extern const char* const kNewStageFailedText;
+
+}  // namespace rirezur2
