@@ -120,12 +120,12 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
   return {};
 }
 
-std::optional<solver::Result> SolveInWait(Host& host, const HintQuestion& question,
+std::optional<solver::Result> SolveInWait(Host& host, WaitFor what, const HintQuestion& question,
                                           std::uint64_t positionBudget, const HintSolver& solve) {
   solver::Result result;
   bool answered = false;
   try {
-    answered = host.Wait([&](const std::atomic<bool>& cancel) {
+    answered = host.Wait(what, [&](const std::atomic<bool>& cancel) {
       result = solve(question, positionBudget, &cancel);
     });
   } catch (const WorkFailed&) {
@@ -144,7 +144,7 @@ void Form1Commands::MenuHint() {
   const Waiting waiting(waiting_);
   const HintQuestion question = AskHint(game_);
   const std::optional<solver::Result> result =
-      SolveInWait(game_.host(), question, hintPositionBudget_, hintSolver_);
+      SolveInWait(game_.host(), WaitFor::Hint, question, hintPositionBudget_, hintSolver_);
   if (!result) return;
   game_.host().MessageBoxOver(HintText(question, *result), kProgramTitle, kHintBoxArea);
   // Once the box is closed the board shows the move it named.

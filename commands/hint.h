@@ -59,7 +59,8 @@ using HintSolver = std::function<solver::Result(
 // player's input and offers キャンセル when it takes long. Empty when the player cancelled. A
 // search that failed (memory it could not get, a thread that would not start) comes back
 // undecided, as if its memory limit had stopped it.
-std::optional<solver::Result> SolveInWait(Host& host, const HintQuestion& question,
+// `what` names the wait: the hint, or the editor's check.
+std::optional<solver::Result> SolveInWait(Host& host, WaitFor what, const HintQuestion& question,
                                           std::uint64_t positionBudget,
                                           const HintSolver& solve = SolveHint);
 

@@ -79,14 +79,15 @@ void Form1Commands::MenuNewStage() {
   try {
     solver::StageRequest request = NewStageRequest(m, newStageSettings_, newStageSettings_.seed());
     const auto& make = newStageSettings_.make;
-    answered = host.Wait([&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
-      request.cancel = &cancel;
-      try {
-        made = make(request);
-      } catch (...) {
-        failed = true;
-      }
-    });
+    answered = host.Wait(WaitFor::NewStage,
+                         [&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
+                           request.cancel = &cancel;
+                           try {
+                             made = make(request);
+                           } catch (...) {
+                             failed = true;
+                           }
+                         });
   } catch (const ProgramEnded&) {
     throw;
   } catch (...) {

@@ -53,7 +53,7 @@ void Form1Commands::Command3Click() {
   if (game_.model.EditorActive != 1) return;
   const HintQuestion question = AskCheck(game_);
   const std::optional<solver::Result> result =
-      SolveInWait(game_.host(), question, hintPositionBudget_, hintSolver_);
+      SolveInWait(game_.host(), WaitFor::Check, question, hintPositionBudget_, hintSolver_);
   if (result) game_.host().MessageBox(CheckText(question, *result), kProgramTitle);
 }
 

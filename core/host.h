@@ -35,6 +35,13 @@ class WorkFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a wait away from the window's thread is for.
+enum class WaitFor {
+  Hint,      // ヒント: the best way on from the board
+  Check,     // 調べる: the editor's stage proved
+  NewStage,  // 新しい面を作る: a stage made
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -57,7 +64,9 @@ class Host {
   // The player's input meanwhile is dropped. Throws WorkFailed when the work failed. When the
   // player closes the window meanwhile, the flag is set too, and once the work has stopped the
   // program ends as by the quit command (Quit(0), then ProgramEnded is thrown).
-  virtual bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
+  // `what` is what the player waits for, which the small dialog names.
+  virtual bool Wait(WaitFor what,
+                    const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
   // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
   virtual void Quit(int exitStatus) = 0;
 };

@@ -230,7 +230,7 @@ class CountingHost : public Host {
     ++others;
     return true;
   }
-  bool Wait(const std::function<void(const std::atomic<bool>&)>& work) override {
+  bool Wait(WaitFor, const std::function<void(const std::atomic<bool>&)>& work) override {
     ++others;
     const std::atomic<bool> cancel{false};
     work(cancel);

@@ -232,7 +232,7 @@ TEST_F(Hint, CancelShowsNothingAndChangesNothing) {
   const GameModel before = game.model;
   host.Clear();
   commands.MenuHint();
-  EXPECT_EQ(host.Count(HostEvent::Wait), 1);
+  EXPECT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::Hint});
   EXPECT_TRUE(host.Messages().empty());
   ExpectSamePlay(before, game.model);
 }

@@ -355,7 +355,7 @@ TEST_F(KeysWindow, KeysWaitWhileAHintSearches) {
   });
   window->Dispatch([&] {
     keys.start(static_cast<int>(kWaitBeforeProgress.count()) + 200);
-    host.Wait([](const std::atomic<bool>& cancel) {
+    host.Wait(WaitFor::Hint, [](const std::atomic<bool>& cancel) {
       for (int i = 0; i < 80 && !cancel; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });

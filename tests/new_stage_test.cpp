@@ -158,7 +158,7 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
 
       s->commands.MenuNewStage();
       ASSERT_EQ(host.Messages(), std::vector<std::string>{});
-      ASSERT_EQ(host.Count(HostEvent::Wait), 1);
+      ASSERT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::NewStage});
       const std::int32_t slot = FirstSlot(mode) + count;
       ASSERT_EQ(StageCount(m, mode), count + 1);
       EXPECT_EQ(m.CurrentStage, slot);
@@ -330,7 +330,7 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
 // What the host's waiting throws (say its thread could not start) ends in the failure's message.
 TEST_F(NewStage, AWaitThatThrowsEndsInTheFailuresMessage) {
   struct ThrowingHost : RecordingHost {
-    bool Wait(const std::function<void(const std::atomic<bool>&)>&) override {
+    bool Wait(WaitFor, const std::function<void(const std::atomic<bool>&)>&) override {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
   } throwing;
@@ -363,9 +363,9 @@ TEST_F(NewStage, DoesNothingInTheEditorOrWhileAHintSearches) {
   // command before the work.
   struct ImpatientHost : RecordingHost {
     std::function<void()> meanwhile;
-    bool Wait(const std::function<void(const std::atomic<bool>&)>& work) override {
+    bool Wait(WaitFor what, const std::function<void(const std::atomic<bool>&)>& work) override {
       if (const auto once = std::exchange(meanwhile, nullptr)) once();
-      return RecordingHost::Wait(work);
+      return RecordingHost::Wait(what, work);
     }
   } impatient;
   impatient.answerDialog = [](Dialog) { return true; };

@@ -23,6 +23,8 @@ struct HostEvent {
   Form1State windowThen;
   // Message: the part of the window it was placed over; all zero for a box placed as any.
   Place area;
+  // Wait: what for.
+  rirezur2::WaitFor waitFor = rirezur2::WaitFor::Hint;
 };
 
 class RecordingHost : public Host {
@@ -56,8 +58,9 @@ class RecordingHost : public Host {
   }
   // The work runs at once on the caller's thread; what it throws comes out as WorkFailed, as
   // from every host.
-  bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) override {
-    events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot(), {}});
+  bool Wait(WaitFor what,
+            const std::function<void(const std::atomic<bool>& cancel)>& work) override {
+    events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot(), {}, what});
     const std::atomic<bool> cancel{cancelWaits};
     try {
       work(cancel);
@@ -76,6 +79,13 @@ class RecordingHost : public Host {
     int n = 0;
     for (const HostEvent& e : events) n += e.kind == kind ? 1 : 0;
     return n;
+  }
+  // What each wait was for, in order.
+  std::vector<rirezur2::WaitFor> Waits() const {
+    std::vector<rirezur2::WaitFor> waits;
+    for (const HostEvent& e : events)
+      if (e.kind == HostEvent::Wait) waits.push_back(e.waitFor);
+    return waits;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;

@@ -58,7 +58,7 @@ class CountingFiles : public testing::MemoryFiles {
 // A host whose wait cannot start the search, as a thread that will not start fails it.
 class BrokenWaitHost : public testing::RecordingHost {
  public:
-  bool Wait(const std::function<void(const std::atomic<bool>&)>&) override {
+  bool Wait(WaitFor, const std::function<void(const std::atomic<bool>&)>&) override {
     throw WorkFailed("the thread could not start");
   }
 };
@@ -213,7 +213,7 @@ TEST_F(StageCheck, CancelShowsNothingAndTheEditorGoesOn) {
   host.cancelWaits = true;
   const solver::StageCodes composed = Composed();
   commands.Command3Click();
-  EXPECT_EQ(host.Count(HostEvent::Wait), 1);
+  EXPECT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::Check});
   EXPECT_TRUE(host.Messages().empty());
   EXPECT_EQ(game.model.EditorActive, 1);
   EXPECT_EQ(Composed(), composed);
@@ -281,7 +281,8 @@ TEST(SolveInWait, ASearchThatThrowsComesBackUndecided) {
   testing::RecordingHost host;
   HintQuestion question;
   question.position.jumpsMade = 100;  // the solver refuses it
-  const std::optional<solver::Result> result = SolveInWait(host, question, kHintPositionBudget);
+  const std::optional<solver::Result> result =
+      SolveInWait(host, WaitFor::Hint, question, kHintPositionBudget);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->outcome, solver::Outcome::BudgetExhausted);
   EXPECT_EQ(host.Count(HostEvent::Wait), 1);

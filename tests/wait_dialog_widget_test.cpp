@@ -55,6 +55,36 @@ TEST(WaitWidget, QuickWorkShowsNoDialog) {
   EXPECT_FALSE(sawDialog);
 }
 
+// The dialog names what the player waits for; each is cancelled the moment it shows.
+TEST(WaitWidget, TheDialogNamesWhatIsWaitedFor) {
+  const struct {
+    WaitFor what;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {WaitFor::Hint, "ヒント", "最善の手を調べています…"},
+      {WaitFor::Check, "調べる", "この面の最善の解き方を調べています…"},
+      {WaitFor::NewStage, "新しい面", "新しい面を作っています…"},
+  };
+  for (const auto& c : cases) {
+    QString caption, text;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QProgressDialog* dialog = ShownWaitDialog();
+      if (dialog == nullptr || !caption.isEmpty()) return;
+      caption = dialog->windowTitle();
+      text = dialog->labelText();
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command1")),
+                        Qt::LeftButton);
+    });
+    look.start(5);
+    bool stopped = false;
+    EXPECT_EQ(RunWithProgress(nullptr, UntilCancelled(stopped), c.what), WaitEnd::Cancelled);
+    EXPECT_EQ(caption.toStdString(), c.caption);
+    EXPECT_EQ(text.toStdString(), c.text);
+  }
+}
+
 TEST(WaitWidget, CancelStopsTheWorkAfterTheDialogShows) {
   QElapsedTimer clock;
   qint64 shownAfter = -1;

@@ -83,9 +83,9 @@ bool QtHost::ShowDialog(Dialog dialog) {
   return RunDialog(dialog, *model_, *this, form1, window_);
 }
 
-bool QtHost::Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) {
+bool QtHost::Wait(WaitFor what, const std::function<void(const std::atomic<bool>& cancel)>& work) {
   if (window_ != nullptr) window_->Mirror();
-  const WaitEnd end = RunWithProgress(window_, work);
+  const WaitEnd end = RunWithProgress(window_, work, what);
   // The player closed the window while the work ran: it has stopped, and the program ends as a
   // close of the window ends it at any other time.
   if (end == WaitEnd::Closed) EndProgram(*this, 0);

@@ -29,7 +29,8 @@ class QtHost : public Host {
                       const Place& area) override;
   void Beep() override;
   bool ShowDialog(Dialog dialog) override;
-  bool Wait(const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+  bool Wait(WaitFor what,
+            const std::function<void(const std::atomic<bool>& cancel)>& work) override;
   void Quit(int exitStatus) override;
 
   int ExitStatus() const { return exitStatus_; }

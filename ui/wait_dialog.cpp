@@ -20,7 +20,22 @@ namespace rirezur2 {
 
 namespace {
 
-constexpr const char* kSearching = "最善の手を調べています…";
+// The progress dialog's caption and text for each kind of wait.
+struct WaitWords {
+  const char* caption;
+  const char* text;
+};
+WaitWords WordsOf(WaitFor what) {
+  switch (what) {
+    case WaitFor::Check:
+      return {"調べる", "この面の最善の解き方を調べています…"};
+    case WaitFor::NewStage:
+      return {"新しい面", "新しい面を作っています…"};
+    case WaitFor::Hint:
+      break;
+  }
+  return {"ヒント", "最善の手を調べています…"};
+}
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -88,11 +103,12 @@ class InputDuringWait : public QObject {
   QWidget* dialog_ = nullptr;
 };
 
-std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent) {
-  auto progress = std::make_unique<QProgressDialog>(Utf8(kSearching), QStringLiteral("キャンセル"),
+std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, WaitFor what) {
+  const WaitWords words = WordsOf(what);
+  auto progress = std::make_unique<QProgressDialog>(Utf8(words.text), QStringLiteral("キャンセル"),
                                                     0, 0, parent);
   progress->setObjectName(QStringLiteral("WaitDialog"));
-  progress->setWindowTitle(QStringLiteral("ヒント"));
+  progress->setWindowTitle(Utf8(words.caption));
   progress->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   progress->setMinimumDuration(0);
   progress->setAutoClose(false);
@@ -122,7 +138,8 @@ class JoinOnExit {
 }  // namespace
 
 WaitEnd RunWithProgress(QWidget* parent,
-                        const std::function<void(const std::atomic<bool>& cancel)>& work) {
+                        const std::function<void(const std::atomic<bool>& cancel)>& work,
+                        WaitFor what) {
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
   std::exception_ptr fault;
@@ -155,7 +172,7 @@ WaitEnd RunWithProgress(QWidget* parent,
   showProgress.setTimerType(Qt::PreciseTimer);
   QObject::connect(&showProgress, &QTimer::timeout, [&] {
     if (end != WaitEnd::Finished) return;
-    progress = MakeProgressDialog(parent);
+    progress = MakeProgressDialog(parent, what);
     const auto onCancel = [&] {
       if (end == WaitEnd::Finished) end = WaitEnd::Cancelled;
       cancel = true;

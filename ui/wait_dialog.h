@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 
+#include "core/host.h"
+
 namespace rirezur2 {
 
 // How long the work runs before the progress dialog shows.
@@ -28,11 +30,12 @@ enum class WaitEnd {
 // it. A close of `parent`'s window is held back: it sets the flag that `work` watches, and the
 // call returns Closed once the work has stopped. After kWaitBeforeProgress a dialog over
 // `parent`, objectName "WaitDialog", offers キャンセル: it sets the flag, and once the work has
-// stopped the call returns Cancelled.
+// stopped the call returns Cancelled. Its caption and text name `what`.
 // Throws WorkFailed (core/host.h) when the work threw, whatever it threw, or when no thread could
 // be started for it (then at once). Whichever way the call ends, by a throw from here included,
 // the thread has been told to stop and has ended.
 WaitEnd RunWithProgress(QWidget* parent,
-                        const std::function<void(const std::atomic<bool>& cancel)>& work);
+                        const std::function<void(const std::atomic<bool>& cancel)>& work,
+                        WaitFor what = WaitFor::Hint);
 
 }  // namespace rirezur2
