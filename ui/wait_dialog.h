@@ -1,8 +1,8 @@
 #pragma once
 
 // The host's waiting in Qt: a piece of work on a thread of its own while the window keeps
-// drawing, with a progress dialog and キャンセル once it has taken half a second. The hint is the
-// one thing that waits so; the dialog speaks of its search.
+// drawing, with a progress dialog and キャンセル once it has taken half a second: the hint, the
+// editor's check and the making of a new stage wait so, and the dialog names which.
 
 #include <QWidget>
 
