@@ -277,7 +277,8 @@ void MainWindow::BuildBoard() {
     image->setFrameShape(QFrame::Box);
     image->setFrameShadow(QFrame::Plain);
     image->setLineWidth(1);
-    image->setScaledContents(true);
+    // Not QLabel's scaled contents: paintEvent draws the picture at the square's own size and
+    // pixel ratio, and a scaled label would keep two more copies of every picture it shows.
     // Only the square under the cursor is the board's Tab stop (MirrorBoardMarks).
     image->setFocusPolicy(Qt::NoFocus);
     image->onClick = [this, k] {
