@@ -630,7 +630,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   if (iconSet_) return;
   iconSet_ = true;
-  // The icon's seven sizes are drawn once the window has painted, off the way to its first
+  // The icon's sizes are drawn once the window has painted, off the way to its first
   // picture.
   QTimer::singleShot(0, this, [this] { setWindowIcon(WindowIcon()); });
 }

@@ -173,13 +173,14 @@ QString PieceDescription(int number) {
 }
 
 // The shell-up turtle, the same drawing as the icon installed into the desktop's icon theme.
-// The sizes are those that window lists and task switchers draw; a dock that shows a larger icon
-// takes the scalable one that the desktop entry names.
+// The sizes that window lists, title bars and task switchers draw on X11, where the icon goes to
+// the window manager as pixels (Wayland takes it from the desktop entry); a dock that shows a
+// larger icon takes the scalable one that the desktop entry names. Every size keeps its pixels in
+// memory for the whole run, and takes as much again while it is sent.
 QIcon WindowIcon() {
   const auto renderer = Parse(QStringLiteral(":/pictures/rirezur2.svg"));
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128})
-    icon.addPixmap(Render(*renderer, QSize(size, size), 1.0));
+  for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(Render(*renderer, QSize(size, size), 1.0));
   return icon;
 }
 
