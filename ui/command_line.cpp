@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -148,14 +149,21 @@ void HoldPlatformMessages(QtMsgType type, const QMessageLogContext& context,
   const std::string category = context.category != nullptr ? context.category : "";
   if (type == QtFatalMsg) {
     // No platform plugin could start: Qt would abort once this returns. The reason is the first
-    // thing the plugins said ("could not connect to display :5"), else the first line of this.
-    std::string reason;
+    // thing a plugin said ("could not connect to display :5"), else the first word of Qt's plugin
+    // loader, else the first line of this.
+    QString reason = message.section(QLatin1Char('\n'), 0, 0);
     {
       const std::lock_guard lock(heldMutex);
-      reason = (held.empty() ? message.section(QLatin1Char('\n'), 0, 0) : held.front().text)
-                   .toStdString();
+      const auto plugin = std::find_if(held.begin(), held.end(), [](const HeldMessage& m) {
+        return m.category != "qt.qpa.plugin";
+      });
+      if (plugin != held.end())
+        reason = plugin->text;
+      else if (!held.empty())
+        reason = held.front().text;
     }
-    std::fprintf(stderr, "%s: the display cannot be opened: %s\n", kProgram, reason.c_str());
+    std::fprintf(stderr, "%s: the display cannot be opened: %s\n", kProgram,
+                 reason.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(kNoDisplayStatus);
   }
