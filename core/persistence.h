@@ -14,7 +14,7 @@ namespace rirezur2 {
 // A fault found in a data file or met while writing one, or a data folder that could not be had.
 struct FileFault {
   std::string path;       // the file, by its full path
-  std::string reason;     // what is wrong, in Japanese
+  std::string reason;     // what is wrong, in the game's Japanese (the tools ask for English)
   bool isFolder = false;  // `path` is the folder that was to hold the files
   // The text of the message box: the file or folder, then what is wrong.
   std::string Message() const {

@@ -17,7 +17,7 @@ namespace rirezur2::fuzz {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&);
+using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&, Language);
 using Formatter = std::string (*)(const GameModel&, std::int32_t);
 using Scalar = std::int32_t GameModel::*;
 
@@ -184,8 +184,16 @@ template <class InRange>
 Problem CheckReader(std::string_view bytes, std::int32_t mode, std::int32_t countInForce,
                     Reader read, Formatter format, Scalar mayChange, InRange inRange) {
   GameModel& model = ModelWithCount(0, mode, countInForce);
-  const ReadFault fault = read(bytes, mode, model);
+  const ReadFault fault = read(bytes, mode, model, Language::Japanese);
   if (Problem p = OnlyTheSetChanged(model, mode, countInForce, mayChange)) return Discard(model, p);
+  // The authors' tools read the same bytes with the texts in English: the same verdict.
+  const ReadFault inEnglish =
+      read(bytes, mode, ModelWithCount(1, mode, countInForce), Language::English);
+  if (inEnglish.has_value() != fault.has_value())
+    return std::string("the English reader decides otherwise on the ") + SetName(mode);
+  if (inEnglish && !std::all_of(inEnglish->begin(), inEnglish->end(),
+                                [](char c) { return c >= ' ' && c <= '~'; }))
+    return "an English fault that is not plain ASCII: " + *inEnglish;
   if (fault) {
     if (fault->empty()) return std::string("a fault without a reason in the ") + SetName(mode);
     if (!IsValidUtf8(*fault)) return "the reason of a fault is not valid UTF-8: " + *fault;
@@ -196,7 +204,7 @@ Problem CheckReader(std::string_view bytes, std::int32_t mode, std::int32_t coun
   // The file the game writes from what it read must read back, to the same file.
   const std::string written = format(model, mode);
   GameModel& again = ModelWithCount(1, mode, countInForce);
-  if (const ReadFault back = read(written, mode, again)) {
+  if (const ReadFault back = read(written, mode, again, Language::Japanese)) {
     return std::string("the file written from the ") + SetName(mode) +
            " does not read back: " + *back;
   }

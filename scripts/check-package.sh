@@ -49,18 +49,16 @@ echo "check-package: lintian --pedantic reports nothing that the package does no
 root=$work/root
 dpkg -x "$deb" "$root"
 programs=("$root"/usr/lib/rirezur2/rirezur2 "$root"/usr/bin/rirezur2-solve "$root"/usr/bin/rirezur2-generate)
-# Every source compiled into the package had the hardening flags. Two of the marks hardening-check
+# Every source compiled into the package had the hardening flags. One of the marks hardening-check
 # looks for cannot be there on Debian 12: that of control flow protection, which its C start files
-# lack, so that no program linked there has it; and, in the game, a checked libc call, as none of
-# its copies goes into an object whose size the compiler knows. Its test for the stack clash probes does not
-# know GCC 12's form of them, and says unknown.
+# lack, so that no program linked there has it. Its test for the stack clash probes does not know
+# GCC 12's form of them, and says unknown.
 commands=$(grep '"command":' "$build/compile_commands.json")
 for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
   without=$(grep -c -v -e " $flag " <<<"$commands" || true)
   [ "$without" -eq 0 ] || fail "$without of the package's sources were compiled without $flag"
 done
-hardening-check --nocfprotection "${programs[@]:1}" || fail "the tools are not hardened"
-hardening-check --nocfprotection --nofortify "${programs[0]}" || fail "the game is not hardened"
+hardening-check --nocfprotection "${programs[@]}" || fail "the programs are not hardened"
 echo "check-package: the programs are hardened"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop

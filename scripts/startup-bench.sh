@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the game's start-up against a bare Qt window with a menu bar (bench/bare_window.cpp): from
 # the moment the program is started to the moment its window is mapped on the X server, whole runs,
-# alternating the two programs round after round on one Xvfb display, and prints the medians.
+# alternating the two programs round after round on one Xvfb display, and prints the medians, and
+# the medians of each run's peak resident set (VmHWM): once when its window is mapped, and once
+# more when it has drawn its first frames and is idle, a quarter of a second later.
 # The game starts on full data files (200 normal and 100 variant stages, every record block
 # holding its 100 move texts), written into a temporary folder; data/ and your records are never
 # read or touched.
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-40}
 display_number=${2:-}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIREZUR2_BUILD_BENCH=ON >/dev/null
-cmake --build build -j8 --target rirezur2 rirezur2_bare_window >/dev/null
+cmake --build build -j6 --target rirezur2 rirezur2_bare_window >/dev/null
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -109,6 +111,14 @@ def drain():
     while x11.XPending(display):
         x11.XNextEvent(display, event)
 
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+# Each run's time to its window's MapNotify, in ms, and its VmHWM then and once it has settled.
 def time_to_map(program):
     drain()
     start = time.perf_counter()
@@ -121,7 +131,10 @@ def time_to_map(program):
                 x11.XNextEvent(display, event)
                 mapped = MapEvent.from_buffer(event)
                 if mapped.type == MAP_NOTIFY and not mapped.override_redirect:
-                    return (time.perf_counter() - start) * 1000
+                    elapsed = (time.perf_counter() - start) * 1000
+                    at_map = peak_kib(child.pid)
+                    time.sleep(0.25)
+                    return elapsed, at_map, peak_kib(child.pid)
             if child.poll() is not None:
                 sys.exit(f"{program} ended with status {child.returncode} before its window was mapped")
             if time.perf_counter() > deadline:
@@ -136,11 +149,16 @@ for _ in range(3):  # warm the caches
     for program in programs:
         time_to_map(program)
 times = {program: [] for program in programs}
+peaks = {program: [] for program in programs}
+settled = {program: [] for program in programs}
 for round in range(rounds):
     # Each program in turn goes first, so that none gains from what ran just before it.
     shift = round % len(programs)
     for program in programs[shift:] + programs[:shift]:
-        times[program].append(time_to_map(program))
+        elapsed, at_map, after = time_to_map(program)
+        times[program].append(elapsed)
+        peaks[program].append(at_map / 1024)
+        settled[program].append(after / 1024)
 
 def report(name, program):
     t = times[program]
@@ -150,6 +168,12 @@ def report(name, program):
         ratios = [a / c for a, c in zip(t, times[bare])]
         print(f"  ratio to bare: {statistics.median(t) / statistics.median(times[bare]):.3f} (medians); "
               f"{statistics.median(ratios):.3f} (median of the rounds' ratios)")
+    at_map, after = statistics.median(peaks[program]), statistics.median(settled[program])
+    line = f"  VmHWM: {at_map:5.1f} MiB when mapped, {after:5.1f} MiB settled"
+    if program != bare:
+        line += (f"; ratio to bare {at_map / statistics.median(peaks[bare]):.3f} and "
+                 f"{after / statistics.median(settled[bare]):.3f}")
+    print(line)
 
 print(f"rounds: {rounds}, each program in turn")
 report("game", game)

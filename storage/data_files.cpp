@@ -18,21 +18,33 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string AtLine(int line) {
-  return std::to_string(line) + " 行目";
+// The wording of a fault at a line: "12 行目に…。" for the game, "line 12: ..." for the tools.
+std::string AtLine(Language language, int line, const std::string& japanese,
+                   const std::string& english) {
+  const std::string number = std::to_string(line);
+  return language == Language::English ? "line " + number + ": " + english
+                                       : number + " 行目" + japanese;
+}
+
+const char* InWords(Language language, const char* japanese, const char* english) {
+  return language == Language::English ? english : japanese;
 }
 
 // The wording of a reader's fault, from the status of the value that could not be read.
-std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
+std::string DescribeStatus(ReadStatus status, const ValueReader& reader, Language language) {
   switch (status) {
     case ReadStatus::EndOfFile:
-      return "ファイルが途中で終わっています（値が足りません）。";
+      return InWords(language, "ファイルが途中で終わっています（値が足りません）。",
+                     "the file ends too early (values are missing)");
     case ReadStatus::NotANumber:
-      return AtLine(reader.Line()) + "に数値でない値があります。";
+      return AtLine(language, reader.Line(), "に数値でない値があります。",
+                    "a value that is not a number");
     case ReadStatus::BadString:
-      return AtLine(reader.Line()) + "の文字列の後に余分な文字があります。";
+      return AtLine(language, reader.Line(), "の文字列の後に余分な文字があります。",
+                    "more characters after a string");
     case ReadStatus::StrayQuote:
-      return AtLine(reader.Line()) + "の文字列の途中に引用符（\"）があります。";
+      return AtLine(language, reader.Line(), "の文字列の途中に引用符（\"）があります。",
+                    "a double quote (\") within a string");
     case ReadStatus::Ok:
       break;
   }
@@ -40,21 +52,24 @@ std::string DescribeStatus(ReadStatus status, const ValueReader& reader) {
 }
 
 // Reads a stage count and checks it against the set's limit.
-ReadFault ReadStageCount(ValueReader& reader, std::int32_t mode, std::int32_t& count) {
+ReadFault ReadStageCount(ValueReader& reader, std::int32_t mode, std::int32_t& count,
+                         Language language) {
   if (ReadStatus s = reader.ReadNumber(count); s != ReadStatus::Ok)
-    return DescribeStatus(s, reader);
+    return DescribeStatus(s, reader, language);
   if (count < 0 || count > MaxStages(mode)) {
-    return AtLine(reader.Line()) + "の面の数 " + std::to_string(count) + " が 0～" +
-           std::to_string(MaxStages(mode)) + " の範囲にありません。";
+    const std::string value = std::to_string(count), most = std::to_string(MaxStages(mode));
+    return AtLine(language, reader.Line(),
+                  "の面の数 " + value + " が 0～" + most + " の範囲にありません。",
+                  "the stage count " + value + " is not within 0 to " + most);
   }
   return std::nullopt;
 }
 
 // Reads a number into `target`, which keeps its value when there is no number to read.
-ReadFault ReadNumberInto(ValueReader& reader, std::int32_t& target) {
+ReadFault ReadNumberInto(ValueReader& reader, std::int32_t& target, Language language) {
   std::int32_t value = 0;
   if (ReadStatus s = reader.ReadNumber(value); s != ReadStatus::Ok)
-    return DescribeStatus(s, reader);
+    return DescribeStatus(s, reader, language);
   target = value;
   return std::nullopt;
 }
@@ -73,23 +88,26 @@ std::string DataFileName(DataFile file, std::int32_t mode) {
   return std::string(base) + (mode == kNormalMode ? "1" : "2") + ".txt";
 }
 
-ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+                           Language language) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
-  if (ReadFault fault = ReadStageCount(reader, mode, count)) return fault;
+  if (ReadFault fault = ReadStageCount(reader, mode, count, language)) return fault;
   StageCount(model, mode) = count;
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    if (ReadFault fault = ReadNumberInto(reader, model.StageLevel(slot))) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.StageLevel(slot), language)) return fault;
     for (int y = 1; y <= kBoardSize; ++y) {
       for (int x = 1; x <= kBoardSize; ++x) {
         std::int32_t code = 0;
-        if (ReadFault fault = ReadNumberInto(reader, code)) return fault;
+        if (ReadFault fault = ReadNumberInto(reader, code, language)) return fault;
         // A stage starts with squares, holes and pieces only: codes 4 and 5 mark the selected
         // piece in play, and higher codes name no picture.
         if (code < CellNone || code > CellShellUp) {
-          return AtLine(reader.Line()) + "のマスの値 " + std::to_string(code) +
-                 " が 0～3 の範囲にありません。";
+          const std::string value = std::to_string(code);
+          return AtLine(language, reader.Line(),
+                        "のマスの値 " + value + " が 0～3 の範囲にありません。",
+                        "the cell code " + value + " is not within 0 to 3");
         }
         model.StageCells(slot, x, y) = code;
       }
@@ -98,39 +116,43 @@ ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel&
   return std::nullopt;
 }
 
-ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+                       Language language) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
-  if (ReadFault fault = ReadStageCount(reader, mode, count)) return fault;
+  if (ReadFault fault = ReadStageCount(reader, mode, count, language)) return fault;
   StageCount(model, mode) = count;
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    if (ReadFault fault = ReadNumberInto(reader, model.BestMoves(slot))) return fault;
-    if (ReadFault fault = ReadNumberInto(reader, model.BestJumps(slot))) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.BestMoves(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.BestJumps(slot), language)) return fault;
   }
   return std::nullopt;
 }
 
-ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model) {
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+                         Language language) {
   ValueReader reader(bytes);
-  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(model, mode))) return fault;
+  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(model, mode), language)) return fault;
   // The number of blocks is the set's stage count in force, the first value of its BEST file.
   const int first = FirstSlot(mode);
   const int count = StageCount(model, mode);
   for (int slot = first; slot < first + count; ++slot) {
     std::int32_t moves = 0;
-    if (ReadFault fault = ReadNumberInto(reader, moves)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, moves, language)) return fault;
     if (moves > kMaxSolutionEntries) {
-      return AtLine(reader.Line()) + "の手数 " + std::to_string(moves) + " が " +
-             std::to_string(kMaxSolutionEntries) + " を超えています。";
+      const std::string value = std::to_string(moves), most = std::to_string(kMaxSolutionEntries);
+      return AtLine(language, reader.Line(),
+                    "の手数 " + value + " が " + most + " を超えています。",
+                    "the move count " + value + " is over " + most);
     }
     model.MyMoves(slot) = moves;
-    if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot))) return fault;
-    if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot))) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot), language)) return fault;
     for (int i = 1; i <= moves; ++i) {
       std::string text;
       if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
-        return DescribeStatus(s, reader);
+        return DescribeStatus(s, reader, language);
       }
       model.MySolution(slot, i) = std::move(text);
     }
@@ -240,37 +262,42 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&);
+using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&, Language);
 using Formatter = std::string (*)(const GameModel&, std::int32_t);
 
 // Why ReadWholeFile gave nothing, for the message.
-std::string WhyUnreadable(const std::string& path) {
+std::string WhyUnreadable(const std::string& path, Language language) {
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode))
-    return "通常のファイルではありません（フォルダ、パイプ、装置など）。";
-  if (exists && info.st_size > kMaxDataFileBytes) {
-    return "ファイルが大きすぎます（" + std::to_string(info.st_size) + " バイト、上限 " +
-           std::to_string(kMaxDataFileBytes) + " バイト）。";
+  if (exists && !S_ISREG(info.st_mode)) {
+    return InWords(language, "通常のファイルではありません（フォルダ、パイプ、装置など）。",
+                   "not a regular file (a folder, a pipe, a device ...)");
   }
-  return "ファイルが見つからないか、開けません。";
+  if (exists && info.st_size > kMaxDataFileBytes) {
+    const std::string size = std::to_string(info.st_size), most = std::to_string(kMaxDataFileBytes);
+    return language == Language::English
+               ? "too large (" + size + " bytes, at most " + most + ")"
+               : "ファイルが大きすぎます（" + size + " バイト、上限 " + most + " バイト）。";
+  }
+  return InWords(language, "ファイルが見つからないか、開けません。",
+                 "missing, or cannot be opened");
 }
 
 std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
-                                 std::int32_t mode, Reader read) {
+                                 std::int32_t mode, Reader read, Language language) {
   const std::string path = myPath + DataFileName(file, mode);
   const std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) return FileFault{path, WhyUnreadable(path)};
-  if (ReadFault fault = read(*bytes, mode, model)) return FileFault{path, *fault};
+  if (!bytes) return FileFault{path, WhyUnreadable(path, language)};
+  if (ReadFault fault = read(*bytes, mode, model, language)) return FileFault{path, *fault};
   return std::nullopt;
 }
 
 std::optional<FileFault> SavePair(const GameModel& model, const std::string& myPath, DataFile file,
-                                  Formatter format) {
+                                  Formatter format, Language language) {
   for (std::int32_t mode : kModes) {
     const std::string path = myPath + DataFileName(file, mode);
     if (!ReplaceFileAtomically(path, format(model, mode))) {
-      return FileFault{path, "ファイルに書き込めません。"};
+      return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
     }
   }
   return std::nullopt;
@@ -278,7 +305,7 @@ std::optional<FileFault> SavePair(const GameModel& model, const std::string& myP
 
 }  // namespace
 
-std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath) {
+std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, Language language) {
   struct Step {
     DataFile file;
     std::int32_t mode;
@@ -293,21 +320,25 @@ std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath) {
       {DataFile::MyDataFile, kVariantMode, &ReadMyDataFile},
   };
   for (const Step& step : kOrder) {
-    if (auto fault = LoadOne(model, myPath, step.file, step.mode, step.read)) return fault;
+    if (auto fault = LoadOne(model, myPath, step.file, step.mode, step.read, language))
+      return fault;
   }
   return std::nullopt;
 }
 
-std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath) {
-  return SavePair(model, myPath, DataFile::StageSetFile, &FormatStageSetFile);
+std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath,
+                                       Language language) {
+  return SavePair(model, myPath, DataFile::StageSetFile, &FormatStageSetFile, language);
 }
 
-std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath) {
-  return SavePair(model, myPath, DataFile::BestFile, &FormatBestFile);
+std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath,
+                                  Language language) {
+  return SavePair(model, myPath, DataFile::BestFile, &FormatBestFile, language);
 }
 
-std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath) {
-  return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile);
+std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath,
+                                    Language language) {
+  return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
 }
 
 std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {

@@ -37,13 +37,19 @@ enum class DataFile { StageSetFile, BestFile, MyDataFile };
 // "MENDATA1.txt", "BEST2.txt", ...
 std::string DataFileName(DataFile file, std::int32_t mode);
 
-// What is wrong with the bytes of a file, in Japanese; nothing when they read cleanly.
+// The language of the fault texts: the game's own Japanese, or English for the authors' tools.
+enum class Language { Japanese, English };
+
+// What is wrong with the bytes of a file; nothing when they read cleanly.
 using ReadFault = std::optional<std::string>;
 
 // The readers fill the model's slots of the set of `mode` from the bytes of one file.
-ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model);
-ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model);
-ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model);
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+                           Language language = Language::Japanese);
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+                       Language language = Language::Japanese);
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+                         Language language = Language::Japanese);
 
 // The writers give the exact bytes of one file from the model.
 std::string FormatStageSetFile(const GameModel& model, std::int32_t mode);
@@ -69,13 +75,17 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // LoadData: MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, from the data
 // folder `myPath` (ending with the separator). Stops at the first fault.
-std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath);
+std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath,
+                                  Language language = Language::Japanese);
 
 // SaveStageSets writes MENDATA1 then MENDATA2; SaveBest BEST1 then BEST2; SaveMyData MYDATA1 then
 // MYDATA2. Each stops at the first file it cannot write.
-std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath);
-std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath);
-std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath);
+std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath,
+                                       Language language = Language::Japanese);
+std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath,
+                                  Language language = Language::Japanese);
+std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath,
+                                    Language language = Language::Japanese);
 
 // The game's six files in a data folder: the loader and the savers above, on that folder.
 class DataFolderFiles : public Persistence {

@@ -103,17 +103,80 @@ TEST(SolveTool, CheckFailsOnARecordBetterThanTheOptimum) {
       << run.output;
 }
 
+// The file and what is wrong with it, in English like the rest of the tool's words.
 TEST(SolveTool, AMalformedFileIsNamedAndEndsTheRun) {
   DataFolder folder;
   WriteFolder(folder, "2\r\n99,99\r\n99,99\r\n");
   folder.Write("MENDATA1.txt", "2\r\n1\r\n3,x\r\n");
   const ToolRun run = RunSolve(folder.Path());
   EXPECT_EQ(run.status, 2) << run.output;
-  EXPECT_NE(run.output.find(folder.Path() + "MENDATA1.txt"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output, "rirezur2-solve: " + folder.Path() +
+                            "MENDATA1.txt: line 3: a value that is not a number\n");
 
   const ToolRun file = RunSolve("--mode normal " + folder.Path() + "MENDATA1.txt");
   EXPECT_EQ(file.status, 2) << file.output;
-  EXPECT_NE(file.output.find("MENDATA1.txt"), std::string::npos) << file.output;
+  EXPECT_EQ(file.output, "rirezur2-solve: " + folder.Path() +
+                             "MENDATA1.txt: line 3: a value that is not a number\n");
+
+  std::filesystem::remove(folder.Path() + "BEST2.txt");
+  folder.Write("MENDATA1.txt", kStages);
+  const ToolRun missing = RunSolve(folder.Path());
+  EXPECT_EQ(missing.status, 2) << missing.output;
+  EXPECT_EQ(missing.output,
+            "rirezur2-solve: " + folder.Path() + "BEST2.txt: missing, or cannot be opened\n");
+}
+
+// One stage, numbered as the game shows it, in a stage set file or in one set of a data folder:
+// its line alone, its record alone checked, and a last progress line that names it.
+TEST(SolveTool, OneStageAlone) {
+  DataFolder folder;
+  WriteFolder(folder, "2\r\n2,2\r\n99,99\r\n");
+  folder.Write("set.txt", kStages);
+  const SeparateRun file =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--stage 1 --mode normal " + folder.Path() + "set.txt");
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out,
+            "normal set " + folder.Path() + "set.txt: 2 stages\nstage 1: 1 move 1 jump: A-C\n");
+  EXPECT_NE(file.err.find("rirezur2-solve: normal set: stage 1 done ("), std::string::npos)
+      << file.err;
+
+  const SeparateRun second =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--stage=2 --mode=normal --check " + folder.Path());
+  EXPECT_EQ(second.status, 1) << second.err;  // no solution, against a record of none
+  EXPECT_NE(second.out.find("stage 2: cannot be solved"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("stage 1:"), std::string::npos) << second.out;
+
+  // --write-best takes the optimum of that stage into its line only.
+  const SeparateRun first =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--stage 1 --mode normal --write-best " + folder.Path());
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(folder.Read("BEST1.txt"), "2\r\n1,1\r\n99,99\r\n");
+
+  const SeparateRun beyond =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--stage 3 --mode normal " + folder.Path());
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(beyond.err, "rirezur2-solve: stage 3 is not in the normal set of " + folder.Path() +
+                            " (2 stages)\n");
+  const SeparateRun variant =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--stage 1 --mode variant " + folder.Path());
+  EXPECT_EQ(variant.status, 2);
+  EXPECT_NE(variant.err.find("stage 1 is not in the variant set"), std::string::npos)
+      << variant.err;
+}
+
+// Progress goes to stderr, and for each set it ends with a line that says the set is done.
+TEST(SolveTool, ProgressEndsWithALineForEachSet) {
+  DataFolder folder;
+  WriteFolder(folder, "2\r\n99,99\r\n99,99\r\n");
+  const SeparateRun run = RunTool(RIREZUR2_SOLVE_TOOL, "--threads 1 " + folder.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::size_t normal = run.err.find("rirezur2-solve: normal set: 2 of 2 stages done (");
+  const std::size_t variant = run.err.find("rirezur2-solve: variant set: 0 of 0 stages done (");
+  ASSERT_NE(normal, std::string::npos) << run.err;
+  ASSERT_NE(variant, std::string::npos) << run.err;
+  EXPECT_LT(normal, variant);
+  EXPECT_EQ(run.err.find('\n', variant), run.err.size() - 1) << "not the last line: " << run.err;
 }
 
 TEST(SolveTool, OneStageSetFileWithAMode) {
@@ -177,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tools, ToolCommandLine,
     ::testing::Values(
         CommandLineCase{"SolveHelp", RIREZUR2_SOLVE_TOOL, "--help", 0, "--write-best", ""},
+        CommandLineCase{"SolveHelpGivesTheLimits", RIREZUR2_SOLVE_TOOL, "--help", 0, "at least 16M",
+                        ""},
         CommandLineCase{"SolveShortHelp", RIREZUR2_SOLVE_TOOL, "-h", 0, "--budget <N>", ""},
         CommandLineCase{"SolveVersion", RIREZUR2_SOLVE_TOOL, "--version", 0, "rirezur2-solve 1.0.0",
                         ""},
@@ -199,7 +264,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SolveModeWithCheck", RIREZUR2_SOLVE_TOOL,
                         "--check --mode normal " + kShipped + "/MENDATA1.txt", 2, "",
                         "work on a data folder"},
+        CommandLineCase{"SolveStageOfAFolderWithoutMode", RIREZUR2_SOLVE_TOOL,
+                        "--stage 1 " + kShipped, 2, "", "needs --mode normal or --mode variant"},
+        CommandLineCase{"SolveBadStage", RIREZUR2_SOLVE_TOOL, "--stage 0 " + kShipped, 2, "",
+                        "--stage takes a stage number"},
+        CommandLineCase{"SolveStageBeyondAnySet", RIREZUR2_SOLVE_TOOL,
+                        "--mode normal --stage 201 " + kShipped, 2, "", "(200 at most)"},
         CommandLineCase{"GenerateHelp", RIREZUR2_GENERATE_TOOL, "--help", 0, "--force", ""},
+        CommandLineCase{"GenerateHelpGivesTheLimits", RIREZUR2_GENERATE_TOOL, "--help", 0,
+                        "0 to 999999999999999999", ""},
         CommandLineCase{"GenerateVersion", RIREZUR2_GENERATE_TOOL, "--version", 0,
                         "rirezur2-generate 1.0.0", ""},
         CommandLineCase{"GenerateNoSeed", RIREZUR2_GENERATE_TOOL, "--out x", 2, "",
@@ -251,6 +324,19 @@ TEST(GenerateTool, RefusesAFolderOfDataFilesOrOneItCannotWriteBeforeTheRun) {
   EXPECT_NE(forced.err.find(folder.Path() + "BEST2.txt: cannot be replaced"), std::string::npos)
       << forced.err;
   EXPECT_EQ(folder.Read("MENDATA1.txt"), "a player's file");
+
+  // Nor into /usr, where the system's packages keep their files, even with --force and through a
+  // link. (/usr/bin/env is a file, so a run that got past the refusal could make nothing there.)
+  std::filesystem::create_directory_symlink("/usr", folder.Path() + "system");
+  for (const std::string& out :
+       {std::string("/usr/bin/env/sets"), folder.Path() + "system/bin/env/sets",
+        std::string("/tmp/../usr/bin/env/sets")}) {
+    const SeparateRun system = RunTool(RIREZUR2_GENERATE_TOOL, "--seed 1 --force --out " + out);
+    EXPECT_EQ(system.status, 2) << system.err;
+    EXPECT_NE(system.err.find(" is in /usr, where the system's packages keep their files"),
+              std::string::npos)
+        << system.err;
+  }
 
   // A folder under a file can be neither made nor written, whoever runs the tool.
   const SeparateRun unmade =

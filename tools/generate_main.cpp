@@ -3,14 +3,15 @@
 //
 //   rirezur2-generate --seed N --out FOLDER [--threads N] [--force]
 //
-// It refuses, before the run, a folder that already holds any of the six files (unless --force)
-// or that cannot be written. The files depend on the seed alone: the same seed gives the same bytes
-// whatever the number of threads.
+// It refuses, before the run, a folder under /usr (whatever the options), a folder that already
+// holds any of the six files (unless --force), and one that cannot be written. The files depend on
+// the seed alone: the same seed gives the same bytes whatever the number of threads.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -27,10 +28,28 @@ namespace {
 
 using namespace rirezur2;
 
+// Whether `folder`, made absolute and with its links resolved as far as it exists, is /usr or
+// lies under it.
+bool UnderUsr(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(fs::absolute(folder, error), error);
+  if (error) path = fs::absolute(folder, error).lexically_normal();
+  auto part = path.begin();
+  return path.has_root_directory() && part != path.end() && ++part != path.end() && *part == "usr";
+}
+
 // Why the six files cannot go into the folder (made here where missing), checked before the run:
-// a data file already there, unless `force` (a player's records are not replaced by mistake), or
-// a folder or file that cannot be written. Nothing when they can.
+// a folder under /usr, where the system's packages keep their files (a system install's stage
+// sets among them), whatever `force` says; a data file already there, unless `force` (a player's
+// records are not replaced by mistake); or a folder or file that cannot be written. Nothing when
+// they can.
 std::optional<std::string> RefuseFolder(const std::string& myPath, bool force) {
+  if (UnderUsr(myPath)) {
+    return myPath +
+           " is in /usr, where the system's packages keep their files; give --out a folder "
+           "of your own";
+  }
   const QString folder = QString::fromStdString(myPath);
   std::string present;
   for (const std::string name : kDataFiles) {
@@ -76,15 +95,20 @@ int main(int argc, char** argv) {
                          "Makes the normal and the variant stage set from a seed and writes the "
                          "six data files into a folder.");
   const QCommandLineOption seedOption(
-      QStringLiteral("seed"), QStringLiteral("The seed, a whole number."), QStringLiteral("N"));
+      QStringLiteral("seed"),
+      QStringLiteral("The seed, a whole number from 0 to 999999999999999999."),
+      QStringLiteral("N"));
   const QCommandLineOption outOption(
-      QStringLiteral("out"), QStringLiteral("The folder to write into; made where missing."),
+      QStringLiteral("out"),
+      QStringLiteral("The folder to write into; made where missing. Never one under /usr."),
       QStringLiteral("FOLDER"));
   const QCommandLineOption threadsOption(
-      QStringLiteral("threads"), QStringLiteral("Candidate stages solved at once (all cores)."),
+      QStringLiteral("threads"),
+      QStringLiteral("Candidate stages solved at once, 1 to 1024 (all cores)."),
       QStringLiteral("N"));
   const QCommandLineOption forceOption(
-      QStringLiteral("force"), QStringLiteral("Replace the data files the folder already holds."));
+      QStringLiteral("force"),
+      QStringLiteral("Replace the data files the folder already holds (never under /usr)."));
   parser.addOptions({seedOption, outOption, threadsOption, forceOption});
   if (const auto status = tools::ParseToolCommandLine(parser)) return *status;
 
@@ -96,7 +120,7 @@ int main(int argc, char** argv) {
   if (!parser.isSet(seedOption) || !parser.isSet(outOption))
     return tools::UsageFault("--seed and --out are needed");
   const auto seedValue = tools::WholeNumber(parser.value(seedOption), 999'999'999'999'999'999ULL);
-  if (!seedValue) return tools::UsageFault("--seed takes a whole number");
+  if (!seedValue) return tools::UsageFault("--seed takes a whole number, 0 to 999999999999999999");
   options.seed = *seedValue;
   if (parser.isSet(threadsOption)) {
     const auto n = tools::WholeNumber(parser.value(threadsOption), 1024);
@@ -126,9 +150,9 @@ int main(int argc, char** argv) {
     }
   }
   const auto model = tools::ModelOfGeneratedSets(sets[0], sets[1]);
-  auto fault = SaveStageSets(*model, myPath);
-  if (!fault) fault = SaveBest(*model, myPath);
-  if (!fault) fault = SaveMyData(*model, myPath);
+  auto fault = SaveStageSets(*model, myPath, Language::English);
+  if (!fault) fault = SaveBest(*model, myPath, Language::English);
+  if (!fault) fault = SaveMyData(*model, myPath, Language::English);
   if (fault) {
     std::cerr << "rirezur2-generate: " << fault->path << ": " << fault->reason << "\n";
     return 1;

@@ -4,8 +4,9 @@
 //                                                       compared with its BEST records
 //   rirezur2-solve [options] --mode normal|variant FILE one stage set file
 //
-// The options are in --help. One line a stage on stdout; progress on stderr. Status 2 for a bad
-// command line or data file.
+// --stage N solves one stage only; with a FOLDER, --mode names its set. The options are in --help.
+// One line a stage on stdout; progress on stderr, ending with a line for each set. Status 2 for a
+// bad command line or data file.
 
 #include <QFileInfo>
 
@@ -55,65 +56,100 @@ std::string AgainstRecord(const solver::Result& r, std::int32_t moves, std::int3
   return "  [" + record + ": better than the optimum, so it cannot be true]";
 }
 
-struct SetRun {
-  std::int32_t set;  // the set's mode
-  std::vector<solver::StageCodes> stages;
-  std::vector<solver::Result> results;
-};
-
-// The stages one after the other, each searched by all the threads; a long search tells how it
-// goes on stderr.
-SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages,
-                const solver::Options& options, int threads, Progress& progress) {
-  SetRun run{set, std::move(stages), {}};
-  const std::size_t total = run.stages.size();
-  const std::string name = std::string(tools::SetName(set)) + " set";
-  for (std::size_t n = 0; n < total; ++n) {
-    solver::Options one = options;
-    one.threads = threads;
-    one.progress = [&](const solver::SearchProgress& p) {
-      if (p.seconds < 2) return;
-      progress.Report(name + " stage " + std::to_string(n + 1) + ": layer " +
-                      std::to_string(p.layer) + ", " + std::to_string(p.boards) + " boards, " +
-                      std::to_string(p.bytes >> 20) + " MiB, " +
-                      std::to_string(static_cast<int>(p.seconds)) + " s");
-    };
-    run.results.push_back(solver::Solve(solver::StageFromCodes(run.stages[n], set), one));
-    progress.Report(name + ": " + std::to_string(n + 1) + " of " + std::to_string(total) +
-                    " stages done");
-  }
-  return run;
-}
-
 // What the command line asks for.
 struct Request {
   solver::Options options;
   int threads = solver::UsableCores();
-  std::string mode;  // "normal" or "variant" for one stage set file, empty for a data folder
+  std::string mode;    // "normal" or "variant": the set of a FOLDER, the mode of a FILE; or empty
+  bool folder = true;  // the path is a data folder, not one stage set file
+  std::optional<int> stage;  // the one stage to solve, numbered from 1; all when nothing
   bool writeBest = false;
   bool check = false;
   std::string path;
 };
 
+std::int32_t ModeOf(const std::string& mode) {
+  return mode == "variant" ? kVariantMode : kNormalMode;
+}
+
+struct SetRun {
+  std::int32_t set;                        // the set's mode
+  std::vector<solver::StageCodes> stages;  // all of the set
+  std::vector<int> numbers;                // the stages solved, numbered as the game shows them
+  std::vector<solver::Result> results;     // theirs, in the same order
+};
+
+// The stages one after the other, each searched by all the threads; a long search tells how it
+// goes on stderr, and the last line on stderr says the set is done.
+SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages, const Request& request,
+                Progress& progress) {
+  SetRun run{set, std::move(stages), {}, {}};
+  if (request.stage) {
+    run.numbers.push_back(*request.stage);
+  } else {
+    for (std::size_t n = 1; n <= run.stages.size(); ++n) run.numbers.push_back(static_cast<int>(n));
+  }
+  const std::string name = std::string(tools::SetName(set)) + " set";
+  const std::string total = std::to_string(run.numbers.size());
+  for (const int number : run.numbers) {
+    solver::Options one = request.options;
+    one.threads = request.threads;
+    one.progress = [&](const solver::SearchProgress& p) {
+      if (p.seconds < 2) return;
+      progress.Report(name + " stage " + std::to_string(number) + ": layer " +
+                      std::to_string(p.layer) + ", " + std::to_string(p.boards) + " boards, " +
+                      std::to_string(p.bytes >> 20) + " MiB, " +
+                      std::to_string(static_cast<int>(p.seconds)) + " s");
+    };
+    run.results.push_back(solver::Solve(solver::StageFromCodes(run.stages[number - 1], set), one));
+    if (run.results.size() < run.numbers.size()) {
+      progress.Report(name + ": " + std::to_string(run.results.size()) + " of " + total +
+                      " stages done");
+    }
+  }
+  progress.Report(name + ": " +
+                      (request.stage ? "stage " + std::to_string(*request.stage) + " done"
+                                     : total + " of " + total + " stages done"),
+                  true);
+  return run;
+}
+
+// Whether the stage asked for is in the set; told on stderr when it is not.
+bool HasTheStage(const Request& request, std::int32_t set, int count) {
+  if (!request.stage || *request.stage <= count) return true;
+  std::cerr << "rirezur2-solve: stage " << *request.stage << " is not in the "
+            << tools::SetName(set) << " set of " << request.path << " (" << count
+            << (count == 1 ? " stage)\n" : " stages)\n");
+  return false;
+}
+
 // The tool's own options.
 struct ToolOptions {
   const QCommandLineOption budget{
       QStringLiteral("budget"),
-      QStringLiteral("Boards a stage may store before it is given up as not decided (no limit)."),
+      QStringLiteral("Boards a stage may store before it is given up as not decided, 1 to "
+                     "1000000000 (no limit)."),
       QStringLiteral("N")};
   const QCommandLineOption memory{
       QStringLiteral("memory"),
-      QStringLiteral("Memory a stage's search may take, such as 2G or 500M (half the memory "
-                     "available)."),
+      QStringLiteral("Memory a stage's search may take, at least 16M, in bytes or with K, M or G, "
+                     "such as 2G or 500M (half the memory available)."),
       QStringLiteral("SIZE")};
   const QCommandLineOption threads{
       QStringLiteral("threads"),
-      QStringLiteral("Threads that share each stage's search (the cores this process may use)."),
+      QStringLiteral(
+          "Threads that share each stage's search, 1 to 1024 (the cores this process may use)."),
       QStringLiteral("N")};
   const QCommandLineOption mode{
       QStringLiteral("mode"),
-      QStringLiteral("The argument is one stage set file of the normal or the variant mode."),
+      QStringLiteral("With a FILE, the mode of its stages; with a FOLDER, the one set to solve "
+                     "(both sets)."),
       QStringLiteral("normal|variant")};
+  const QCommandLineOption stage{
+      QStringLiteral("stage"),
+      QStringLiteral("Solve stage N alone, numbered as the game shows it: 1 to the set's number "
+                     "of stages (200 normal or 100 variant at most). With a FOLDER, give --mode."),
+      QStringLiteral("N")};
   const QCommandLineOption writeBest{
       QStringLiteral("write-best"),
       QStringLiteral("Write each proven optimum that beats the folder's record into BEST1/BEST2.")};
@@ -142,6 +178,13 @@ std::optional<int> ReadLimits(const QCommandLineParser& parser, const ToolOption
     if (!n || *n == 0) return tools::UsageFault("--threads takes a number, 1 to 1024");
     request.threads = static_cast<int>(*n);
   }
+  if (parser.isSet(o.stage)) {
+    const auto n = tools::WholeNumber(parser.value(o.stage), MaxStages(kNormalMode));
+    if (!n || *n == 0)
+      return tools::UsageFault(
+          "--stage takes a stage number, 1 to the set's number of stages (200 at most)");
+    request.stage = static_cast<int>(*n);
+  }
   return std::nullopt;
 }
 
@@ -158,20 +201,28 @@ std::optional<int> ReadTarget(const QCommandLineParser& parser, const ToolOption
   if (arguments.isEmpty()) return tools::UsageFault("no folder or file given");
   if (arguments.size() > 1) return tools::UsageFault("one folder or file only");
   request.path = arguments.front().toStdString();
-  if (!request.mode.empty() && (request.writeBest || request.check))
-    return tools::UsageFault("--write-best and --check work on a data folder, not --mode");
-  if (request.mode.empty() && QFileInfo(arguments.front()).isFile()) {
+  // With --mode, a path that is no folder is a stage set file, which the run names if it cannot
+  // be read; without, a path that is no file is a data folder, whose missing files the run names.
+  const QFileInfo info(arguments.front());
+  request.folder = request.mode.empty() ? !info.isFile() : info.isDir();
+  if (!request.folder && request.mode.empty()) {
     return tools::UsageFault(request.path +
                              " is a file: give --mode normal or --mode variant to solve one stage "
                              "set file, or give the data folder that holds it");
   }
+  if (!request.folder && (request.writeBest || request.check)) {
+    return tools::UsageFault(
+        "--write-best and --check work on a data folder, not on one stage set file");
+  }
+  if (request.folder && request.stage && request.mode.empty())
+    return tools::UsageFault("--stage in a data folder needs --mode normal or --mode variant");
   return std::nullopt;
 }
 
 // Reads the command line into `request`; the status to end with when the run stops there.
 std::optional<int> ReadCommandLine(QCommandLineParser& parser, Request& request) {
   const ToolOptions o;
-  parser.addOptions({o.budget, o.memory, o.threads, o.mode, o.writeBest, o.check});
+  parser.addOptions({o.budget, o.memory, o.threads, o.mode, o.stage, o.writeBest, o.check});
   parser.addPositionalArgument(QStringLiteral("FOLDER|FILE"),
                                QStringLiteral("A data folder, or with --mode one stage set file."));
   if (const auto status = tools::ParseToolCommandLine(parser)) return status;
@@ -181,24 +232,25 @@ std::optional<int> ReadCommandLine(QCommandLineParser& parser, Request& request)
 
 // The optima of one stage set file.
 int SolveSetFile(const Request& request, Progress& progress) {
-  const std::int32_t set = request.mode == "normal" ? kNormalMode : kVariantMode;
+  const std::int32_t set = ModeOf(request.mode);
   auto model = std::make_unique<GameModel>();
   const auto bytes = ReadWholeFile(request.path);
   if (!bytes) {
     std::cerr << "rirezur2-solve: " << request.path << ": cannot be read\n";
     return 2;
   }
-  if (const auto fault = ReadStageSetFile(*bytes, set, *model)) {
+  if (const auto fault = ReadStageSetFile(*bytes, set, *model, Language::English)) {
     std::cerr << "rirezur2-solve: " << request.path << ": " << *fault << "\n";
     return 2;
   }
   const int count = StageCount(*model, set);
-  const SetRun run =
-      SolveSet(set, tools::StagesOfSet(*model, set), request.options, request.threads, progress);
+  if (!HasTheStage(request, set, count)) return 2;
+  const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set), request, progress);
   std::cout << tools::SetName(set) << " set " << request.path << ": " << count << " stages\n";
-  for (int n = 0; n < count; ++n) {
-    std::cout << "stage " << n + 1 << ": "
-              << tools::DescribeResult(run.stages[n], set, run.results[n],
+  for (std::size_t i = 0; i < run.numbers.size(); ++i) {
+    const int number = run.numbers[i];
+    std::cout << "stage " << number << ": "
+              << tools::DescribeResult(run.stages[number - 1], set, run.results[i],
                                        request.options.positionBudget)
               << "\n";
   }
@@ -209,12 +261,13 @@ int SolveSetFile(const Request& request, Progress& progress) {
 // the record; the number taken. `allEqual` is cleared where an optimum and its record differ.
 int CompareWithRecords(const SetRun& run, std::uint64_t budget, GameModel& model, bool& allEqual) {
   int improved = 0;
-  for (std::size_t n = 0; n < run.stages.size(); ++n) {
-    const int slot = FirstSlot(run.set) + static_cast<int>(n);
-    const solver::Result& r = run.results[n];
+  for (std::size_t i = 0; i < run.numbers.size(); ++i) {
+    const int number = run.numbers[i];
+    const int slot = FirstSlot(run.set) + number - 1;
+    const solver::Result& r = run.results[i];
     const std::int32_t moves = model.BestMoves(slot), jumps = model.BestJumps(slot);
-    std::cout << "stage " << n + 1 << ": "
-              << tools::DescribeResult(run.stages[n], run.set, r, budget)
+    std::cout << "stage " << number << ": "
+              << tools::DescribeResult(run.stages[number - 1], run.set, r, budget)
               << AgainstRecord(r, moves, jumps) << "\n";
     const bool solved = r.outcome == solver::Outcome::Solved;
     if (!solved || r.moves != moves || r.jumps != jumps) allEqual = false;
@@ -235,7 +288,7 @@ bool WriteBest(const GameModel& model, const std::string& myPath, std::int32_t s
   // rewriting it would change more than those lines.
   const auto before = ReadWholeFile(bestPath);
   auto unchanged = std::make_unique<GameModel>();
-  if (!before || ReadBestFile(*before, set, *unchanged) ||
+  if (!before || ReadBestFile(*before, set, *unchanged, Language::English) ||
       FormatBestFile(*unchanged, set) != *before) {
     std::cerr << "rirezur2-solve: " << bestPath
               << ": not in the layout the game writes (one record a line, CR LF); left as it is\n";
@@ -250,19 +303,20 @@ bool WriteBest(const GameModel& model, const std::string& myPath, std::int32_t s
   return true;
 }
 
-// The optima of both sets of a data folder, against its records.
+// The optima of both sets of a data folder, or of the one set of --mode, against its records.
 int SolveDataFolder(const Request& request, Progress& progress) {
   auto model = std::make_unique<GameModel>();
   const std::string myPath = MyPath(request.path);
-  if (const auto fault = LoadData(*model, myPath)) {
+  if (const auto fault = LoadData(*model, myPath, Language::English)) {
     std::cerr << "rirezur2-solve: " << fault->path << ": " << fault->reason << "\n";
     return 2;
   }
   bool allEqual = true;
   for (std::int32_t set : kModes) {
+    if (!request.mode.empty() && set != ModeOf(request.mode)) continue;
     const int count = StageCount(*model, set);
-    const SetRun run =
-        SolveSet(set, tools::StagesOfSet(*model, set), request.options, request.threads, progress);
+    if (!HasTheStage(request, set, count)) return 2;
+    const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set), request, progress);
     const std::string setFile = myPath + DataFileName(DataFile::StageSetFile, set);
     std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
     const int improved = CompareWithRecords(run, request.options.positionBudget, *model, allEqual);
@@ -283,6 +337,5 @@ int main(int argc, char** argv) {
   Request request;
   if (const auto status = ReadCommandLine(parser, request)) return *status;
   Progress progress("rirezur2-solve");
-  return request.mode.empty() ? SolveDataFolder(request, progress)
-                              : SolveSetFile(request, progress);
+  return request.folder ? SolveDataFolder(request, progress) : SolveSetFile(request, progress);
 }

@@ -12,6 +12,7 @@
 #include "storage/data_files.h"
 #include "storage/data_folder.h"
 #include "ui/app_setup.h"
+#include "ui/command_line.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
@@ -26,6 +27,8 @@ constexpr rirezur2::Install kInstall =
 
 int main(int argc, char** argv) {
   using namespace rirezur2;
+  // --help and --version, and a display to open, are answered before anything starts.
+  if (const auto status = ReadCommandLine(argc, argv)) return *status;
   QtHost host;
   // The six files are read while Qt connects to the display and finds its fonts: a few
   // milliseconds of the start-up that the player no longer waits for. The reader makes no Qt
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  DisplayOpened();
   SetUpApplication(app);
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);

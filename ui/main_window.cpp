@@ -284,7 +284,8 @@ void MainWindow::BuildBoard() {
     image->setFrameShape(QFrame::Box);
     image->setFrameShadow(QFrame::Plain);
     image->setLineWidth(1);
-    image->setScaledContents(true);
+    // Not QLabel's scaled contents: paintEvent draws the picture at the square's own size and
+    // pixel ratio, and a scaled label would keep two more copies of every picture it shows.
     // Only the square under the cursor is the board's Tab stop (MirrorBoardMarks).
     image->setFocusPolicy(Qt::NoFocus);
     // The keys go on from the square clicked.
@@ -653,7 +654,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   if (iconSet_) return;
   iconSet_ = true;
-  // The icon's seven sizes are drawn once the window has painted, off the way to its first
+  // The icon's sizes are drawn once the window has painted, off the way to its first
   // picture.
   QTimer::singleShot(0, this, [this] { setWindowIcon(WindowIcon()); });
 }

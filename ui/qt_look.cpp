@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 
 // The pictures are compiled into a static library; registering them here keeps the linker from
@@ -112,14 +111,23 @@ QFont FittedFont(const QFont& font, const QString& text, int room, Qt::Alignment
 
 namespace {
 
-// Each drawing is parsed once.
-QSvgRenderer& Renderer(const QString& path) {
+// The parsed drawing of the resource file `path`.
+std::unique_ptr<QSvgRenderer> Parse(const QString& path) {
   static const bool registered = (RegisterPictures(), true);
   (void)registered;
-  static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
-  std::unique_ptr<QSvgRenderer>& renderer = renderers[path];
-  if (renderer == nullptr) renderer = std::make_unique<QSvgRenderer>(path);
-  return *renderer;
+  return std::make_unique<QSvgRenderer>(path);
+}
+
+// `renderer`'s drawing at `size` logical pixels for a screen of pixel ratio `dpr`.
+QPixmap Render(QSvgRenderer& renderer, QSize size, qreal dpr) {
+  QPixmap pixmap(size * dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size * dpr)));
+  painter.end();
+  pixmap.setDevicePixelRatio(dpr);
+  return pixmap;
 }
 
 }  // namespace
@@ -129,13 +137,9 @@ QPixmap Drawing(const QString& path, QSize size, qreal dpr) {
   const QString key =
       QStringLiteral("%1@%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(dpr);
   if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
-  QPixmap pixmap(size * dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  Renderer(path).render(&painter, QRectF(QPointF(0, 0), QSizeF(size * dpr)));
-  painter.end();
-  pixmap.setDevicePixelRatio(dpr);
+  // A drawing is parsed again for each size it is drawn at, a few times in a run: kept parsed, it
+  // would hold its paths, and the outlines the painter makes of them, for the whole run.
+  const QPixmap pixmap = Render(*Parse(path), size, dpr);
   cache.insert(key, pixmap);
   return pixmap;
 }
@@ -169,11 +173,14 @@ QString PieceDescription(int number) {
 }
 
 // The shell-up turtle, the same drawing as the icon installed into the desktop's icon theme.
+// The sizes that window lists, title bars and task switchers draw on X11, where the icon goes to
+// the window manager as pixels (Wayland takes it from the desktop entry); a dock that shows a
+// larger icon takes the scalable one that the desktop entry names. Every size keeps its pixels in
+// memory for the whole run, and takes as much again while it is sent.
 QIcon WindowIcon() {
+  const auto renderer = Parse(QStringLiteral(":/pictures/rirezur2.svg"));
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(Drawing(QStringLiteral(":/pictures/rirezur2.svg"), QSize(size, size), 1.0));
-  }
+  for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(Render(*renderer, QSize(size, size), 1.0));
   return icon;
 }
 

@@ -1,0 +1,217 @@
+#include "ui/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace rirezur2 {
+
+namespace {
+
+constexpr const char* kProgram = "rirezur2";
+
+// Qt's own options, which QApplication takes from the same command line. They are known here only
+// so that the game does not refuse them; the help names a few.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"geometry", true},
+    {"qwindowicon", true},     {"qwindowtitle", true},
+    {"display", true},         {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"qmljsdebugger", true},   {"dialogs", true},
+    {"fontengine", true},      {"reverse", false},
+    {"widgetcount", false},
+};
+
+constexpr const char* kDescription =
+    "RIREZUR2, a puzzle for one player, in Japanese: turn every turtle shell-up by\n"
+    "jumping turtles over each other.";
+
+constexpr const char* kHelpEnd =
+    "\nQt's own options, such as -platform NAME, -display DISPLAY, -style STYLE and -session ID,\n"
+    "go to Qt. The window needs a display: an X server named by DISPLAY, or a Wayland\n"
+    "compositor named by WAYLAND_DISPLAY.\n";
+
+std::string Line(const QString& text) {
+  return std::string(kProgram) + ": " + text.toStdString() + "\n";
+}
+
+CommandLineVerdict Ending(int status, std::string out, std::string err) {
+  return CommandLineVerdict{status, std::move(out), std::move(err)};
+}
+
+// The platform plugins that Qt is asked for, each by its name alone ("xcb" of "xcb:opt=1");
+// empty when Qt is to choose.
+QStringList RequestedPlatforms(const QString& request) {
+  QStringList names;
+  for (const QString& entry : request.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+    if (!name.isEmpty()) names << name;
+  }
+  return names;
+}
+
+// Why the window has no display to open, or nothing when it may have one.
+std::optional<QString> NoDisplay(const QString& platformRequest, bool displayOption,
+                                 const Environment& environment) {
+  const bool x11 = displayOption || !environment("DISPLAY").isEmpty();
+  const QStringList platforms = RequestedPlatforms(platformRequest);
+  if (platforms.isEmpty()) {
+    const bool wayland =
+        !environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty();
+    if (x11 || wayland) return std::nullopt;
+    return QStringLiteral("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+  }
+  for (const QString& name : platforms) {
+    if (name != QLatin1String("xcb")) return std::nullopt;
+  }
+  if (x11) return std::nullopt;
+  return QStringLiteral("no X display (DISPLAY is not set)");
+}
+
+}  // namespace
+
+CommandLineVerdict JudgeCommandLine(const QStringList& arguments, const Environment& environment) {
+  QCommandLineParser parser;
+  // Qt spells its options with one dash (-platform), as the tools of X11 do.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(QString::fromUtf8(kDescription));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Shows this help and exits."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Shows the version and exits."));
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const QtOption& qt : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name), QString(),
+                              qt.takesValue ? QStringLiteral("value") : QString());
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+
+  const QString tryHelp = QStringLiteral(" Try '%1 --help'.").arg(QString::fromLatin1(kProgram));
+  if (!parser.parse(arguments)) return Ending(kUsageStatus, {}, Line(parser.errorText() + tryHelp));
+  if (!parser.positionalArguments().isEmpty()) {
+    return Ending(
+        kUsageStatus, {},
+        Line(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().front()) +
+             tryHelp));
+  }
+  if (parser.isSet(help)) {
+    // Qt's help begins with a usage line that, without an application object, cannot name the
+    // program.
+    const QString text = parser.helpText();
+    return Ending(0,
+                  "Usage: " + std::string(kProgram) + " [options]\n" +
+                      text.mid(text.indexOf(QLatin1Char('\n')) + 1).toStdString() + kHelpEnd,
+                  {});
+  }
+  if (parser.isSet(version))
+    return Ending(0, std::string(kProgram) + " " RIREZUR2_VERSION "\n", {});
+
+  const QString platform = parser.isSet(QStringLiteral("platform"))
+                               ? parser.value(QStringLiteral("platform"))
+                               : environment("QT_QPA_PLATFORM");
+  if (const auto why = NoDisplay(platform, parser.isSet(QStringLiteral("display")), environment))
+    return Ending(kNoDisplayStatus, {}, Line(*why));
+  return {};
+}
+
+namespace {
+
+// A message Qt gave about its platform while the display was being opened.
+struct HeldMessage {
+  QtMsgType type;
+  std::string category, file, function;
+  int line;
+  QString text;
+};
+
+std::mutex heldMutex;
+bool holding = false;  // guarded by heldMutex
+std::vector<HeldMessage> held;
+std::atomic<QtMessageHandler> qtHandler{nullptr};
+
+void HoldPlatformMessages(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+  const std::string category = context.category != nullptr ? context.category : "";
+  if (type == QtFatalMsg) {
+    // No platform plugin could start: Qt would abort once this returns. The reason is the first
+    // thing a plugin said ("could not connect to display :5"), else the first word of Qt's plugin
+    // loader, else the first line of this.
+    QString reason = message.section(QLatin1Char('\n'), 0, 0);
+    {
+      const std::lock_guard lock(heldMutex);
+      const auto plugin = std::find_if(held.begin(), held.end(), [](const HeldMessage& m) {
+        return m.category != "qt.qpa.plugin";
+      });
+      if (plugin != held.end())
+        reason = plugin->text;
+      else if (!held.empty())
+        reason = held.front().text;
+    }
+    std::fprintf(stderr, "%s: the display cannot be opened: %s\n", kProgram,
+                 reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(kNoDisplayStatus);
+  }
+  if (category.rfind("qt.qpa", 0) == 0) {
+    const std::lock_guard lock(heldMutex);
+    if (holding) {
+      held.push_back(HeldMessage{type, category, context.file != nullptr ? context.file : "",
+                                 context.function != nullptr ? context.function : "", context.line,
+                                 message});
+      return;
+    }
+  }
+  if (const QtMessageHandler handler = qtHandler.load()) handler(type, context, message);
+}
+
+}  // namespace
+
+std::optional<int> ReadCommandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLineVerdict verdict =
+      JudgeCommandLine(arguments, [](const char* name) { return qEnvironmentVariable(name); });
+  std::fputs(verdict.out.c_str(), stdout);
+  std::fputs(verdict.err.c_str(), stderr);
+  if (verdict.exitStatus) return verdict.exitStatus;
+  {
+    const std::lock_guard lock(heldMutex);
+    holding = true;
+  }
+  qtHandler = qInstallMessageHandler(&HoldPlatformMessages);
+  return std::nullopt;
+}
+
+void DisplayOpened() {
+  std::vector<HeldMessage> messages;
+  {
+    const std::lock_guard lock(heldMutex);
+    if (!holding) return;
+    holding = false;
+    messages.swap(held);
+  }
+  const QtMessageHandler handler = qtHandler.load();
+  qInstallMessageHandler(handler);
+  for (const HeldMessage& m : messages) {
+    const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(),
+                                     m.category.c_str());
+    handler(m.type, context, m.text);
+  }
+}
+
+}  // namespace rirezur2

@@ -1,0 +1,48 @@
+#pragma once
+
+// The game's own command line, read first thing, before the reader thread and the application
+// object: -h/--help and -v/--version, Qt's own options (-platform, -display, -session ...) let
+// through to Qt, and the display the window needs. A fault is one line on stderr.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace rirezur2 {
+
+// The status of a command line the game does not take.
+inline constexpr int kUsageStatus = 2;
+// The status when there is no display to open the window on.
+inline constexpr int kNoDisplayStatus = 1;
+
+// What the command line decides before Qt starts.
+struct CommandLineVerdict {
+  std::optional<int> exitStatus;  // the status to end with at once; nothing when the game runs
+  std::string out;                // for stdout: the help or the version
+  std::string err;                // for stderr: one line
+};
+
+// The value of an environment variable; empty when it is not set.
+using Environment = std::function<QString(const char* name)>;
+
+// The verdict on `arguments` (the program's name first) in `environment`. Qt's platform comes
+// from -platform, else from QT_QPA_PLATFORM; only where it can only be X11 (xcb), or is Qt's own
+// choice, is a display required: DISPLAY (or -display) for X11, and for Qt's choice that or
+// WAYLAND_DISPLAY. Any other platform (offscreen, vnc, eglfs ...) is Qt's to check.
+CommandLineVerdict JudgeCommandLine(const QStringList& arguments, const Environment& environment);
+
+// Judges the program's command line and environment and prints what the verdict says. The status
+// to end with, or nothing when the game is to run: then, until DisplayOpened(), Qt's messages
+// about its platform are held back, and a display that Qt cannot open after all (DISPLAY names no
+// running server) ends the program with one line on stderr and kNoDisplayStatus instead of Qt's
+// abort. Makes no Qt object.
+std::optional<int> ReadCommandLine(int argc, char** argv);
+
+// The application object has opened its display: the messages held back go out as Qt would have
+// printed them.
+void DisplayOpened();
+
+}  // namespace rirezur2
