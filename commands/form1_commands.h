@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "commands/hint.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 
@@ -37,6 +38,7 @@ class Form1Commands {
   Game& game_;
   StageEditor& editor_;
   std::uint64_t hintPositionBudget_;
+  HintLine hintLine_;  // the best play of the last hint, to answer the next from
 };
 
 // The version message: its text and its title.

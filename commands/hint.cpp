@@ -1,6 +1,7 @@
 #include "commands/hint.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
@@ -98,14 +99,50 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
   return {};
 }
 
+void HintLine::Keep(const HintQuestion& question, const solver::Result& result) {
+  positions_.clear();
+  solution_.clear();
+  if (result.outcome != solver::Outcome::Solved) return;
+  stage_ = question.stage;
+  solution_ = result.solution;
+  solver::Position position = question.position;
+  for (const solver::Jump& jump : solution_) {
+    positions_.push_back(position);
+    position = {solver::ApplyJump(stage_, position.board, jump), jump.to, position.jumpsMade + 1};
+  }
+}
+
+std::optional<solver::Result> HintLine::AnswerOnLine(const HintQuestion& question) const {
+  if (question.stage.mode != stage_.mode || question.stage.squares != stage_.squares) return {};
+  const solver::Position& asked = question.position;
+  for (std::size_t k = 0; k < positions_.size(); ++k) {
+    const solver::Position& p = positions_[k];
+    if (p.board != asked.board || p.lastLanding != asked.lastLanding ||
+        p.jumpsMade != asked.jumpsMade)
+      continue;
+    solver::Result rest;
+    rest.outcome = solver::Outcome::Solved;
+    rest.solution.assign(solution_.begin() + static_cast<std::ptrdiff_t>(k), solution_.end());
+    rest.moves = CountMoves(rest.solution, asked.lastLanding);
+    rest.jumps = static_cast<int>(rest.solution.size());
+    return rest;
+  }
+  return {};
+}
+
 void Form1Commands::MenuHint() {
   if (!game_.form.Menu.Hint.enabled) return;
   const HintQuestion question = AskHint(game_);
+  if (const std::optional<solver::Result> onLine = hintLine_.AnswerOnLine(question)) {
+    game_.host().MessageBox(HintText(question, *onLine), kProgramTitle);
+    return;
+  }
   solver::Result result;
   const bool answered = game_.host().Wait([&](const std::atomic<bool>& cancel) {
     result = SolveHint(question, hintPositionBudget_, &cancel);
   });
   if (!answered || result.outcome == solver::Outcome::Cancelled) return;
+  hintLine_.Keep(question, result);
   game_.host().MessageBox(HintText(question, result), kProgramTitle);
 }
 
