@@ -32,6 +32,8 @@ struct BenchStage {
   std::string name;
   std::int32_t mode;
   solver::StageCodes codes;
+  bool everyBoard =
+      false;  // stores the last layer and leaves out nothing (Options::storeLastLayer)
 };
 
 solver::StageCodes CodesOf(const std::array<const char*, 6>& rows) {
@@ -41,9 +43,9 @@ solver::StageCodes CodesOf(const std::array<const char*, 6>& rows) {
 }
 
 // The hard stages of bench/stages (20 to 25 squares, 13 pieces, 6 to 9 moves and 10 to 13 jumps,
-// made with the generator's candidates), two shipped stages, and a stage whose proof that it
-// cannot be solved stores more than twelve million boards (its belly-up piece sits in a corner
-// that nothing can jump out of or over).
+// made with the generator's candidates), two shipped stages, and a stage that cannot be solved
+// because its belly-up piece sits in a corner that nothing can jump out of or over: the lower
+// bounds see it at once, and its proof with every board stored stores more than twelve million.
 std::vector<BenchStage> Stages() {
   std::vector<BenchStage> list;
   for (std::int32_t mode : {kNormalMode, kVariantMode}) {
@@ -62,8 +64,12 @@ std::vector<BenchStage> Stages() {
                   CodesOf({"000000", "013322", "022333", "000023", "011133", "000000"})});
   list.push_back({"variant53", kVariantMode,
                   CodesOf({"000000", "002100", "000202", "001223", "002312", "002131"})});
-  list.push_back({"cornered (unsolvable)", kNormalMode,
-                  CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"})});
+  for (const bool everyBoard : {false, true}) {
+    list.push_back(
+        {everyBoard ? "cornered (unsolvable), every board stored" : "cornered (unsolvable)",
+         kNormalMode, CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"}),
+         everyBoard});
+  }
   return list;
 }
 
@@ -83,6 +89,7 @@ void BM_Solve(benchmark::State& state) {
   const solver::Stage stage = solver::StageFromCodes(b.codes, b.mode);
   solver::Options options;
   options.threads = state.range(1) == 0 ? solver::UsableCores() : static_cast<int>(state.range(1));
+  options.storeLastLayer = b.everyBoard;
   solver::Result r;
   for (auto _ : state) {
     r = solver::Solve(stage, options);
@@ -99,7 +106,7 @@ void BM_Solve(benchmark::State& state) {
 }
 void Arguments(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 2, 0}) {
-    for (int i = 0; i < 9; ++i) b->Args({i, threads});
+    for (int i = 0; i < 10; ++i) b->Args({i, threads});
   }
 }
 BENCHMARK(BM_Solve)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -42,6 +42,18 @@ bool BoardLess(const Board& a, const Board& b) {
   return a.pieces != b.pieces ? a.pieces < b.pieces : a.bellyUp < b.bellyUp;
 }
 
+// No bound on the moves of a run.
+constexpr unsigned kNoBound = ~0u;
+
+// What one run of the search takes besides the position (point 11): the most moves it looks for
+// a completion in, and where the runs before it left off, so that the figures go on from there.
+struct Run {
+  unsigned bound = kNoBound;
+  std::uint64_t boardsBefore = 0;
+  int deepestBefore = 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
 // The best solved board found by the chains of some boards: the fewest jumps, then the least
 // board they were reached from, then the first in that board's chain search.
 struct BestSolved {
@@ -60,9 +72,14 @@ class Search {
 
  public:
   Search(const Stage& stage, const Position& position, const Options& options, const Layout& layout,
-         bool prune, int jumpLimit);
-  // The best completion of the position as the layers count it, within the jump limit if any.
+         bool prune, int jumpLimit, const detail::Run& run);
+  // The best completion of the position as the layers count it, within the jump limit if any;
+  // within the run's bound, Unsolvable may mean that none has that few moves (CutByBound).
   Result Run();
+  // Whether the bound left out a board: Unsolvable is then only what the bound allowed.
+  bool CutByBound() const {
+    return std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->cut; });
+  }
 
  private:
   using Set = SeenSet<Layout>;
@@ -88,6 +105,7 @@ class Search {
     std::array<std::vector<Pending>, Set::kParts> pending;
     std::vector<Pending> scratch;
     BestSolved best;
+    bool cut = false;  // the run's bound left out a board
   };
 
   Node NodeOf(const Entry& e) const {
@@ -120,6 +138,10 @@ class Search {
   template <class OnChunk, class OnEnd>
   void ForLayer(int threads, unsigned layer, const OnChunk& onChunk, const OnEnd& onEnd);
 
+  // Notes that the run's bound left out a board, or chains that might reach one.
+  void NoteCut(Worker& worker) const {
+    if (bound_ != kNoBound) worker.cut = true;
+  }
   // Queues the boards that the chains of a node reach for layer `layer`; with `oneMoveFromSolved`
   // only those that one more move might solve (point 10).
   void Expand(Worker& worker, const Node& node, unsigned layer, bool oneMoveFromSolved);
@@ -165,22 +187,25 @@ class Search {
   const bool prune_;
   const bool limited_;    // a jump limit holds
   const unsigned limit_;  // the jumps a completion may take, when limited_
+  const unsigned bound_;  // the most moves of a completion looked for, or kNoBound
+  const int deepestBefore_;
+  const std::uint64_t before_;  // the boards that the runs before this one stored
   const int threads_;
   const std::uint64_t maxBoards_;
   Set seen_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::atomic<std::uint64_t> boards_{0};
+  std::atomic<std::uint64_t> boards_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> full_{false};        // the budget or the memory limit was reached
   std::atomic<bool> memoryFull_{false};  // the memory limit was
   int depth_ = 0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point lastProgress_ = started_;
 };
 
 template <class Layout>
 Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options,
-                       const Layout& layout, bool prune, int jumpLimit)
+                       const Layout& layout, bool prune, int jumpLimit, const detail::Run& run)
     : options_(options),
       position_(position),
       table_(BuildJumpTable(stage)),
@@ -188,9 +213,14 @@ Search<Layout>::Search(const Stage& stage, const Position& position, const Optio
       prune_(prune && !options.storeLastLayer),
       limited_(jumpLimit != kNoJumpLimit),
       limit_(static_cast<unsigned>(std::max(jumpLimit, 0))),
+      bound_(run.bound),
+      deepestBefore_(run.deepestBefore),
+      before_(run.boardsBefore),
       threads_(std::max(1, options.threads)),
       maxBoards_(options.positionBudget),
-      seen_(MemoryLimitOf(options), limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer) {
+      seen_(MemoryLimitOf(options), limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
+      boards_(run.boardsBefore),
+      started_(run.started) {
   for (int t = 0; t < threads_; ++t) workers_.push_back(std::make_unique<Worker>(table_));
 }
 
@@ -202,7 +232,7 @@ void Search<Layout>::Poll(const Worker& worker, bool layerDone) {
   if (!layerDone && now - lastProgress_ < std::chrono::seconds(1)) return;
   lastProgress_ = now;
   SearchProgress progress;
-  progress.layer = depth_;
+  progress.layer = std::max(depth_, deepestBefore_);
   progress.boards = boards_.load();
   progress.bytes = seen_.bytes();
   progress.seconds = std::chrono::duration<double>(now - started_).count();
@@ -312,14 +342,27 @@ void Search<Layout>::ForLayer(int threads, unsigned layer, const OnChunk& onChun
 template <class Layout>
 void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer,
                             bool oneMoveFromSolved) {
+  // The most moves that a board of this layer may still need: one in a first pass, and in a run
+  // with a bound what the bound leaves (point 11).
+  const unsigned most = oneMoveFromSolved    ? 1
+                        : bound_ == kNoBound ? kNeverSolved
+                        : layer >= bound_    ? 0
+                                             : bound_ - layer;
   std::uint64_t movers = node.board.pieces;
-  if (oneMoveFromSolved) {
-    // A board one move from solved has no cornered piece, and a move takes at most one cornered
-    // piece away (lower_bounds.h): from a node with two none of its chains leads to one, and from
-    // a node with one only that piece's chains may.
+  if (most < kNeverSolved) {
+    // A move takes at most one cornered piece from its corner (lower_bounds.h): a board that a
+    // chain reaches from a node with k >= 1 of them needs k moves at least, and that few only when
+    // the chain is one of theirs; an unsolved one needs one at least.
     const std::uint64_t cornered = node.board.bellyUp & table_.neverJumpedOver;
-    if (std::popcount(cornered) >= 2) return;
-    if (cornered != 0) movers = cornered;
+    const auto k = static_cast<unsigned>(std::popcount(cornered));
+    if (std::max(k, 1u) > most) {
+      NoteCut(worker);
+      return;
+    }
+    if (k == most) {
+      movers = cornered;
+      NoteCut(worker);
+    }
   }
   for (std::uint64_t rest = movers; rest != 0; rest &= rest - 1) {
     const int cell = std::countr_zero(rest);
@@ -328,8 +371,11 @@ void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer,
     worker.chains.Chains(
         node.board, cell,
         [&](const ChainSearcher::State& s) {
-          if (!oneMoveFromSolved || MovesNeeded(table_, s.board) <= 1)
+          if (most >= kNeverSolved || MovesNeeded(table_, s.board) <= most) {
             Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
+          } else {
+            NoteCut(worker);
+          }
           return true;
         },
         [&](const Board& b, unsigned length) { return Worth(b, node.jumps + length); });
@@ -608,9 +654,12 @@ Result Search<Layout>::Run() {
   Worker& first = *workers_[0];
   if (!FlushAll(first, 0) || !Drain(1, 0) || stop_.load())
     return Finish(result, Outcome::BudgetExhausted);
-  std::uint64_t layerBoards = boards_.load();
+  std::uint64_t layerBoards = boards_.load() - before_;
   // Within the jump limit, a search that runs out of boards has seen every completion that fits.
   const Outcome noneLeft = limited_ ? Outcome::BeyondJumpLimit : Outcome::Unsolvable;
+  // A run with a bound stores each layer in one pass, the bound leaving out what a first pass
+  // would (point 11).
+  const bool twoPasses = prune_ && bound_ == kNoBound;
   for (depth_ = 1;; ++depth_) {
     if (static_cast<unsigned>(depth_) > layout_.maxLayer) {
       if (kOneWord) throw NeedTwoWords{};
@@ -621,9 +670,10 @@ Result Search<Layout>::Run() {
     const int threads = ThreadsFor(layerBoards);
     const std::uint64_t whole = boards_.load();  // the layers stored whole
     // The chains of this layer are searched for solved boards before the next layer is stored:
-    // if there are any, that layer is the last and need not be kept (point 6). Where the search
-    // prunes, the first pass over the layer before did it already, but for layer 0.
-    if (!options_.storeLastLayer && (!prune_ || layer == 0)) {
+    // if there are any, that layer is the last and need not be kept (point 6). Where the layers
+    // are stored in two passes, the first pass over the layer before did it already, but for
+    // layer 0.
+    if (!options_.storeLastLayer && (!twoPasses || layer == 0)) {
       const BestSolved best = SolvedFromLayer(layer, threads);
       if (best.found) return SolvedBy(result, best, layer);
     }
@@ -632,7 +682,7 @@ Result Search<Layout>::Run() {
     // Where the search prunes, the next layer is stored in two passes: first its boards that one
     // more move might solve, which are all that its chains are searched from for solved boards;
     // and only if none of them is solved in one more move, the rest (point 10).
-    if (prune_) {
+    if (twoPasses) {
       if (!StoreNextLayer(layer, threads, true)) {
         result.positions = whole;
         return Finish(result, Outcome::BudgetExhausted);
@@ -658,11 +708,48 @@ Result Search<Layout>::Run() {
   }
 }
 
+// Point 11 of the argument: runs with a bound on the moves (the argument at the top of
+// solver.cpp). Without a jump limit, where the search prunes, it looks first for a completion of
+// at most U moves, for U = a lower bound of the position's and up; a run stores a board of layer d
+// only if d + MovesNeeded <= U. A run that finds a solved board has found the best completion,
+// and one that runs out of boards without its bound leaving any out has proven that there is
+// none; else the next run has the bound U + 1. Where the bound stops paying (a run that stored a
+// thousand boards or more stored less than half as many again as the run before, as when a
+// search sees nearly every board it can reach, proving that none is solved), the search is done
+// once more without one.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
                   const Layout& layout, bool prune, int jumpLimit) {
-  Search<Layout> search(stage, position, options, layout, prune, jumpLimit);
-  return search.Run();
+  detail::Run run;
+  const JumpTable table = BuildJumpTable(stage);
+  if (!prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
+      IsHopeless(table, position.board) || IsSolved(position.board)) {
+    Search<Layout> search(stage, position, options, layout, prune, jumpLimit, run);
+    return search.Run();
+  }
+  // The move under way may take a cornered piece from its corner at no new move.
+  const unsigned needed = MovesNeeded(table, position.board);
+  run.bound = std::max(1u, needed - (position.lastLanding != kNoCell ? 1 : 0));
+  std::uint64_t peakBytes = 0;
+  std::uint64_t storedBefore = 0;
+  // No completion has fewer moves than the lower bound, nor as few as a run's bound when the run
+  // found none within it.
+  int ruledOut = static_cast<int>(run.bound) - 1;
+  for (;;) {
+    Search<Layout> search(stage, position, options, layout, prune, jumpLimit, run);
+    Result result = search.Run();
+    peakBytes = std::max(peakBytes, result.peakBytes);
+    result.peakBytes = peakBytes;
+    result.movesRuledOut = std::max(result.movesRuledOut, ruledOut);
+    if (result.outcome != Outcome::Unsolvable || !search.CutByBound()) return result;
+    ruledOut = static_cast<int>(run.bound);
+    const std::uint64_t stored = result.positions - run.boardsBefore;
+    const bool stopsPaying = stored >= 1000 && 2 * stored < 3 * storedBefore;
+    storedBefore = stored;
+    run.boardsBefore = result.positions;
+    run.deepestBefore = std::max(run.deepestBefore, result.depth);
+    run.bound = stopsPaying ? kNoBound : run.bound + 1;
+  }
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 // - Those k + 1 moves are k + 1 jumps at least; and since a jump turns at most four pieces, a
 //   board with B belly-up pieces needs at least B / 4 jumps, rounded up.
 // Both bounds fall by at most one with each jump (a jump moves one piece, so at most one cornered
-// piece leaves its square, and turns at most four), so a board reached from a board by j jumps
-// needs at most j fewer than it: a search that leaves out a board by them also leaves out every
-// board reached from it that they would leave out anyway, and nothing else.
+// piece leaves its square, and turns at most four), and MovesNeeded by at most one with each move
+// too (a move is one piece's): a board reached from another by j jumps, or by m moves, needs at
+// most j, or m, fewer than it.
 
 #include <algorithm>
 #include <bit>

@@ -92,23 +92,37 @@
 //    which such a walk always reaches, by point 7. The argument is written out beside
 //    Search::Reconstruct in layer_search.cpp.
 // 10. Lower bounds. Unless the search stores the last layer (the stage generator's measure of
-//    effort counts every board), it leaves out boards by the lower bounds of lower_bounds.h:
-//    a hopeless board, which no play solves; within the jump limit, a board reached with j jumps
-//    that needs more than L - j; and while a layer's first pass stores only the boards that one
-//    more move might solve, every board that needs two moves or more (below). A board left out so
-//    lies on no completion (within the limit), and the bounds fall by at most one a jump, so
-//    every board reached from it is left out as well: nothing that a search without the bounds
-//    keeps on a best completion is missing, and no entry of it changes (an arrival that sets an
-//    entry's value on a best completion comes from a board on one). The choices of point 7 and 9
-//    look at such boards alone (a board of the layer before whose jumps add up to a board's on a
-//    best completion is on one itself), so the answer and the solution are those of the search
-//    without the bounds. The layer after d is stored in two passes: first the boards that one
-//    more move might solve, MovesNeeded <= 1, whose entries are already whole (no node with two
-//    cornered pieces reaches one, and from a node with one only that piece's chains do, so the
-//    first pass runs just those), and whose chains are the only ones of the layer that can reach
-//    a solved board (point 6). If one does, that layer is the last; if none does, the second pass
-//    adds the rest of the layer, and what it adds again changes nothing. The argument of the
-//    bounds themselves is in lower_bounds.h.
+//    effort counts every board), it leaves out boards by the lower bounds of lower_bounds.h: a
+//    hopeless board, which no play solves, and within the jump limit a board reached with j jumps
+//    that needs more than L - j. Such a board lies on no completion (within the limit), and the
+//    bounds fall by at most one a jump, so every board reached from it is left out as well: nothing
+//    that a search without the bounds keeps on a best completion is missing, and no entry of it
+//    changes (an arrival that sets the value of an entry on a best completion comes from a board on
+//    one). The choices of points 7 and 9 look at such boards alone (a board of the layer before
+//    whose jumps add up to those of a board on a best completion is on one itself), so the answer
+//    and the solution are those of the search without the bounds. Without a bound on the moves
+//    (point 11) the layer after d is stored in two passes: first only the boards that one more move
+//    might solve, MovesNeeded <= 1, whose entries are already whole (no node with two cornered
+//    pieces reaches one, and from a node with one only that piece's chains do, so the first pass
+//    runs just those), and whose chains are the only ones of the layer that can reach a solved
+//    board (point 6). If one does, that layer is the last; if none does, the second pass adds the
+//    rest of the layer, and what it adds again changes nothing. The argument of the bounds
+//    themselves is in lower_bounds.h.
+// 11. Runs with a bound. Without a jump limit, where the search prunes, it runs first with a
+//    bound U on the moves, from a lower bound on the position's up (the move under way may take
+//    one cornered piece away at no new move), and stores a board of layer d only if
+//    d + MovesNeeded <= U; a node whose cornered pieces allow no such board is not expanded, and
+//    one that has just as many as that allows only by their chains (the first pass of point 10
+//    is this with U = d + 2). Every board of a completion of m <= U moves passes: after its k-th
+//    move it lies in layer k or an earlier one, and needs m - k moves or fewer. And a run keeps
+//    exactly the boards of the whole layers that pass, in the same layers and with the same
+//    entries: every board on a shortest path to a board that passes, and every board of the layer
+//    before from which a chain reaches it, passes too, the bound falling by at most one a move.
+//    So if M <= U the run finds M, and the same best solved board and solution as a search
+//    without the bound (point 10); if it finds none, M > U, and if besides its bound left out
+//    nothing, it has seen every board: Unsolvable. Else the next run has the bound U + 1, so the
+//    first run that finds a solved board has U = M. Where the bound stops paying (a run stores
+//    little more than the one before), the search is done once more without one.
 //
 // Two facts that the points use are argued beside the code they concern: inside a chain the
 // moving piece's square follows from the board, so the chain search keeps boards alone

@@ -62,9 +62,10 @@ struct Result {
   int moves = 0;
   int jumps = 0;
   std::vector<Jump> solution;  // the optimal jumps, in order (Solved only)
-  // Distinct boards between moves stored (see storeLastLayer), added up over the search within
-  // the jumps left where it ran (which may keep a board in more than one layer); when a limit
-  // stopped the search, those of the layers it stored whole.
+  // Distinct boards between moves stored (see storeLastLayer), added up over the runs of the
+  // search (each run with a bound on the moves stores its own) and over the search within the
+  // jumps left where it ran (which may keep a board in more than one layer); when a limit stopped
+  // the search, those of the layers it stored whole. The budget below counts the same.
   std::uint64_t positions = 0;
   int depth = 0;  // the number of move layers searched
   // How far the search got: no completion has this many moves or fewer (what a search stopped by
@@ -84,8 +85,9 @@ struct SearchProgress {
 };
 
 struct Options {
-  // The search stops with BudgetExhausted once it has stored more distinct boards than this (the
-  // search within the jumps left, where it runs, has a budget of its own as large).
+  // The search stops with BudgetExhausted once it has stored more boards than this, counted as
+  // `positions` counts them (the search within the jumps left, where it runs, has a budget of
+  // its own as large).
   std::uint64_t positionBudget = std::numeric_limits<std::uint64_t>::max();
   // The memory the search's tables may take, in bytes; 0 for DefaultMemoryLimit(). The search
   // stops with BudgetExhausted rather than pass it.

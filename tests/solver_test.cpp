@@ -291,7 +291,6 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
       EXPECT_EQ(unpruned.outcome, r.outcome);
       EXPECT_EQ(std::make_pair(unpruned.moves, unpruned.jumps), std::make_pair(r.moves, r.jumps));
       EXPECT_EQ(unpruned.solution, r.solution);
-      EXPECT_LE(r.positions, unpruned.positions);
       pruned += r.positions < unpruned.positions ? 1 : 0;
       if (free.solvable && free.jumps > left) {  // the search within the jumps left ran
         EXPECT_GT(r.peakBytes, 0u);
@@ -576,6 +575,24 @@ TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
     EXPECT_EQ(pruned.outcome, Outcome::Unsolvable);
     EXPECT_EQ(pruned.positions, 1u);
   }
+}
+
+// A stage that cannot be solved although no belly-up piece is stuck for good: the runs with a bound
+// on the moves find nothing, each storing little more than the one before, until a search without
+// a bound proves it, as the brute force does.
+TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
+  const StageCodes codes = CodesOf({"111031", "111011", "113302", "201131", "000000", "000000"});
+  ASSERT_FALSE(BruteForce(BoardString(codes), 1).solvable);
+  const Stage stage = StageFromCodes(codes, 1);
+  const Result r = Solve(stage);
+  EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+  EXPECT_GE(r.movesRuledOut, 12);
+  Options everyBoard;
+  everyBoard.storeLastLayer = true;
+  const Result all = Solve(stage, everyBoard);
+  EXPECT_EQ(all.outcome, Outcome::Unsolvable);
+  // The runs before the proof stored boards of their own.
+  EXPECT_GT(r.positions, all.positions);
 }
 
 TEST(Solver, StopsAtThePositionBudget) {
