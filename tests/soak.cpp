@@ -14,8 +14,9 @@
 // - the window shows the current board, the editor's board or the jump count as they stand;
 // - no stage of a set changes, no record gets worse, and a set grows only by a registered stage;
 // - no message speaks of a data file, and the program ends only by the quit command;
-// - a hint changes nothing, says one of its messages, and on a shipped stage at its start names
-//   the totals of the best record; 面の一覧 plays the chosen stage from its start, or changes
+// - a hint changes nothing, says one of its messages (at once, with no search, only along the
+//   last hint's best play), and on a shipped stage at its start names the totals of the best
+//   record; 面の一覧 plays the chosen stage from its start, or changes
 //   nothing when it is left;
 // - whenever a file on disk changed, it is what memory holds, the others agree with memory, and
 //   all load again; at the end of each run memory and disk agree, and the next start-up loads
@@ -811,8 +812,9 @@ class Soak {
       SOAK_REQUIRE(waits == 0 && messages.empty(), "a greyed hint searched");
       return " (greyed)";
     }
-    SOAK_REQUIRE(waits == 1, "a hint waited " + std::to_string(waits) + " times");
-    if (cancel) {
+    // A hint along the last hint's best play is answered from it at once, with no wait.
+    SOAK_REQUIRE(waits <= 1, "a hint waited " + std::to_string(waits) + " times");
+    if (cancel && waits == 1) {
       SOAK_REQUIRE(messages.empty(), "a cancelled hint said something");
       stats_.hintsCancelled += 1;
       return " cancelled";
@@ -825,6 +827,7 @@ class Soak {
         TwoLines("この局面からは解けません", "１手戻しかやり直しをして下さい"),
         TwoLines("残りのジャンプでは解けません", "やり直して下さい")};
     if (kOthers.count(text) != 0) {
+      SOAK_REQUIRE(waits == 1, "a hint answered " + text + " with no search");
       stats_.hintsOther += 1;
       return ": " + text.substr(0, text.find('\r'));
     }
