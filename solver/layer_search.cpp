@@ -71,8 +71,9 @@ class Search {
   static constexpr bool kOneWord = std::is_same_v<Layout, OneWordLayout>;
 
  public:
-  Search(const Stage& stage, const Position& position, const Options& options, const Layout& layout,
-         bool prune, int jumpLimit, const detail::Run& run);
+  // `table` is the stage's, and outlives the search.
+  Search(const JumpTable& table, const Position& position, const Options& options,
+         const Layout& layout, bool prune, int jumpLimit, const detail::Run& run);
   // The best completion of the position as the layers count it, within the jump limit if any;
   // within the run's bound, Unsolvable may mean that none has that few moves (CutByBound).
   Result Run();
@@ -182,7 +183,7 @@ class Search {
 
   const Options& options_;
   const Position position_;
-  const JumpTable table_;
+  const JumpTable& table_;
   const Layout layout_;
   const bool prune_;
   const bool limited_;    // a jump limit holds
@@ -204,11 +205,11 @@ class Search {
 };
 
 template <class Layout>
-Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options,
+Search<Layout>::Search(const JumpTable& table, const Position& position, const Options& options,
                        const Layout& layout, bool prune, int jumpLimit, const detail::Run& run)
     : options_(options),
       position_(position),
-      table_(BuildJumpTable(stage)),
+      table_(table),
       layout_(layout),
       prune_(prune && !options.storeLastLayer),
       limited_(jumpLimit != kNoJumpLimit),
@@ -724,7 +725,7 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
   const JumpTable table = BuildJumpTable(stage);
   if (!prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
       IsHopeless(table, position.board) || IsSolved(position.board)) {
-    Search<Layout> search(stage, position, options, layout, prune, jumpLimit, run);
+    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
     return search.Run();
   }
   // The move under way may take a cornered piece from its corner at no new move.
@@ -736,7 +737,7 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
   // found none within it.
   int ruledOut = static_cast<int>(run.bound) - 1;
   for (;;) {
-    Search<Layout> search(stage, position, options, layout, prune, jumpLimit, run);
+    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
     Result result = search.Run();
     peakBytes = std::max(peakBytes, result.peakBytes);
     result.peakBytes = peakBytes;
