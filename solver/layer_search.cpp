@@ -365,21 +365,26 @@ void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer,
       NoteCut(worker);
     }
   }
+  const auto offer = [&](const ChainSearcher::State& s) {
+    if (most >= kNeverSolved || MovesNeeded(table_, s.board) <= most) {
+      Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
+    } else {
+      NoteCut(worker);
+    }
+    return true;
+  };
   for (std::uint64_t rest = movers; rest != 0; rest &= rest - 1) {
     const int cell = std::countr_zero(rest);
     // The piece that moved last reaches only boards of this layer or before (above).
     if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
-    worker.chains.Chains(
-        node.board, cell,
-        [&](const ChainSearcher::State& s) {
-          if (most >= kNeverSolved || MovesNeeded(table_, s.board) <= most) {
-            Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
-          } else {
-            NoteCut(worker);
-          }
-          return true;
-        },
-        [&](const Board& b, unsigned length) { return Worth(b, node.jumps + length); });
+    // A search that leaves nothing out has no board to weigh on the way.
+    if (!prune_ && !limited_) {
+      worker.chains.Chains(node.board, cell, offer);
+      continue;
+    }
+    worker.chains.Chains(node.board, cell, offer, [&](const Board& b, unsigned length) {
+      return Worth(b, node.jumps + length);
+    });
   }
 }
 
