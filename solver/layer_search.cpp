@@ -47,7 +47,7 @@ constexpr unsigned kNoBound = ~0u;
 
 // What one run of the search takes besides the position (point 11): the most moves it looks for
 // a completion in, and where the runs before it left off, so that the figures go on from there.
-struct Run {
+struct RunStart {
   unsigned bound = kNoBound;
   std::uint64_t boardsBefore = 0;
   int deepestBefore = 0;
@@ -73,7 +73,7 @@ class Search {
  public:
   // `table` is the stage's, and outlives the search.
   Search(const JumpTable& table, const Position& position, const Options& options,
-         const Layout& layout, bool prune, int jumpLimit, const detail::Run& run);
+         const Layout& layout, bool prune, int jumpLimit, const RunStart& run);
   // The best completion of the position as the layers count it, within the jump limit if any;
   // within the run's bound, Unsolvable may mean that none has that few moves (CutByBound).
   Result Run();
@@ -206,7 +206,7 @@ class Search {
 
 template <class Layout>
 Search<Layout>::Search(const JumpTable& table, const Position& position, const Options& options,
-                       const Layout& layout, bool prune, int jumpLimit, const detail::Run& run)
+                       const Layout& layout, bool prune, int jumpLimit, const RunStart& run)
     : options_(options),
       position_(position),
       table_(table),
@@ -726,7 +726,7 @@ Result Search<Layout>::Run() {
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
                   const Layout& layout, bool prune, int jumpLimit) {
-  detail::Run run;
+  RunStart run;
   const JumpTable table = BuildJumpTable(stage);
   if (!prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
       IsHopeless(table, position.board) || IsSolved(position.board)) {
@@ -764,9 +764,9 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
 // reached by no fewer than 255 jumps in its layer's moves, so it lies on no play of fewer jumps,
 // and points 1 to 3 do not use jumps. If the best solved board found has 255 jumps or more, the
 // whole search is done again in the two-word form (16 bits of jumps), and likewise past layer 127.
-// Within a jump limit the same holds of the entries that a board may have in several layers: one
-// kept at 255 has more jumps than any board of a play of fewer, so it never stands in the way of
-// one (it would need no more jumps than the board has there).
+// Within a jump limit the same holds of the entries that a board may have in several layers: an
+// entry kept at 255 came with more jumps than the board has on any play of fewer, so it never
+// keeps the board of such a play out of a later layer (only an entry of no more jumps does).
 Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
                     const SearchChoice& choice, int jumpLimit) {
   if (!choice.twoWordsOnly && OneWordLayout::Fits(stage, position.board)) {
