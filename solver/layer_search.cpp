@@ -81,6 +81,12 @@ class Search {
   bool CutByBound() const {
     return std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->cut; });
   }
+  // The boards that a chain reached and the bound left out (some more than once).
+  std::uint64_t RejectedByBound() const {
+    std::uint64_t rejected = 0;
+    for (const auto& w : workers_) rejected += w->rejected;
+    return rejected;
+  }
 
  private:
   using Set = SeenSet<Layout>;
@@ -106,7 +112,8 @@ class Search {
     std::array<std::vector<Pending>, Set::kParts> pending;
     std::vector<Pending> scratch;
     BestSolved best;
-    bool cut = false;  // the run's bound left out a board
+    bool cut = false;            // the run's bound left out a board
+    std::uint64_t rejected = 0;  // boards reached that it left out
   };
 
   Node NodeOf(const Entry& e) const {
@@ -368,8 +375,9 @@ void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer,
   const auto offer = [&](const ChainSearcher::State& s) {
     if (most >= kNeverSolved || MovesNeeded(table_, s.board) <= most) {
       Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
-    } else {
-      NoteCut(worker);
+    } else if (bound_ != kNoBound) {
+      worker.cut = true;
+      ++worker.rejected;
     }
     return true;
   };
@@ -663,9 +671,9 @@ Result Search<Layout>::Run() {
   std::uint64_t layerBoards = boards_.load() - before_;
   // Within the jump limit, a search that runs out of boards has seen every completion that fits.
   const Outcome noneLeft = limited_ ? Outcome::BeyondJumpLimit : Outcome::Unsolvable;
-  // A run with a bound stores each layer in one pass, the bound leaving out what a first pass
-  // would (point 11).
-  const bool twoPasses = prune_ && bound_ == kNoBound;
+  // Within the jump limit each layer is stored in two passes (point 10); a run with a bound
+  // leaves out what a first pass would (point 11), and a search without either stores it whole.
+  const bool twoPasses = prune_ && limited_;
   for (depth_ = 1;; ++depth_) {
     if (static_cast<unsigned>(depth_) > layout_.maxLayer) {
       if (kOneWord) throw NeedTwoWords{};
@@ -685,9 +693,9 @@ Result Search<Layout>::Run() {
     }
     if (!options_.storeLastLayer) result.movesRuledOut = depth_;
     seen_.StartLayer(next);
-    // Where the search prunes, the next layer is stored in two passes: first its boards that one
-    // more move might solve, which are all that its chains are searched from for solved boards;
-    // and only if none of them is solved in one more move, the rest (point 10).
+    // In two passes: first the boards of the next layer that one more move might solve, which are
+    // all that its chains are searched from for solved boards; and only if none of them is solved
+    // in one more move, the rest (point 10).
     if (twoPasses) {
       if (!StoreNextLayer(layer, threads, true)) {
         result.positions = whole;
@@ -719,10 +727,11 @@ Result Search<Layout>::Run() {
 // at most U moves, for U = a lower bound of the position's and up; a run stores a board of layer d
 // only if d + MovesNeeded <= U. A run that finds a solved board has found the best completion,
 // and one that runs out of boards without its bound leaving any out has proven that there is
-// none; else the next run has the bound U + 1. Where the bound stops paying (a run that stored a
-// thousand boards or more stored less than half as many again as the run before, as when a
-// search sees nearly every board it can reach, proving that none is solved), the search is done
-// once more without one.
+// none; else the next run has the bound U + 1. Where the bound stops paying, the search is done
+// once more without one: when a run that stored a thousand boards or more left out by its bound
+// fewer than a quarter as many boards that its chains reached, or stored less than half as many
+// again as the run before (as when a search sees nearly every board it can reach, proving that
+// none is solved).
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
                   const Layout& layout, bool prune, int jumpLimit) {
@@ -750,7 +759,8 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     if (result.outcome != Outcome::Unsolvable || !search.CutByBound()) return result;
     ruledOut = static_cast<int>(run.bound);
     const std::uint64_t stored = result.positions - run.boardsBefore;
-    const bool stopsPaying = stored >= 1000 && 2 * stored < 3 * storedBefore;
+    const bool stopsPaying =
+        stored >= 1000 && (4 * search.RejectedByBound() < stored || 2 * stored < 3 * storedBefore);
     storedBefore = stored;
     run.boardsBefore = result.positions;
     run.deepestBefore = std::max(run.deepestBefore, result.depth);

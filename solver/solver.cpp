@@ -100,14 +100,14 @@
 //    changes (an arrival that sets the value of an entry on a best completion comes from a board on
 //    one). The choices of points 7 and 9 look at such boards alone (a board of the layer before
 //    whose jumps add up to those of a board on a best completion is on one itself), so the answer
-//    and the solution are those of the search without the bounds. Without a bound on the moves
-//    (point 11) the layer after d is stored in two passes: first only the boards that one more move
-//    might solve, MovesNeeded <= 1, whose entries are already whole (no node with two cornered
-//    pieces reaches one, and from a node with one only that piece's chains do, so the first pass
-//    runs just those), and whose chains are the only ones of the layer that can reach a solved
-//    board (point 6). If one does, that layer is the last; if none does, the second pass adds the
-//    rest of the layer, and what it adds again changes nothing. The argument of the bounds
-//    themselves is in lower_bounds.h.
+//    and the solution are those of the search without the bounds. Within the jump limit the layer
+//    after d is stored in two passes: first only the boards that one more move might solve,
+//    MovesNeeded <= 1, whose entries are already whole (no node with two cornered pieces reaches
+//    one, and from a node with one only that piece's chains do, so the first pass runs just those),
+//    and whose chains are the only ones of the layer that can reach a solved board (point 6). If
+//    one does, that layer is the last; if none does, the second pass adds the rest of the layer,
+//    and what it adds again changes nothing. The argument of the bounds themselves is in
+//    lower_bounds.h.
 // 11. Runs with a bound. Without a jump limit, where the search prunes, it runs first with a
 //    bound U on the moves, from a lower bound on the position's up (the move under way may take
 //    one cornered piece away at no new move), and stores a board of layer d only if
@@ -121,8 +121,9 @@
 //    So if M <= U the run finds M, and the same best solved board and solution as a search
 //    without the bound (point 10); if it finds none, M > U, and if besides its bound left out
 //    nothing, it has seen every board: Unsolvable. Else the next run has the bound U + 1, so the
-//    first run that finds a solved board has U = M. Where the bound stops paying (a run stores
-//    little more than the one before), the search is done once more without one.
+//    first run that finds a solved board has U = M. Where the bound stops paying (a run leaves
+//    out few of the boards its chains reach, or stores little more than the one before), the
+//    search is done once more without one.
 //
 // Two facts that the points use are argued beside the code they concern: inside a chain the
 // moving piece's square follows from the board, so the chain search keeps boards alone

@@ -578,8 +578,8 @@ TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
 }
 
 // A stage that cannot be solved although no belly-up piece is stuck for good: the runs with a bound
-// on the moves find nothing, each storing little more than the one before, until a search without
-// a bound proves it, as the brute force does.
+// on the moves find nothing, and once they stop paying a search without a bound proves it, as the
+// brute force does.
 TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
   const StageCodes codes = CodesOf({"111031", "111011", "113302", "201131", "000000", "000000"});
   ASSERT_FALSE(BruteForce(BoardString(codes), 1).solvable);
