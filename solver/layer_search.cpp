@@ -81,12 +81,6 @@ class Search {
   bool CutByBound() const {
     return std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->cut; });
   }
-  // The boards that a chain reached and the bound left out (some more than once).
-  std::uint64_t RejectedByBound() const {
-    std::uint64_t rejected = 0;
-    for (const auto& w : workers_) rejected += w->rejected;
-    return rejected;
-  }
 
  private:
   using Set = SeenSet<Layout>;
@@ -112,8 +106,7 @@ class Search {
     std::array<std::vector<Pending>, Set::kParts> pending;
     std::vector<Pending> scratch;
     BestSolved best;
-    bool cut = false;            // the run's bound left out a board
-    std::uint64_t rejected = 0;  // boards reached that it left out
+    bool cut = false;  // the run's bound left out a board
   };
 
   Node NodeOf(const Entry& e) const {
@@ -375,9 +368,8 @@ void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer,
   const auto offer = [&](const ChainSearcher::State& s) {
     if (most >= kNeverSolved || MovesNeeded(table_, s.board) <= most) {
       Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
-    } else if (bound_ != kNoBound) {
-      worker.cut = true;
-      ++worker.rejected;
+    } else {
+      NoteCut(worker);
     }
     return true;
   };
@@ -727,11 +719,10 @@ Result Search<Layout>::Run() {
 // at most U moves, for U = a lower bound of the position's and up; a run stores a board of layer d
 // only if d + MovesNeeded <= U. A run that finds a solved board has found the best completion,
 // and one that runs out of boards without its bound leaving any out has proven that there is
-// none; else the next run has the bound U + 1. Where the bound stops paying, the search is done
-// once more without one: when a run that stored a thousand boards or more left out by its bound
-// fewer than a quarter as many boards that its chains reached, or stored less than half as many
-// again as the run before (as when a search sees nearly every board it can reach, proving that
-// none is solved).
+// none; else the next run has the bound U + 1. Where the bound stops paying (a run that stored a
+// thousand boards or more stored less than half as many again as the run before, as when a
+// search sees nearly every board it can reach, proving that none is solved), the search is done
+// once more without one.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
                   const Layout& layout, bool prune, int jumpLimit) {
@@ -759,8 +750,7 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     if (result.outcome != Outcome::Unsolvable || !search.CutByBound()) return result;
     ruledOut = static_cast<int>(run.bound);
     const std::uint64_t stored = result.positions - run.boardsBefore;
-    const bool stopsPaying =
-        stored >= 1000 && (4 * search.RejectedByBound() < stored || 2 * stored < 3 * storedBefore);
+    const bool stopsPaying = stored >= 1000 && 2 * stored < 3 * storedBefore;
     storedBefore = stored;
     run.boardsBefore = result.positions;
     run.deepestBefore = std::max(run.deepestBefore, result.depth);

@@ -121,9 +121,8 @@
 //    So if M <= U the run finds M, and the same best solved board and solution as a search
 //    without the bound (point 10); if it finds none, M > U, and if besides its bound left out
 //    nothing, it has seen every board: Unsolvable. Else the next run has the bound U + 1, so the
-//    first run that finds a solved board has U = M. Where the bound stops paying (a run leaves
-//    out few of the boards its chains reach, or stores little more than the one before), the
-//    search is done once more without one.
+//    first run that finds a solved board has U = M. Where the bound stops paying (a run stores
+//    little more than the one before), the search is done once more without one.
 //
 // Two facts that the points use are argued beside the code they concern: inside a chain the
 // moving piece's square follows from the board, so the chain search keeps boards alone
