@@ -1,8 +1,10 @@
 // The solver as a user waits for it: the time and the memory to the answer for a fixed list of
-// stages, with one thread, two, and every core this process may use, the wall time of proving
-// both shipped sets, and the time to make a new stage of each level in each mode (新しい面を作る).
+// stages, with one thread, two, and every core this process may use; the wall time of proving
+// both shipped sets; the hint's wait from positions reached in play; and the time to make a new
+// stage of each level in each mode (新しい面を作る).
 //
 //   build/bench/rirezur2_solver_bench
+//   build/bench/rirezur2_solver_bench --benchmark_filter=HintInPlay
 //
 // "MiB" is the most memory the search's tables took (Result::peakBytes); the whole process's peak
 // is best read from /usr/bin/time -v around rirezur2-solve, as the README does.
@@ -12,11 +14,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "solver/generator.h"
+#include "solver/jump_table.h"
 #include "solver/solver.h"
 #include "storage/data_files.h"
 #include "tools/tool_support.h"
@@ -29,6 +34,8 @@ struct BenchStage {
   std::string name;
   std::int32_t mode;
   solver::StageCodes codes;
+  bool everyBoard =
+      false;  // stores the last layer and leaves out nothing (Options::storeLastLayer)
 };
 
 solver::StageCodes CodesOf(const std::array<const char*, 6>& rows) {
@@ -38,9 +45,9 @@ solver::StageCodes CodesOf(const std::array<const char*, 6>& rows) {
 }
 
 // The hard stages of bench/stages (20 to 25 squares, 13 pieces, 6 to 9 moves and 10 to 13 jumps,
-// made with the generator's candidates), two shipped stages, and a stage whose proof that it
-// cannot be solved stores more than twelve million boards (its belly-up piece sits in a corner
-// that nothing can jump out of or over).
+// made with the generator's candidates), two shipped stages, and a stage that cannot be solved
+// because its belly-up piece sits in a corner that nothing can jump out of or over: the lower
+// bounds see it at once, and its proof with every board stored stores more than twelve million.
 std::vector<BenchStage> Stages() {
   std::vector<BenchStage> list;
   for (std::int32_t mode : {kNormalMode, kVariantMode}) {
@@ -59,8 +66,12 @@ std::vector<BenchStage> Stages() {
                   CodesOf({"000000", "013322", "022333", "000023", "011133", "000000"})});
   list.push_back({"variant53", kVariantMode,
                   CodesOf({"000000", "002100", "000202", "001223", "002312", "002131"})});
-  list.push_back({"cornered (unsolvable)", kNormalMode,
-                  CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"})});
+  for (const bool everyBoard : {false, true}) {
+    list.push_back(
+        {everyBoard ? "cornered (unsolvable), every board stored" : "cornered (unsolvable)",
+         kNormalMode, CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"}),
+         everyBoard});
+  }
   return list;
 }
 
@@ -80,6 +91,7 @@ void BM_Solve(benchmark::State& state) {
   const solver::Stage stage = solver::StageFromCodes(b.codes, b.mode);
   solver::Options options;
   options.threads = state.range(1) == 0 ? solver::UsableCores() : static_cast<int>(state.range(1));
+  options.storeLastLayer = b.everyBoard;
   solver::Result r;
   for (auto _ : state) {
     r = solver::Solve(stage, options);
@@ -96,7 +108,7 @@ void BM_Solve(benchmark::State& state) {
 }
 void Arguments(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 2, 0}) {
-    for (int i = 0; i < 9; ++i) b->Args({i, threads});
+    for (int i = 0; i < 10; ++i) b->Args({i, threads});
   }
 }
 BENCHMARK(BM_Solve)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -190,6 +202,163 @@ BENCHMARK(BM_NewStage)
     ->Apply(NewStageArguments)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
+    ->Iterations(1);
+
+// ---- The hint from positions in play ------------------------------------------------------------
+
+// A position some random play reached on a shipped stage.
+struct PlayedPosition {
+  std::int32_t mode = kNormalMode;
+  int number = 0;  // the stage's number in its set
+  solver::Stage stage;
+  solver::Position position;
+};
+
+// Plays `jumps` random legal jumps from the start of a stage, none of them solving it (a play
+// ends there), and stops early where no such jump is left; the last landing square is set.
+solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937& rng) {
+  const solver::detail::JumpTable table = solver::detail::BuildJumpTable(stage);
+  solver::Position p{stage.start, -1, 0};
+  std::vector<solver::Jump> choices;
+  std::array<solver::detail::JumpTo, 8> found;
+  for (int j = 0; j < jumps; ++j) {
+    choices.clear();
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (((p.board.pieces >> cell) & 1) == 0) continue;
+      const int count = solver::detail::JumpsFrom(table, p.board.pieces, cell, found);
+      for (int f = 0; f < count; ++f) {
+        if (!solver::detail::IsSolved(
+                solver::detail::Jumped(p.board, cell, found[f].to, found[f].over)))
+          choices.push_back({cell, found[f].to});
+      }
+    }
+    if (choices.empty()) break;
+    const solver::Jump jump = choices[rng() % choices.size()];
+    p.board = solver::ApplyJump(stage, p.board, jump);
+    p.lastLanding = jump.to;
+    ++p.jumpsMade;
+  }
+  return p;
+}
+
+// The sets of positions: for every shipped stage 20 positions after 0 to 30 random jumps, and for
+// every stage of five stars 5 positions after 60 to 98, where few jumps are left; each set by mode.
+// The same seed gives the same positions.
+std::vector<PlayedPosition> PlayedPositions(std::int32_t mode, bool late) {
+  std::vector<PlayedPosition> list;
+  auto model = std::make_unique<GameModel>();
+  if (LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) return list;
+  std::mt19937 rng(late ? 98 + mode : 30 + mode);
+  const auto stages = tools::StagesOfSet(*model, mode);
+  for (std::size_t n = 0; n < stages.size(); ++n) {
+    const int slot = FirstSlot(mode) + static_cast<int>(n);
+    if (late && model->StageLevel(slot) != 5) continue;
+    const solver::Stage stage = solver::StageFromCodes(stages[n], mode);
+    for (int i = 0; i < (late ? 5 : 20); ++i) {
+      const int jumps = late ? std::uniform_int_distribution<>(60, 98)(rng)
+                             : std::uniform_int_distribution<>(0, 30)(rng);
+      list.push_back({mode, static_cast<int>(n) + 1, stage, RandomPlay(stage, jumps, rng)});
+    }
+  }
+  return list;
+}
+
+const char* OutcomeName(solver::Outcome outcome) {
+  switch (outcome) {
+    case solver::Outcome::Solved:
+      return "solved";
+    case solver::Outcome::AlreadySolved:
+      return "already solved";
+    case solver::Outcome::Unsolvable:
+      return "unsolvable";
+    case solver::Outcome::BudgetExhausted:
+      return "undecided";
+    case solver::Outcome::BeyondJumpLimit:
+      return "beyond the jumps left";
+    case solver::Outcome::Cancelled:
+      return "cancelled";
+  }
+  return "";
+}
+
+// One set of positions, each solved as the hint solves it (within 512 MiB): range(0) is the set
+// (0 normal and 1 variant after 0 to 30 jumps, 2 normal and 3 variant five-star stages after 60
+// to 98), range(1) the threads. The counters are the quantiles of the time to the answer, the most
+// memory one search took and the positions left undecided; the label names the slowest.
+void BM_HintInPlay(benchmark::State& state) {
+  const std::int32_t mode = state.range(0) % 2 == 0 ? kNormalMode : kVariantMode;
+  const bool late = state.range(0) >= 2;
+  const std::vector<PlayedPosition> positions = PlayedPositions(mode, late);
+  if (positions.empty()) {
+    state.SkipWithError("the shipped data cannot be read");
+    return;
+  }
+  solver::Options options;
+  options.threads = static_cast<int>(state.range(1));
+  options.memoryLimit = std::uint64_t{512} << 20;
+  std::vector<double> seconds;
+  std::vector<solver::Result> results;
+  for (auto _ : state) {
+    seconds.clear();
+    results.clear();
+    for (const PlayedPosition& p : positions) {
+      const auto start = std::chrono::steady_clock::now();
+      results.push_back(solver::SolvePosition(p.stage, p.position, options));
+      seconds.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::uint64_t peakBytes = 0;
+  int undecided = 0;
+  for (const solver::Result& r : results) {
+    peakBytes = std::max(peakBytes, r.peakBytes);
+    undecided += r.outcome == solver::Outcome::BudgetExhausted ? 1 : 0;
+  }
+  // The slowest positions, to stderr, to look into.
+  std::vector<std::size_t> order(positions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&seconds](std::size_t a, std::size_t b) { return seconds[a] > seconds[b]; });
+  const auto describe = [&](std::size_t i) {
+    const PlayedPosition& p = positions[i];
+    const solver::Result& r = results[i];
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s %d after %d jumps: %s, %d moves %d jumps, %llu boards, %.0f MiB, "
+                  "%.3f s",
+                  tools::SetName(p.mode), p.number, p.position.jumpsMade, OutcomeName(r.outcome),
+                  r.moves, r.jumps, static_cast<unsigned long long>(r.positions),
+                  static_cast<double>(r.peakBytes) / (1 << 20), seconds[i]);
+    return std::string(text);
+  };
+  for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 8); ++k)
+    std::fprintf(stderr, "  %s\n", describe(order[k]).c_str());
+  const std::string slowest = describe(order.front());
+  std::vector<double> sorted = seconds;
+  std::sort(sorted.begin(), sorted.end());
+  const auto quantile = [&sorted](double q) {
+    const auto at = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[at] * 1e3;
+  };
+  state.SetLabel(std::to_string(positions.size()) + " positions, slowest " +
+                 slowest.substr(0, slowest.find(':')));
+  state.counters["threads"] = options.threads;
+  state.counters["p50_ms"] = quantile(0.5);
+  state.counters["p90_ms"] = quantile(0.9);
+  state.counters["p99_ms"] = quantile(0.99);
+  state.counters["max_ms"] = sorted.back() * 1e3;
+  state.counters["MiB"] = static_cast<double>(peakBytes) / (1 << 20);
+  state.counters["undecided"] = undecided;
+}
+void HintArguments(benchmark::internal::Benchmark* b) {
+  for (int threads : {2, 4}) {
+    for (int set = 0; set < 4; ++set) b->Args({set, threads});
+  }
+}
+BENCHMARK(BM_HintInPlay)
+    ->Apply(HintArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 }  // namespace

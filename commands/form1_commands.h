@@ -60,6 +60,7 @@ class Form1Commands {
   HintSolver hintSolver_ = &SolveHint;
   NewStageSettings newStageSettings_;
   bool waiting_ = false;
+  HintLine hintLine_;  // the best play of the last hint, to answer the next from
 };
 
 class Form1Commands::Waiting {

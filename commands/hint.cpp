@@ -1,6 +1,7 @@
 #include "commands/hint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 
 #include "commands/form1_commands.h"
@@ -139,13 +140,48 @@ std::optional<solver::Result> SolveInWait(Host& host, WaitFor what, const HintQu
   return result;
 }
 
+void HintLine::Keep(const HintQuestion& question, const solver::Result& result) {
+  positions_.clear();
+  solution_.clear();
+  if (result.outcome != solver::Outcome::Solved) return;
+  stage_ = question.stage;
+  solution_ = result.solution;
+  solver::Position position = question.position;
+  for (const solver::Jump& jump : solution_) {
+    positions_.push_back(position);
+    position = {solver::ApplyJump(stage_, position.board, jump), jump.to, position.jumpsMade + 1};
+  }
+}
+
+std::optional<solver::Result> HintLine::AnswerOnLine(const HintQuestion& question) const {
+  if (question.stage.mode != stage_.mode || question.stage.squares != stage_.squares) return {};
+  const solver::Position& asked = question.position;
+  for (std::size_t k = 0; k < positions_.size(); ++k) {
+    const solver::Position& p = positions_[k];
+    if (p.board != asked.board || p.lastLanding != asked.lastLanding ||
+        p.jumpsMade != asked.jumpsMade)
+      continue;
+    solver::Result rest;
+    rest.outcome = solver::Outcome::Solved;
+    rest.solution.assign(solution_.begin() + static_cast<std::ptrdiff_t>(k), solution_.end());
+    rest.moves = CountMoves(rest.solution, asked.lastLanding);
+    rest.jumps = static_cast<int>(rest.solution.size());
+    return rest;
+  }
+  return {};
+}
+
 void Form1Commands::MenuHint() {
   if (!game_.form.Menu.Hint.enabled || waiting_) return;
   const Waiting waiting(waiting_);
   const HintQuestion question = AskHint(game_);
-  const std::optional<solver::Result> result =
-      SolveInWait(game_.host(), WaitFor::Hint, question, hintPositionBudget_, hintSolver_);
-  if (!result) return;
+  // Along the best play of the last hint the answer is the rest of it, with no search.
+  std::optional<solver::Result> result = hintLine_.AnswerOnLine(question);
+  if (!result) {
+    result = SolveInWait(game_.host(), WaitFor::Hint, question, hintPositionBudget_, hintSolver_);
+    if (!result) return;
+    hintLine_.Keep(question, *result);
+  }
   game_.host().MessageBoxOver(HintText(question, *result), kProgramTitle, kHintBoxArea);
   // Once the box is closed the board shows the move it named.
   if (result->outcome == solver::Outcome::Solved)

@@ -87,4 +87,24 @@ struct HintTotals {
 };
 HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& result);
 
+// The best play that the last hint found, kept so that the next hint can be answered from it at
+// once while the player follows it. A best completion stays a best completion jump after jump:
+// if the rest of it from a position on the way could be beaten within the jumps left there, the
+// jumps before together with the better rest would beat the whole, which fits the same limit (a
+// move under way counts no new move either way). So the rest of the line is the answer there.
+class HintLine {
+ public:
+  // Keeps the play of a solved answer, from the position asked about; forgets it for any other.
+  void Keep(const HintQuestion& question, const solver::Result& result);
+  // The answer at a position that the kept play passes through before its last jump, on the same
+  // stage: the rest of the play, with its moves and jumps. None elsewhere.
+  std::optional<solver::Result> AnswerOnLine(const HintQuestion& question) const;
+
+ private:
+  solver::Stage stage_;
+  // The positions before each jump of the play, in order, and its jumps.
+  std::vector<solver::Position> positions_;
+  std::vector<solver::Jump> solution_;
+};
+
 }  // namespace rirezur2

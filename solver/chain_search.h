@@ -97,9 +97,15 @@ class ChainSearcher {
   };
 
   // Runs the chain search of the piece on `startCell`; `onState(state)` sees every board that a
-  // chain reaches (each once, shortest chain first) and returns false to stop the search.
+  // chain reaches (each once, shortest chain first) and returns false to stop the search. With
+  // `accept`, a board for which accept(board, chain length) is false is neither seen nor gone on
+  // from: the caller's bound says that nothing reached through it can be of use.
+  template <class OnState, class Accept>
+  void Chains(const Board& board, int startCell, OnState&& onState, Accept&& accept);
   template <class OnState>
-  void Chains(const Board& board, int startCell, OnState&& onState);
+  void Chains(const Board& board, int startCell, OnState&& onState) {
+    Chains(board, startCell, onState, [](const Board&, unsigned) { return true; });
+  }
   // The chains backwards: every unsolved board from which a chain of one piece, through unsolved
   // boards, reaches `board` with that piece landing on `endCell`; `onState` sees each once,
   // shortest chain first, and returns false to stop.
@@ -129,8 +135,8 @@ class ChainSearcher {
   ChainSet chainSet_;
 };
 
-template <class OnState>
-void ChainSearcher::Chains(const Board& board, int startCell, OnState&& onState) {
+template <class OnState, class Accept>
+void ChainSearcher::Chains(const Board& board, int startCell, OnState&& onState, Accept&& accept) {
   queue_.clear();
   queue_.push_back({board, 0, -1, 0, static_cast<std::uint8_t>(startCell), false});
   // The first jumps land on different squares, so they give different boards, none of them the
@@ -161,8 +167,10 @@ void ChainSearcher::Chains(const Board& board, int startCell, OnState&& onState)
         hash = HashOf(next);
         if (!chainSet_.Insert(next, hash)) continue;
       }
-      queue_.push_back(State{next, hash, static_cast<std::int32_t>(head),
-                             static_cast<std::uint16_t>(length < 0xFFFF ? length + 1 : 0xFFFF),
+      const auto nextLength = static_cast<std::uint16_t>(length < 0xFFFF ? length + 1 : 0xFFFF);
+      // Left out, it is not in the queue; reached again, by a chain no shorter, it is again.
+      if (!accept(next, nextLength)) continue;
+      queue_.push_back(State{next, hash, static_cast<std::int32_t>(head), nextLength,
                              static_cast<std::uint8_t>(to), IsSolved(next)});
       if (!onState(queue_.back())) return;
     }

@@ -72,6 +72,11 @@ JumpTable BuildJumpTable(const Stage& stage) {
       table.lines[k][table.lineCount[k]++] = line;
     }
   }
+  for (int k = 0; k < kCellCount; ++k) {
+    if (((stage.squares >> k) & 1) == 0 || CanBeJumpedOver(table, k, 0)) continue;
+    table.neverJumpedOver |= std::uint64_t{1} << k;
+    if (table.rayCount[k] == 0) table.traps |= std::uint64_t{1} << k;
+  }
   return table;
 }
 

@@ -53,6 +53,13 @@ struct JumpTable {
   };
   std::array<std::array<Line, 4>, kCellCount> lines{};
   std::array<std::uint8_t, kCellCount> lineCount{};
+  // The squares that no jump can ever pass over, whatever the pieces: every line through them
+  // lacks a square on one side (CanBeJumpedOver with no piece fixed). A piece there keeps its face
+  // until it moves away.
+  std::uint64_t neverJumpedOver = 0;
+  // Those of them that no piece can ever jump from either (no ray of theirs has a landing square):
+  // a piece there stays there, with its face, for good.
+  std::uint64_t traps = 0;
 };
 
 // The jump table of a stage.

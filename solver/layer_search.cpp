@@ -26,6 +26,7 @@
 #include "model/model.h"
 #include "solver/chain_search.h"
 #include "solver/jump_table.h"
+#include "solver/lower_bounds.h"
 #include "solver/packed_board.h"
 #include "solver/search_limits.h"
 #include "solver/seen_set.h"
@@ -40,6 +41,18 @@ struct NeedTwoWords {};
 bool BoardLess(const Board& a, const Board& b) {
   return a.pieces != b.pieces ? a.pieces < b.pieces : a.bellyUp < b.bellyUp;
 }
+
+// No bound on the moves of a run.
+constexpr unsigned kNoBound = ~0u;
+
+// What one run of the search takes besides the position (point 11): the most moves it looks for
+// a completion in, and where the runs before it left off, so that the figures go on from there.
+struct RunStart {
+  unsigned bound = kNoBound;
+  std::uint64_t boardsBefore = 0;
+  int deepestBefore = 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
 
 // The best solved board found by the chains of some boards: the fewest jumps, then the least
 // board they were reached from, then the first in that board's chain search.
@@ -58,10 +71,16 @@ class Search {
   static constexpr bool kOneWord = std::is_same_v<Layout, OneWordLayout>;
 
  public:
-  Search(const Stage& stage, const Position& position, const Options& options,
-         const Layout& layout);
-  // The best completion of the position as the layers count it, without the jump limit.
+  // `table` is the stage's, and outlives the search.
+  Search(const JumpTable& table, const Position& position, const Options& options,
+         const Layout& layout, bool prune, int jumpLimit, const RunStart& run);
+  // The best completion of the position as the layers count it, within the jump limit if any;
+  // within the run's bound, Unsolvable may mean that none has that few moves (CutByBound).
   Result Run();
+  // Whether the bound left out a board: Unsolvable is then only what the bound allowed.
+  bool CutByBound() const {
+    return std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->cut; });
+  }
 
  private:
   using Set = SeenSet<Layout>;
@@ -87,6 +106,7 @@ class Search {
     std::array<std::vector<Pending>, Set::kParts> pending;
     std::vector<Pending> scratch;
     BestSolved best;
+    bool cut = false;  // the run's bound left out a board
   };
 
   Node NodeOf(const Entry& e) const {
@@ -96,7 +116,16 @@ class Search {
   unsigned ValueOf(unsigned jumps, int landed) const {
     return std::min(jumps, layout_.maxJumps) << 6 | CellByteOf(landed);
   }
-  const Entry* Find(const Board& b) const { return seen_.Find(layout_.KeyOf(b)); }
+  const Entry* Find(const Board& b, unsigned layer) const {
+    return seen_.Find(layout_.KeyOf(b), layer);
+  }
+  // Whether a board reached with `jumps` jumps from the position is worth going on from: within
+  // the jump limit there must be room left for the jumps it still needs; without one, a hopeless
+  // board is left out where the search prunes (point 10).
+  bool Worth(const Board& b, unsigned jumps) const {
+    if (limited_) return jumps + (prune_ ? JumpsNeeded(table_, b) : IsSolved(b) ? 0 : 1) <= limit_;
+    return !prune_ || !IsHopeless(table_, b);
+  }
   // Threads for a layer of `boards` boards: a small layer is not worth waking them for.
   int ThreadsFor(std::uint64_t boards) const {
     return static_cast<int>(std::min<std::uint64_t>(threads_, 1 + boards / 2048));
@@ -110,8 +139,13 @@ class Search {
   template <class OnChunk, class OnEnd>
   void ForLayer(int threads, unsigned layer, const OnChunk& onChunk, const OnEnd& onEnd);
 
-  // Queues the boards that the chains of a node reach for layer `layer`.
-  void Expand(Worker& worker, const Node& node, unsigned layer);
+  // Notes that the run's bound left out a board, or chains that might reach one.
+  void NoteCut(Worker& worker) const {
+    if (bound_ != kNoBound) worker.cut = true;
+  }
+  // Queues the boards that the chains of a node reach for layer `layer`; with `oneMoveFromSolved`
+  // only those that one more move might solve (point 10).
+  void Expand(Worker& worker, const Node& node, unsigned layer, bool oneMoveFromSolved);
   // Hands a board to its part's queue, adding the queue to the set when it is full.
   void Queue(Worker& worker, const Board& board, unsigned value, unsigned layer);
   // Adds a part's queue to the set; with `wait` false it leaves it for later if the part is busy.
@@ -136,8 +170,10 @@ class Search {
   BestSolved QueueLayerZero();
   // The best solved board that the chains of layer `layer` reach, from all the threads.
   BestSolved SolvedFromLayer(unsigned layer, int threads);
-  // Stores layer `layer` + 1 from the chains of layer `layer`; false when a limit stopped it.
-  bool StoreNextLayer(unsigned layer, int threads);
+  // Stores layer `layer` + 1 from the chains of layer `layer`, or with `oneMoveFromSolved` only
+  // its boards that one more move might solve; false when a limit stopped it. The set is to have
+  // started the layer.
+  bool StoreNextLayer(unsigned layer, int threads, bool oneMoveFromSolved);
   // The best solved board that layer `layer`, stored whole, holds.
   BestSolved SolvedInLayer(unsigned layer);
   // The result with `outcome` and the figures of the search so far.
@@ -147,31 +183,45 @@ class Search {
 
   const Options& options_;
   const Position position_;
-  const JumpTable table_;
+  const JumpTable& table_;
   const Layout layout_;
+  const bool prune_;
+  const bool limited_;    // a jump limit holds
+  const unsigned limit_;  // the jumps a completion may take, when limited_
+  const unsigned bound_;  // the most moves of a completion looked for, or kNoBound
+  const int deepestBefore_;
+  const std::uint64_t before_;  // the boards that the runs before this one stored
   const int threads_;
   const std::uint64_t maxBoards_;
   Set seen_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::atomic<std::uint64_t> boards_{0};
+  std::atomic<std::uint64_t> boards_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> full_{false};        // the budget or the memory limit was reached
   std::atomic<bool> memoryFull_{false};  // the memory limit was
   int depth_ = 0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point lastProgress_ = started_;
 };
 
 template <class Layout>
-Search<Layout>::Search(const Stage& stage, const Position& position, const Options& options,
-                       const Layout& layout)
+Search<Layout>::Search(const JumpTable& table, const Position& position, const Options& options,
+                       const Layout& layout, bool prune, int jumpLimit, const RunStart& run)
     : options_(options),
       position_(position),
-      table_(BuildJumpTable(stage)),
+      table_(table),
       layout_(layout),
+      prune_(prune && !options.storeLastLayer),
+      limited_(jumpLimit != kNoJumpLimit),
+      limit_(static_cast<unsigned>(std::max(jumpLimit, 0))),
+      bound_(run.bound),
+      deepestBefore_(run.deepestBefore),
+      before_(run.boardsBefore),
       threads_(std::max(1, options.threads)),
       maxBoards_(options.positionBudget),
-      seen_(MemoryLimitOf(options)) {
+      seen_(MemoryLimitOf(options), limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
+      boards_(run.boardsBefore),
+      started_(run.started) {
   for (int t = 0; t < threads_; ++t) workers_.push_back(std::make_unique<Worker>(table_));
 }
 
@@ -183,7 +233,7 @@ void Search<Layout>::Poll(const Worker& worker, bool layerDone) {
   if (!layerDone && now - lastProgress_ < std::chrono::seconds(1)) return;
   lastProgress_ = now;
   SearchProgress progress;
-  progress.layer = depth_;
+  progress.layer = std::max(depth_, deepestBefore_);
   progress.boards = boards_.load();
   progress.bytes = seen_.bytes();
   progress.seconds = std::chrono::duration<double>(now - started_).count();
@@ -286,16 +336,54 @@ void Search<Layout>::ForLayer(int threads, unsigned layer, const OnChunk& onChun
 // before the last are unsolved (N itself is, or the search would have ended at layer d, and the
 // chain search passes through unsolved boards only). So the chain search of P reached every board
 // that it reaches, and each of them is in layer d or an earlier one: none can be new in layer
-// d + 1, and leaving those chains out changes nothing that the search keeps.
+// d + 1, and leaving those chains out changes nothing that the search keeps. Within the jump
+// limit, the chain search of P reached each of them with no more jumps, and in layer d, so none
+// can bring layer d + 1 fewer jumps than an entry it has; and a board that the lower bounds leave
+// out on the way from N is left out on the way from P too (they fall by at most one a jump).
 template <class Layout>
-void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer) {
-  for (std::uint64_t rest = node.board.pieces; rest != 0; rest &= rest - 1) {
+void Search<Layout>::Expand(Worker& worker, const Node& node, unsigned layer,
+                            bool oneMoveFromSolved) {
+  // The most moves that a board of this layer may still need: one in a first pass, and in a run
+  // with a bound what the bound leaves (point 11).
+  const unsigned most = oneMoveFromSolved    ? 1
+                        : bound_ == kNoBound ? kNeverSolved
+                        : layer >= bound_    ? 0
+                                             : bound_ - layer;
+  std::uint64_t movers = node.board.pieces;
+  if (most < kNeverSolved) {
+    // A move takes at most one cornered piece from its corner (lower_bounds.h): a board that a
+    // chain reaches from a node with k >= 1 of them needs k moves at least, and that few only when
+    // the chain is one of theirs; an unsolved one needs one at least.
+    const std::uint64_t cornered = node.board.bellyUp & table_.neverJumpedOver;
+    const auto k = static_cast<unsigned>(std::popcount(cornered));
+    if (std::max(k, 1u) > most) {
+      NoteCut(worker);
+      return;
+    }
+    if (k == most) {
+      movers = cornered;
+      NoteCut(worker);
+    }
+  }
+  const auto offer = [&](const ChainSearcher::State& s) {
+    if (most >= kNeverSolved || MovesNeeded(table_, s.board) <= most) {
+      Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
+    } else {
+      NoteCut(worker);
+    }
+    return true;
+  };
+  for (std::uint64_t rest = movers; rest != 0; rest &= rest - 1) {
     const int cell = std::countr_zero(rest);
     // The piece that moved last reaches only boards of this layer or before (above).
     if (cell == node.landed || (table_.neighbours[cell] & node.board.pieces) == 0) continue;
-    worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
-      Queue(worker, s.board, ValueOf(node.jumps + s.length, s.cell), layer);
-      return true;
+    // A search that leaves nothing out has no board to weigh on the way.
+    if (!prune_ && !limited_) {
+      worker.chains.Chains(node.board, cell, offer);
+      continue;
+    }
+    worker.chains.Chains(node.board, cell, offer, [&](const Board& b, unsigned length) {
+      return Worth(b, node.jumps + length);
     });
   }
 }
@@ -390,36 +478,40 @@ void Search<Layout>::FindSolved(Worker& worker, const Node& node, BestSolved& be
       possible = CanBeJumpedOver(table_, q, fixed & ~(std::uint64_t{1} << q));
     }
     if (!possible) continue;
-    worker.chains.Chains(node.board, cell, [&](const ChainSearcher::State& s) {
-      const unsigned jumps = node.jumps + s.length;
-      if (s.solved && best.Beats(jumps, node.board)) {
-        best.found = true;
-        best.jumps = jumps;
-        best.node = node.board;
-        best.chain = worker.chains.ChainTo(worker.chains.last());
-      }
-      return true;
-    });
+    worker.chains.Chains(
+        node.board, cell,
+        [&](const ChainSearcher::State& s) {
+          const unsigned jumps = node.jumps + s.length;
+          if (s.solved && best.Beats(jumps, node.board)) {
+            best.found = true;
+            best.jumps = jumps;
+            best.node = node.board;
+            best.chain = worker.chains.ChainTo(worker.chains.last());
+          }
+          return true;
+        },
+        [&](const Board& b, unsigned length) { return Worth(b, node.jumps + length); });
   }
 }
 
 // Point 9 of the argument: the path. No parent is stored: the chain that reached a board N of
 // layer d >= 1 with value (j, c) is found again by walking chains backwards from N, the piece on c
 // moving back jump by jump (each jump checked forwards against the rules), through unsolved boards
-// only, breadth first, until a board P of layer d - 1 with kept jumps j - (chain length). A chain
-// of that piece into N from a board of layer d - 1 with j jumps in all exists by point 7;
-// backwards breadth first meets its start at its shortest chain length, and no path to N takes
-// fewer than j jumps, so the condition is met there at the latest. A board of layer 0 other than
-// the start is found again by the chains of the piece on the last landing square from the start.
+// only, breadth first, until a board P with an entry of layer d - 1 and kept jumps j - (chain
+// length). A chain of that piece into N from a board of layer d - 1 with j jumps in all exists by
+// point 7 (within the jump limit too: the entries of layer d - 1 are done when layer d is made);
+// backwards breadth first meets its start at its shortest chain length, and no path of d chains
+// to N takes fewer than j jumps, so the condition is met there at the latest. A board of layer 0
+// other than the start is found again by the chains of the piece on the last landing square from
+// the start.
 template <class Layout>
 std::vector<Jump> Search<Layout>::Reconstruct(const Board& board, unsigned layer) {
   ChainSearcher& chains = workers_[0]->chains;
   std::vector<std::vector<Jump>> parts;  // the chains, last first
   Board child = board;
   for (unsigned d = layer;; --d) {
-    const Entry* entry = Find(child);
-    if (entry == nullptr || Layout::LayerOf(*entry) != d)
-      throw std::logic_error("solver: a kept board is not where it was kept");
+    const Entry* entry = Find(child, d);
+    if (entry == nullptr) throw std::logic_error("solver: a kept board is not where it was kept");
     const Node node = NodeOf(*entry);
     if (d == 0) {
       if (child == position_.board) break;
@@ -437,9 +529,8 @@ std::vector<Jump> Search<Layout>::Reconstruct(const Board& board, unsigned layer
     }
     bool found = false;
     chains.ChainsInto(child, node.landed, [&](const ChainSearcher::State& s) {
-      const Entry* before = Find(s.board);
-      if (before == nullptr || Layout::LayerOf(*before) != d - 1 ||
-          (Layout::ValueOf(*before) >> 6) + s.length != node.jumps)
+      const Entry* before = Find(s.board, d - 1);
+      if (before == nullptr || (Layout::ValueOf(*before) >> 6) + s.length != node.jumps)
         return true;
       parts.push_back(chains.ChainFrom(chains.last()));
       child = s.board;
@@ -486,16 +577,19 @@ BestSolved Search<Layout>::QueueLayerZero() {
   Queue(first, start, ValueOf(0, position_.lastLanding), 0);
   BestSolved best;
   if (!moveUnderWay) return best;
-  first.chains.Chains(start, position_.lastLanding, [&](const ChainSearcher::State& s) {
-    if (!s.solved) {
-      Queue(first, s.board, ValueOf(s.length, s.cell), 0);
-    } else if (!best.found || s.length < best.jumps) {
-      best.found = true;
-      best.jumps = s.length;
-      best.chain = first.chains.ChainTo(first.chains.last());
-    }
-    return !stop_.load();
-  });
+  first.chains.Chains(
+      start, position_.lastLanding,
+      [&](const ChainSearcher::State& s) {
+        if (!s.solved) {
+          Queue(first, s.board, ValueOf(s.length, s.cell), 0);
+        } else if (!best.found || s.length < best.jumps) {
+          best.found = true;
+          best.jumps = s.length;
+          best.chain = first.chains.ChainTo(first.chains.last());
+        }
+        return !stop_.load();
+      },
+      [&](const Board& b, unsigned length) { return Worth(b, length); });
   return best;
 }
 
@@ -517,14 +611,13 @@ BestSolved Search<Layout>::SolvedFromLayer(unsigned layer, int threads) {
 }
 
 template <class Layout>
-bool Search<Layout>::StoreNextLayer(unsigned layer, int threads) {
+bool Search<Layout>::StoreNextLayer(unsigned layer, int threads, bool oneMoveFromSolved) {
   const unsigned next = layer + 1;
-  seen_.StartLayer(next);
   ForLayer(
       threads, layer,
       [&](Worker& worker, const Entry* nodes, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to && !stop_.load(std::memory_order_relaxed); ++i)
-          Expand(worker, NodeOf(nodes[i]), next);
+          Expand(worker, NodeOf(nodes[i]), next, oneMoveFromSolved);
       },
       [&](Worker& worker) { FlushAll(worker, next); });
   if (!full_.load()) Drain(threads, next);
@@ -567,41 +660,102 @@ Result Search<Layout>::Run() {
   Worker& first = *workers_[0];
   if (!FlushAll(first, 0) || !Drain(1, 0) || stop_.load())
     return Finish(result, Outcome::BudgetExhausted);
-  std::uint64_t layerBoards = boards_.load();
+  std::uint64_t layerBoards = boards_.load() - before_;
+  // Within the jump limit, a search that runs out of boards has seen every completion that fits.
+  const Outcome noneLeft = limited_ ? Outcome::BeyondJumpLimit : Outcome::Unsolvable;
+  // Within the jump limit each layer is stored in two passes (point 10); a run with a bound
+  // leaves out what a first pass would (point 11), and a search without either stores it whole.
+  const bool twoPasses = prune_ && limited_;
   for (depth_ = 1;; ++depth_) {
     if (static_cast<unsigned>(depth_) > layout_.maxLayer) {
       if (kOneWord) throw NeedTwoWords{};
       return Finish(result, Outcome::BudgetExhausted);
     }
     const auto layer = static_cast<unsigned>(depth_ - 1);
+    const auto next = layer + 1;
     const int threads = ThreadsFor(layerBoards);
+    const std::uint64_t whole = boards_.load();  // the layers stored whole
     // The chains of this layer are searched for solved boards before the next layer is stored:
-    // if there are any, that layer is the last and need not be kept (point 6).
-    if (!options_.storeLastLayer) {
+    // if there are any, that layer is the last and need not be kept (point 6). Where the layers
+    // are stored in two passes, the first pass over the layer before did it already, but for
+    // layer 0.
+    if (!options_.storeLastLayer && (!twoPasses || layer == 0)) {
       const BestSolved best = SolvedFromLayer(layer, threads);
       if (best.found) return SolvedBy(result, best, layer);
-      result.movesRuledOut = depth_;
     }
-    const std::uint64_t before = boards_.load();
-    if (!StoreNextLayer(layer, threads)) {
-      result.positions = before;  // the layers stored whole
+    if (!options_.storeLastLayer) result.movesRuledOut = depth_;
+    seen_.StartLayer(next);
+    // In two passes: first the boards of the next layer that one more move might solve, which are
+    // all that its chains are searched from for solved boards; and only if none of them is solved
+    // in one more move, the rest (point 10).
+    if (twoPasses) {
+      if (!StoreNextLayer(layer, threads, true)) {
+        result.positions = whole;
+        return Finish(result, Outcome::BudgetExhausted);
+      }
+      const BestSolved best = SolvedFromLayer(next, ThreadsFor(boards_.load() - whole));
+      if (best.found) {
+        ++depth_;
+        return SolvedBy(result, best, next);
+      }
+      result.movesRuledOut = depth_ + 1;
+    }
+    if (!StoreNextLayer(layer, threads, false)) {
+      result.positions = whole;
       return Finish(result, Outcome::BudgetExhausted);
     }
-    layerBoards = boards_.load() - before;
-    if (layerBoards == 0) return Finish(result, Outcome::Unsolvable);
+    layerBoards = boards_.load() - whole;
+    if (layerBoards == 0) return Finish(result, noneLeft);
     if (options_.storeLastLayer) {
-      const BestSolved best = SolvedInLayer(layer + 1);
-      if (best.found) return SolvedBy(result, best, layer + 1);
+      const BestSolved best = SolvedInLayer(next);
+      if (best.found) return SolvedBy(result, best, next);
       result.movesRuledOut = depth_;
     }
   }
 }
 
+// Point 11 of the argument: runs with a bound on the moves (the argument at the top of
+// solver.cpp). Without a jump limit, where the search prunes, it looks first for a completion of
+// at most U moves, for U = a lower bound of the position's and up; a run stores a board of layer d
+// only if d + MovesNeeded <= U. A run that finds a solved board has found the best completion,
+// and one that runs out of boards without its bound leaving any out has proven that there is
+// none; else the next run has the bound U + 1. Where the bound stops paying (a run that stored a
+// thousand boards or more stored less than half as many again as the run before, as when a
+// search sees nearly every board it can reach, proving that none is solved), the search is done
+// once more without one.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
-                  const Layout& layout) {
-  Search<Layout> search(stage, position, options, layout);
-  return search.Run();
+                  const Layout& layout, bool prune, int jumpLimit) {
+  RunStart run;
+  const JumpTable table = BuildJumpTable(stage);
+  if (!prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
+      IsHopeless(table, position.board) || IsSolved(position.board)) {
+    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
+    return search.Run();
+  }
+  // The move under way may take a cornered piece from its corner at no new move.
+  const unsigned needed = MovesNeeded(table, position.board);
+  run.bound = std::max(1u, needed - (position.lastLanding != kNoCell ? 1 : 0));
+  std::uint64_t peakBytes = 0;
+  std::uint64_t storedBefore = 0;
+  // No completion has fewer moves than the lower bound, nor as few as a run's bound when the run
+  // found none within it.
+  int ruledOut = static_cast<int>(run.bound) - 1;
+  for (;;) {
+    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
+    Result result = search.Run();
+    peakBytes = std::max(peakBytes, result.peakBytes);
+    result.peakBytes = peakBytes;
+    result.movesRuledOut = std::max(result.movesRuledOut, ruledOut);
+    if (result.outcome != Outcome::Unsolvable || !search.CutByBound()) return result;
+    ruledOut = static_cast<int>(run.bound);
+    const std::uint64_t stored = result.positions - run.boardsBefore;
+    const bool stopsPaying = stored >= 1000 && 2 * stored < 3 * storedBefore;
+    storedBefore = stored;
+    run.boardsBefore = result.positions;
+    run.deepestBefore = std::max(run.deepestBefore, result.depth);
+    run.bound = stopsPaying ? kNoBound : run.bound + 1;
+  }
 }
 
 }  // namespace
@@ -610,18 +764,21 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
 // reached by no fewer than 255 jumps in its layer's moves, so it lies on no play of fewer jumps,
 // and points 1 to 3 do not use jumps. If the best solved board found has 255 jumps or more, the
 // whole search is done again in the two-word form (16 bits of jumps), and likewise past layer 127.
+// Within a jump limit the same holds of the entries that a board may have in several layers: an
+// entry kept at 255 came with more jumps than the board has on any play of fewer, so it never
+// keeps the board of such a play out of a later layer (only an entry of no more jumps does).
 Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
-                    const LayoutChoice& choice) {
+                    const SearchChoice& choice, int jumpLimit) {
   if (!choice.twoWordsOnly && OneWordLayout::Fits(stage, position.board)) {
     OneWordLayout layout(stage);
     layout.maxLayer = choice.oneWordMaxLayer;
     layout.maxJumps = choice.oneWordMaxJumps;
     try {
-      return SearchWith(stage, position, options, layout);
+      return SearchWith(stage, position, options, layout, choice.prune, jumpLimit);
     } catch (const NeedTwoWords&) {
     }
   }
-  return SearchWith(stage, position, options, TwoWordLayout(stage));
+  return SearchWith(stage, position, options, TwoWordLayout(stage), choice.prune, jumpLimit);
 }
 
 }  // namespace rirezur2::solver::detail

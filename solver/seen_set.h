@@ -24,6 +24,12 @@
 // does the memory it takes: a part's size follows from the number of boards in it. So a memory
 // limit stops a layer or lets it through the same way whatever the number of threads: each part
 // only grows, and the growth that would pass the limit is refused.
+//
+// For the search within the jumps left the set keeps, instead, every layer in which a board came
+// with fewer jumps than in all the layers before (KeepFewerJumps): one entry for each, all of them
+// in the probe run of the board's key. Those are again what they are whatever the order: an entry
+// of a layer is made by the least value added in it, and whether it is made depends only on the
+// entries of the layers before, which are done with.
 
 #include <algorithm>
 #include <array>
@@ -56,7 +62,15 @@ class SeenSet {
     unsigned value;
   };
 
-  explicit SeenSet(std::uint64_t memoryLimit) : limit_(memoryLimit) {
+  // How a board already kept in an earlier layer is taken when it comes again.
+  enum class Keep {
+    FirstLayer,      // it stays where it is: a board has one entry, in the layer first reaching it
+    KeepFewerJumps,  // it is kept in this layer too if it comes with fewer jumps than in every
+                     // earlier one (the jumps are a value's bits from 6 up, as packed_board.h has)
+  };
+
+  explicit SeenSet(std::uint64_t memoryLimit, Keep keep = Keep::FirstLayer)
+      : limit_(memoryLimit), keep_(keep) {
     // The parts start at sizes a little apart (16 to 23 slots) and stay apart as they grow, so
     // that they do not all grow at once: the set's memory then follows the number of boards
     // closely instead of jumping by half at a time.
@@ -74,10 +88,11 @@ class SeenSet {
 
   // Adds the boards of `batch`, all of part `part`, to layer `layer`, and empties it: once added,
   // a new board joins the layer, a board of that layer keeps the lesser value, a board of an
-  // earlier layer stays as it is. The boards may wait beside the part until Drain; `added` is told
-  // the new boards added now. False when the part would have to grow past the memory limit (the
-  // set is then to be dropped). Takes the part's lock; with `wait` false, it leaves `batch` as it
-  // is when another thread holds it. `scratch` is the caller's own.
+  // earlier layer stays as it is (or joins this layer too, as Keep says). The boards may wait
+  // beside the part until Drain; `added` is told the new boards added now. False when the part
+  // would have to grow past the memory limit (the set is then to be dropped). Takes the part's
+  // lock; with `wait` false, it leaves `batch` as it is when another thread holds it. `scratch` is
+  // the caller's own.
   bool AddBatch(std::size_t part, std::vector<Pending>& batch, unsigned layer, std::uint64_t& added,
                 bool wait, std::vector<Pending>& scratch) {
     Part& p = parts_[part];
@@ -126,7 +141,7 @@ class SeenSet {
       out.block = ZeroedBlock(out.size * sizeof(Entry));
       auto* data = static_cast<Entry*>(out.block.data());
       out.data = data;
-      for (const Key& key : newest.keys) *data++ = *FindIn(p, key, Layout::HashOf(key));
+      for (const Key& key : newest.keys) *data++ = *FindIn(p, key, Layout::HashOf(key), layer);
       return out;
     }
     const auto inLayer = [layer](const Entry& e) {
@@ -151,10 +166,10 @@ class SeenSet {
     }
   }
 
-  // The entry of a board, or none; only while no thread adds.
-  const Entry* Find(const Key& key) const {
+  // The entry of a board in layer `layer`, or none; only while no thread adds.
+  const Entry* Find(const Key& key, unsigned layer) const {
     const std::uint64_t hash = Layout::HashOf(key);
-    return FindIn(parts_[PartOf(hash)], key, hash);
+    return FindIn(parts_[PartOf(hash)], key, hash, layer);
   }
 
  private:
@@ -245,9 +260,13 @@ class SeenSet {
           break;
         }
         if (!Layout::HasKey(e, b.key)) continue;
-        if (Layout::LayerOf(e) == layer && b.value < Layout::ValueOf(e))
-          Layout::SetValue(e, b.value);
-        break;
+        if (Layout::LayerOf(e) == layer) {
+          if (b.value < Layout::ValueOf(e)) Layout::SetValue(e, b.value);
+          break;
+        }
+        // An earlier layer's entry: with one entry a board, or one of no more jumps, it stays
+        // as it is; else the board is looked for on, in this layer or as new in it.
+        if (keep_ == Keep::FirstLayer || (Layout::ValueOf(e) >> 6) <= (b.value >> 6)) break;
       }
     }
     return true;
@@ -265,11 +284,11 @@ class SeenSet {
     std::vector<Key>().swap(newest.keys);
   }
 
-  static const Entry* FindIn(const Part& p, const Key& key, std::uint64_t hash) {
+  static const Entry* FindIn(const Part& p, const Key& key, std::uint64_t hash, unsigned layer) {
     for (std::size_t s = p.HomeOf(hash);; s = s + 1 == p.capacity ? 0 : s + 1) {
       const Entry& e = p.slots[s];
       if (Layout::IsEmpty(e)) return nullptr;
-      if (Layout::HasKey(e, key)) return &e;
+      if (Layout::HasKey(e, key) && Layout::LayerOf(e) == layer) return &e;
     }
   }
 
@@ -302,6 +321,7 @@ class SeenSet {
   }
 
   const std::uint64_t limit_;
+  const Keep keep_;
   std::atomic<std::uint64_t> bytes_{0};
   Part parts_[kParts];
 };

@@ -4,9 +4,10 @@
 //   solver.h                the solver's interface to the rest of the game
 //   solver.cpp              the entry points: they check the position, run the searches below,
 //                           and turn a cancel or a lack of memory into an outcome
-//   layer_search.h/.cpp     the search in layers by moves, and the choice of the board's form
+//   layer_search.h/.cpp     the search in layers by moves, with or without a limit on the jumps,
+//                           and the choice of the board's form
 //   chain_search.h          the chains of one piece, breadth first, forwards and backwards
-//   best_within_jumps.h/.cpp  the search by jumps within the jumps left (point 4)
+//   lower_bounds.h          the moves and the jumps a board still needs, at least (point 10)
 //   seen_set.h              the set of seen boards with their layers and values, cut into parts
 //                           that threads add to at once
 //   packed_board.h/.cpp     a board kept in one word or in two
@@ -38,12 +39,23 @@
 //    fewer, M being the least), and at most J jumps, hence exactly J.
 // 3. Unsolvable: when a layer adds no new board, every board reachable from the start has been
 //    seen (each reachable board is in some layer), and none is solved.
-// 4. The jump limit. A play has at most 99 jumps, so a position in play has 99 - jumpsMade left.
-//    If the best (M, J) above has J within them it is also the best within the limit. If not, a
+// 4. The jump limit. A play has at most 99 jumps, so a position in play has L = 99 - jumpsMade
+//    left. If the best (M, J) above has J <= L it is also the best within the limit. If not, a
 //    completion with more moves may still fit, and the layers cannot tell: they keep a board at
-//    its fewest moves, not at its fewest jumps. A second search, by jumps (BestWithinJumps, whose
-//    own argument is beside it), then finds the best completion within the jumps left, or proves
-//    that none fits (BeyondJumpLimit). So BeyondJumpLimit never hides a completion that fits.
+//    its fewest moves, not at its fewest jumps. A second search then runs the same layers within
+//    the limit: no chain is followed past L jumps in all, and a board already kept in an earlier
+//    layer is kept in this one too when it comes with fewer jumps than in every earlier layer (an
+//    entry of the set for each such layer, seen_set.h). Then for any play P of at most L jumps,
+//    the board after its k-th move has an entry of some layer d <= k with at most the jumps of
+//    P's first k moves: so it is for k = 0 (point 5); the entry for k - 1 is expanded in its
+//    layer, and its chains reach the board after the k-th move with no more jumps than P's (or,
+//    for the piece that moved last, the chains of the board before it did so in the same layer,
+//    see Expand), which is kept there unless an entry of no more jumps was kept before. So the
+//    first layer with a solved board, M', is the fewest moves of a completion within the limit,
+//    and the fewest jumps over its solved boards the fewest of those completions, as in point 2.
+//    Every entry of layer d has at least d jumps and none more than L, so there are at most L + 1
+//    layers; one that adds no entry shows that every completion within the limit has been seen,
+//    and none exists: BeyondJumpLimit, which so never hides a completion that fits.
 // 5. A position in play. The piece on the square where the last jump landed may go on with the
 //    move under way: its chains cost no move. Layer 0 is then the board and every board that a
 //    chain of that piece reaches, with their fewest jumps (the chain search is breadth first),
@@ -62,8 +74,10 @@
 //    layer and its value, the least of (jumps, landing square) over the chains that reached it
 //    in that layer: the fewest jumps, and among the chains that take that few, the least square
 //    where the chain's piece landed. Layers, counts and values are what they are whatever order
-//    the boards come in, so the threads expand the boards of a layer and add what they reach at
-//    once, part by part. Where the search picks one of several equal things it picks by the
+//    the boards come in (within the jump limit too: whether a layer makes an entry for a board
+//    depends on the least jumps it brings and on the entries of the layers before, which are
+//    done), so the threads expand the boards of a layer and add what they reach at once, part by
+//    part. Where the search picks one of several equal things it picks by the
 //    boards, never by the order they came in: of the solved boards with the fewest jumps, the one
 //    reached from the least board of the layer before (by its masks), the first in that board's
 //    chain search; the path behind it is found again from the set (below). So the answer, the
@@ -77,6 +91,38 @@
 //    walking chains backwards from it to a board of the layer before whose kept jumps add up,
 //    which such a walk always reaches, by point 7. The argument is written out beside
 //    Search::Reconstruct in layer_search.cpp.
+// 10. Lower bounds. Unless the search stores the last layer (the stage generator's measure of
+//    effort counts every board), it leaves out boards by the lower bounds of lower_bounds.h: a
+//    hopeless board, which no play solves, and within the jump limit a board reached with j jumps
+//    that needs more than L - j. Such a board lies on no completion (within the limit), and the
+//    bounds fall by at most one a jump, so every board reached from it is left out as well: nothing
+//    that a search without the bounds keeps on a best completion is missing, and no entry of it
+//    changes (an arrival that sets the value of an entry on a best completion comes from a board on
+//    one). The choices of points 7 and 9 look at such boards alone (a board of the layer before
+//    whose jumps add up to those of a board on a best completion is on one itself), so the answer
+//    and the solution are those of the search without the bounds. Within the jump limit the layer
+//    after d is stored in two passes: first only the boards that one more move might solve,
+//    MovesNeeded <= 1, whose entries are already whole (no node with two cornered pieces reaches
+//    one, and from a node with one only that piece's chains do, so the first pass runs just those),
+//    and whose chains are the only ones of the layer that can reach a solved board (point 6). If
+//    one does, that layer is the last; if none does, the second pass adds the rest of the layer,
+//    and what it adds again changes nothing. The argument of the bounds themselves is in
+//    lower_bounds.h.
+// 11. Runs with a bound. Without a jump limit, where the search prunes, it runs first with a
+//    bound U on the moves, from a lower bound on the position's up (the move under way may take
+//    one cornered piece away at no new move), and stores a board of layer d only if
+//    d + MovesNeeded <= U; a node whose cornered pieces allow no such board is not expanded, and
+//    one that has just as many as that allows only by their chains (the first pass of point 10
+//    is this with U = d + 2). Every board of a completion of m <= U moves passes: after its k-th
+//    move it lies in layer k or an earlier one, and needs m - k moves or fewer. And a run keeps
+//    exactly the boards of the whole layers that pass, in the same layers and with the same
+//    entries: every board on a shortest path to a board that passes, and every board of the layer
+//    before from which a chain reaches it, passes too, the bound falling by at most one a move.
+//    So if M <= U the run finds M, and the same best solved board and solution as a search
+//    without the bound (point 10); if it finds none, M > U, and if besides its bound left out
+//    nothing, it has seen every board: Unsolvable. Else the next run has the bound U + 1, so the
+//    first run that finds a solved board has U = M. Where the bound stops paying (a run stores
+//    little more than the one before), the search is done once more without one.
 //
 // Two facts that the points use are argued beside the code they concern: inside a chain the
 // moving piece's square follows from the board, so the chain search keeps boards alone
@@ -97,7 +143,6 @@
 #include <vector>
 
 #include "model/model.h"
-#include "solver/best_within_jumps.h"
 #include "solver/layer_search.h"
 #include "solver/search_limits.h"
 #include "solver/system.h"
@@ -120,16 +165,20 @@ void CheckPosition(const Stage& stage, const Position& position) {
 }
 
 Result SolvePositionIn(const Stage& stage, const Position& position, const Options& options,
-                       const LayoutChoice& choice) {
+                       const SearchChoice& choice) {
   CheckPosition(stage, position);
   try {
     Result result = SearchLayers(stage, position, options, choice);
     const int left = kJumpLimit - position.jumpsMade;
     if (result.outcome != Outcome::Solved || result.jumps <= left) return result;
-    // The best completion takes more jumps than are left; one with more moves may still fit.
-    Result within = BestWithinJumps(stage, position, left, result.moves, options);
-    within.depth = result.depth;
+    // The best completion takes more jumps than are left; one with more moves may still fit
+    // (point 4). The first search's tables are gone by now.
+    Result within = SearchLayers(stage, position, options, choice, left);
     within.positions += result.positions;
+    within.depth = std::max(within.depth, result.depth);
+    within.peakBytes = std::max(within.peakBytes, result.peakBytes);
+    // No completion at all has fewer moves than the best one.
+    within.movesRuledOut = std::max(within.movesRuledOut, result.moves - 1);
     if (within.outcome == Outcome::BeyondJumpLimit) {
       within.moves = result.moves;
       within.jumps = result.jumps;
@@ -164,6 +213,12 @@ Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& positi
                                       const Options& options, unsigned maxLayer,
                                       unsigned maxJumps) {
   return SolvePositionIn(stage, position, options, {false, maxLayer, maxJumps});
+}
+
+Result SolvePositionUnpruned(const Stage& stage, const Position& position, const Options& options) {
+  SearchChoice choice;
+  choice.prune = false;
+  return SolvePositionIn(stage, position, options, choice);
 }
 
 }  // namespace detail

@@ -62,8 +62,10 @@ struct Result {
   int moves = 0;
   int jumps = 0;
   std::vector<Jump> solution;  // the optimal jumps, in order (Solved only)
-  // Distinct boards between moves stored (see storeLastLayer); when a limit stopped the search,
-  // those of the layers it stored whole.
+  // Distinct boards between moves stored (see storeLastLayer), added up over the runs of the
+  // search (each run with a bound on the moves stores its own) and over the search within the
+  // jumps left where it ran (which may keep a board in more than one layer); when a limit stopped
+  // the search, those of the layers it stored whole. The budget below counts the same.
   std::uint64_t positions = 0;
   int depth = 0;  // the number of move layers searched
   // How far the search got: no completion has this many moves or fewer (what a search stopped by
@@ -83,7 +85,9 @@ struct SearchProgress {
 };
 
 struct Options {
-  // The search stops with BudgetExhausted once it has stored more distinct boards than this.
+  // The search stops with BudgetExhausted once it has stored more boards than this, counted as
+  // `positions` counts them (the search within the jumps left, where it runs, has a budget of
+  // its own as large).
   std::uint64_t positionBudget = std::numeric_limits<std::uint64_t>::max();
   // The memory the search's tables may take, in bytes; 0 for DefaultMemoryLimit(). The search
   // stops with BudgetExhausted rather than pass it.
@@ -93,9 +97,11 @@ struct Options {
   int threads = 1;
   // Called after each layer, and every second or so during a long one, on the search's thread.
   std::function<void(const SearchProgress&)> progress;
-  // Store the last layer too, so that `positions` counts every distinct board up to the answer,
-  // as the stage generator's measure of effort does. Without it the search looks only for solved
-  // boards in the last layer and keeps none of it, which takes far less memory.
+  // Store the last layer too, and every board on the way, so that `positions` counts every
+  // distinct board up to the answer, as the stage generator's measure of effort does. Without it
+  // the search looks only for solved boards in the last layer and keeps none of it, and leaves
+  // out the boards that its lower bounds show to be on no best completion, which takes far less
+  // memory and time. The answer's moves and jumps are the same either way.
   bool storeLastLayer = false;
   // When set, the search stops with Cancelled soon after *cancel becomes true (within a fifth of a
   // second), from whatever thread sets it.
@@ -172,6 +178,11 @@ Result SolvePositionInTwoWords(const Stage& stage, const Position& position,
 // jumps (its own limits are 127 and 255): for the tests of the search past them.
 Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& position,
                                       const Options& options, unsigned maxLayer, unsigned maxJumps);
+
+// SolvePosition without the lower bounds that leave out boards (as a search that stores the last
+// layer runs): for the tests that compare the two.
+Result SolvePositionUnpruned(const Stage& stage, const Position& position,
+                             const Options& options = {});
 
 }  // namespace detail
 

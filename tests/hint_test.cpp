@@ -225,6 +225,27 @@ TEST_F(Hint, FollowedToTheLastJumpsLeftItIsRecorded) {
   EXPECT_EQ(game.model.MoveText(2), "D-FH");
 }
 
+// While the play follows the last hint's best play, the next hint comes from it at once, with no
+// search and no wait; off it, or back before it on another line, the solver is asked again.
+TEST_F(Hint, AlongTheLastHintsPlayTheHintNeedsNoSearch) {
+  Show(kOscillatorAndChain);
+  const auto waits = [this] { return host.Count(HostEvent::Wait); };
+  EXPECT_EQ(Ask(), Solvable("D-FH", 1, 2));
+  EXPECT_EQ(waits(), 1);
+  Jump(Named("D"), Named("F"));
+  EXPECT_EQ(Ask(), Solvable(std::string(kGoOn) + "F-H", 1, 2));
+  EXPECT_EQ(waits(), 0);
+  game.Label18Click();  // １手戻し: back to where the line starts
+  EXPECT_EQ(Ask(), Solvable("D-FH", 1, 2));
+  EXPECT_EQ(waits(), 0);
+  Oscillate(1);  // off the line
+  EXPECT_EQ(Ask(), Solvable(std::string(kGoOn) + "C-A", 2, 4));
+  EXPECT_EQ(waits(), 1);
+  game.Label18Click();  // on the first line, but not on the last
+  EXPECT_EQ(Ask(), Solvable("D-FH", 1, 2));
+  EXPECT_EQ(waits(), 1);
+}
+
 TEST_F(Hint, CancelShowsNothingAndChangesNothing) {
   Show(kChain);
   Click(Named("A"));
@@ -362,6 +383,50 @@ TEST_F(HintOnShipped, FollowingTheHintsSolvesWithTheOptimum) {
       EXPECT_EQ(game.model.MyJumps(slot), bestJumps);
       EXPECT_EQ(Ask(), "もう解けています");
     }
+  }
+}
+
+// Hints answered from the last hint's play, move after move, say what a fresh search says: a best
+// completion with the same totals, and on these stages the very move (among moves of equal worth
+// a fresh search might pick another one, but it picks the same).
+TEST_F(HintOnShipped, TheLineOfTheLastHintAnswersAsAFreshSearch) {
+  struct Case {
+    std::int32_t mode;
+    int number;
+  };
+  const Case cases[] = {{kNormalMode, 97}, {kNormalMode, 113}, {kVariantMode, 43}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.mode == kNormalMode ? "normal " : "variant ") + std::to_string(c.number));
+    Show(c.mode, c.number);
+    for (int step = 0; step < 30 && !NoneBellyUp(game.model); ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const std::string hint = Ask();
+      EXPECT_EQ(host.Count(HostEvent::Wait), step == 0 ? 1 : 0);
+      const HintQuestion question = AskHint(game);
+      const solver::Result fresh = SolveHint(question, kHintPositionBudget, nullptr);
+      ASSERT_EQ(fresh.outcome, solver::Outcome::Solved);
+      EXPECT_EQ(hint, HintText(question, fresh));
+      const std::size_t second = hint.find("\r\n\r\n");
+      ASSERT_NE(second, std::string::npos) << hint;
+      // The hinted move, through the game's clicks.
+      std::string move = hint.substr(0, second);
+      move.erase(0, std::string(kNext).size());
+      if (move.rfind(kGoOn, 0) == 0) move.erase(0, std::string(kGoOn).size());
+      host.Clear();
+      for (std::size_t i = 2; i < move.size(); ++i) {
+        const auto square = [this](char name) {
+          for (int k = 0; k < kCellCount; ++k) {
+            if (game.form.Label2[k].visible && game.form.Label2[k].caption == std::string(1, name))
+              return k;
+          }
+          return -1;
+        };
+        game.Image1Click(square(i == 2 ? move[0] : move[i - 1]));
+        game.Image1Click(square(move[i]));
+      }
+      EXPECT_EQ(host.Count(HostEvent::Beep), 0);
+    }
+    EXPECT_TRUE(NoneBellyUp(game.model));
   }
 }
 

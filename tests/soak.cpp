@@ -17,8 +17,9 @@
 //   a new stage made, which is of the level chosen, new to its set under the symmetries, and has
 //   its proven optimum as its best record;
 // - no message speaks of a data file, and the program ends only by the quit command;
-// - a hint changes nothing, says one of its messages, and on a shipped stage at its start names
-//   the totals of the best record; 面の一覧 plays the chosen stage from its start, or changes
+// - a hint changes nothing, says one of its messages (at once, with no search, only along the
+//   last hint's best play), and on a shipped stage at its start names the totals of the best
+//   record; 面の一覧 plays the chosen stage from its start, or changes
 //   nothing when it is left;
 // - the editor's check (調べる) changes and writes nothing, leaves the editor open and says what
 //   the solver says of the composed board; a right click in play does nothing;
@@ -857,9 +858,11 @@ class Soak {
 
   // The one message of a search that the player let run, since event `seen`; nothing when the
   // command was not available (it must then neither search nor speak) or the player cancelled it
-  // (it must then say nothing). `what` names the command in a fault.
+  // (it must then say nothing). `what` names the command in a fault. Given somewhere to put the
+  // count of waits, the command may also answer at once with no wait, as a hint does along the
+  // last hint's best play (a cancel then has nothing to stop).
   std::optional<std::string> AnswerOfSearch(std::size_t seen, bool available, bool cancelled,
-                                            const std::string& what) {
+                                            const std::string& what, int* waitsSeen = nullptr) {
     std::vector<std::string> messages;
     int waits = 0;
     for (std::size_t i = seen; i < host_->events.size(); ++i) {
@@ -871,8 +874,10 @@ class Soak {
       SOAK_REQUIRE(waits == 0 && messages.empty(), "a " + what + " searched where none can");
       return std::nullopt;
     }
-    SOAK_REQUIRE(waits == 1, "a " + what + " waited " + std::to_string(waits) + " times");
-    if (cancelled) {
+    SOAK_REQUIRE(waits == 1 || (waitsSeen != nullptr && waits == 0),
+                 "a " + what + " waited " + std::to_string(waits) + " times");
+    if (waitsSeen != nullptr) *waitsSeen = waits;
+    if (cancelled && waits == 1) {
       SOAK_REQUIRE(messages.empty(), "a cancelled " + what + " said something");
       return std::nullopt;
     }
@@ -971,7 +976,8 @@ class Soak {
                      m.PieceSelected == selected,
                  "a hint changed the play");
     SOAK_REQUIRE(Saved(m) == before, "a hint changed the records");
-    const std::optional<std::string> answer = AnswerOfSearch(seen, enabled, cancel, "hint");
+    int waits = 0;
+    const std::optional<std::string> answer = AnswerOfSearch(seen, enabled, cancel, "hint", &waits);
     if (!answer) {
       if (!enabled) return " (greyed)";
       stats_.hintsCancelled += 1;
@@ -983,6 +989,7 @@ class Soak {
         TwoLines("この局面からは解けません", "１手戻しかやり直しをして下さい"),
         TwoLines("残りのジャンプでは解けません", "やり直して下さい")};
     if (kOthers.count(text) != 0) {
+      SOAK_REQUIRE(waits == 1, "a hint answered " + text + " with no search");
       stats_.hintsOther += 1;
       return ": " + text.substr(0, text.find('\r'));
     }

@@ -234,8 +234,10 @@ void ExpectValidCompletion(const std::string& start, int lastLanding, int left, 
 // that is often just about what the best completion needs, so that the limit cuts in. Under the
 // limit the answer is the best completion that fits, which may have more moves than the best one
 // without it; BeyondJumpLimit is the brute force finding no completion within the jumps left.
+// The search that leaves out boards by its lower bounds gives the very answer and solution of the
+// search that does not, and a search within the jumps left tells its memory and how far it got.
 TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
-  int longerToFit = 0;
+  int longerToFit = 0, pruned = 0;
   for (std::int32_t mode : {1, 2}) {
     std::mt19937 rng(20261220u + static_cast<unsigned>(mode));
     auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -278,6 +280,22 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
       EXPECT_EQ(std::make_pair(wide.moves, wide.jumps), std::make_pair(r.moves, r.jumps));
       EXPECT_EQ(wide.solution, r.solution);
       EXPECT_EQ(wide.positions, r.positions);
+      // Nor does one word that keeps at most 4 jumps a board, which gives up on plays of 4 or
+      // more and does them again in two.
+      const Result capped =
+          detail::SolvePositionWithOneWordLimits(stage, {BoardOf(board), landed, made}, {}, 127, 4);
+      EXPECT_EQ(capped.outcome, r.outcome);
+      EXPECT_EQ(std::make_pair(capped.moves, capped.jumps), std::make_pair(r.moves, r.jumps));
+      EXPECT_EQ(capped.solution, r.solution);
+      const Result unpruned = detail::SolvePositionUnpruned(stage, {BoardOf(board), landed, made});
+      EXPECT_EQ(unpruned.outcome, r.outcome);
+      EXPECT_EQ(std::make_pair(unpruned.moves, unpruned.jumps), std::make_pair(r.moves, r.jumps));
+      EXPECT_EQ(unpruned.solution, r.solution);
+      pruned += r.positions < unpruned.positions ? 1 : 0;
+      if (free.solvable && free.jumps > left) {  // the search within the jumps left ran
+        EXPECT_GT(r.peakBytes, 0u);
+        EXPECT_GE(r.movesRuledOut, free.moves - 1);
+      }
       if (PlainSolved(board)) {
         EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
         continue;
@@ -310,6 +328,7 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
   }
   // And the limit forcing a play with more moves than the best, which is rare.
   EXPECT_GE(longerToFit, 3);
+  EXPECT_GT(pruned, 200);
 }
 
 TEST(Solver, SolvePositionRefusesWhatNoPlayReaches) {
@@ -326,12 +345,15 @@ TEST(Solver, SolvePositionRefusesWhatNoPlayReaches) {
   EXPECT_EQ(SolvePosition(stage, {b, 0, 99}).outcome, Outcome::BeyondJumpLimit);
 }
 
-// A cancel set before the search, or by another thread while it runs, stops it.
+// A cancel set before the search, or by another thread while it runs, stops it. (The cornered
+// stage is proven unsolvable at once where the search prunes; storing the last layer, it is not,
+// and the proof takes seconds.)
 TEST(Solver, CancelStopsTheSearch) {
   const StageCodes codes = CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"});
   const Stage stage = StageFromCodes(codes, 1);
   std::atomic<bool> cancel{true};
   Options options;
+  options.storeLastLayer = true;
   options.cancel = &cancel;
   options.positionBudget = 4'000'000;  // in case the cancel is missed
   EXPECT_EQ(Solve(stage, options).outcome, Outcome::Cancelled);
@@ -345,16 +367,23 @@ TEST(Solver, CancelStopsTheSearch) {
   EXPECT_EQ(r.outcome, Outcome::Cancelled);
 }
 
-// The solver against the brute force on several hundred random small stages of each mode.
+// The solver against the brute force on several hundred random small stages of each mode, with
+// and without the lower bounds that leave out boards.
 TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
   for (std::int32_t mode : {1, 2}) {
     std::mt19937 rng(20240600u + static_cast<unsigned>(mode));
-    int solvable = 0, unsolvable = 0, multiMove = 0;
+    int solvable = 0, unsolvable = 0, multiMove = 0, pruned = 0;
     for (int i = 0; i < 500; ++i) {
       const StageCodes codes = RandomSmallStage(rng);
       SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + std::to_string(i) + " " +
                    BoardString(codes));
-      const Result r = Solve(StageFromCodes(codes, mode));
+      const Stage stage = StageFromCodes(codes, mode);
+      const Result r = Solve(stage);
+      const Result unpruned = detail::SolvePositionUnpruned(stage, {stage.start, -1, 0});
+      EXPECT_EQ(unpruned.outcome, r.outcome);
+      EXPECT_EQ(std::make_pair(unpruned.moves, unpruned.jumps), std::make_pair(r.moves, r.jumps));
+      EXPECT_EQ(unpruned.solution, r.solution);
+      pruned += r.positions < unpruned.positions ? 1 : 0;
       const std::string start = BoardString(codes);
       if (PlainSolved(start)) {
         EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
@@ -372,10 +401,12 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
       ++solvable;
       multiMove += r.moves > 1 ? 1 : 0;
     }
-    // The sample must exercise both answers and more than single moves to mean anything.
+    // The sample must exercise both answers, more than single moves and the pruning to mean
+    // anything.
     EXPECT_GT(solvable, 100) << "mode " << mode;
     EXPECT_GT(unsolvable, 20) << "mode " << mode;
     EXPECT_GT(multiMove, 30) << "mode " << mode;
+    EXPECT_GT(pruned, 50) << "mode " << mode;
   }
 }
 
@@ -501,11 +532,13 @@ TEST(Solver, ApplyJumpRefusesWhatTheRulesForbid) {
   EXPECT_TRUE(JumpsOf(stage, stage.start, 1).empty());
 }
 
-// A stage that cannot be solved makes the search see every board that jumps can reach, and nothing
-// else: the count must be the number of boards a plain search over single jumps finds. These reach
-// more than a hundred thousand boards, so the set of seen boards doubles several times on the
-// way (a board lost or kept twice there would change the count), and the search leaves out the
-// chains of the piece that moved last (a new board among them would be missing from the count).
+// A stage that cannot be solved makes the search that stores every layer see every board that jumps
+// can reach, and nothing else: the count must be the number of boards a plain search over single
+// jumps finds. These reach more than a hundred thousand boards, so the set of seen boards doubles
+// several times on the way (a board lost or kept twice there would change the count), and the
+// search leaves out the chains of the piece that moved last (a new board among them would be
+// missing from the count). The search that prunes sees at once that the cornered belly-up piece can
+// never be turned, and stores the start board alone.
 TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
   struct Case {
     std::int32_t mode;
@@ -533,10 +566,33 @@ TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
     }
     ASSERT_FALSE(anySolved);
     ASSERT_GT(seen.size(), 100'000u);
-    const Result r = Solve(StageFromCodes(codes, c.mode));
+    Options everyBoard;
+    everyBoard.storeLastLayer = true;
+    const Result r = Solve(StageFromCodes(codes, c.mode), everyBoard);
     EXPECT_EQ(r.outcome, Outcome::Unsolvable);
     EXPECT_EQ(r.positions, seen.size());
+    const Result pruned = Solve(StageFromCodes(codes, c.mode));
+    EXPECT_EQ(pruned.outcome, Outcome::Unsolvable);
+    EXPECT_EQ(pruned.positions, 1u);
   }
+}
+
+// A stage that cannot be solved although no belly-up piece is stuck for good: the runs with a bound
+// on the moves find nothing, and once they stop paying a search without a bound proves it, as the
+// brute force does.
+TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
+  const StageCodes codes = CodesOf({"111031", "111011", "113302", "201131", "000000", "000000"});
+  ASSERT_FALSE(BruteForce(BoardString(codes), 1).solvable);
+  const Stage stage = StageFromCodes(codes, 1);
+  const Result r = Solve(stage);
+  EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+  EXPECT_GE(r.movesRuledOut, 12);
+  Options everyBoard;
+  everyBoard.storeLastLayer = true;
+  const Result all = Solve(stage, everyBoard);
+  EXPECT_EQ(all.outcome, Outcome::Unsolvable);
+  // The runs before the proof stored boards of their own.
+  EXPECT_GT(r.positions, all.positions);
 }
 
 TEST(Solver, StopsAtThePositionBudget) {
@@ -568,28 +624,62 @@ TEST(Solver, CrowdedBoardWithLongChains) {
 }
 
 // The threads share out the chunks of a layer as they come; the answer, the solution and the
-// boards stored are the same whatever their number, on a solved stage, a position in play, an
-// unsolvable stage, and searches stopped by the budget and by the memory limit, with boards kept
-// in two words (the crowded board has too many squares and pieces for one) and in one.
+// boards stored are the same whatever their number, on a solved stage, positions in play (with the
+// search within the jumps left among them, finding a completion and finding none), an unsolvable
+// stage, and searches stopped by the budget and by the memory limit, with boards kept in two words
+// (the crowded board has too many squares and pieces for one) and in one. The cornered stage's
+// proofs store every layer, which the lower bounds would cut short.
 TEST(Solver, ThreadsChangeNothingInTheResult) {
   const Stage crowded =
       StageFromCodes(CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"}), 1);
   const Stage cornered =
       StageFromCodes(CodesOf({"200111", "001311", "131310", "113311", "111111", "111000"}), 2);
+  // Normal stage 113 of the shipped set: 8 moves 11 jumps, a play of 9 moves 10 jumps besides.
+  const Stage shipped =
+      StageFromCodes(CodesOf({"000000", "013322", "022333", "000023", "011133", "000000"}), 1);
   struct Case {
     const char* name;
     const Stage& stage;
     Position position;
+    Outcome outcome;
     std::uint64_t budget;
     std::uint64_t memory = 0;
     bool storeLastLayer = false;
   } cases[] = {
-      {"solved", crowded, {crowded.start, -1, 0}, ~0ull},
-      {"in play", crowded, {ApplyJump(crowded, crowded.start, {7, 25}), 25, 40}, ~0ull},
-      {"unsolvable", cornered, {cornered.start, -1, 0}, ~0ull},
-      {"budget", crowded, {crowded.start, -1, 0}, 30'000, 0, true},
-      {"budget in one word", cornered, {cornered.start, -1, 0}, 50'000},
-      {"memory limit", cornered, {cornered.start, -1, 0}, ~0ull, 1u << 20},
+      {"solved", crowded, {crowded.start, -1, 0}, Outcome::Solved, ~0ull},
+      {"in play",
+       crowded,
+       {ApplyJump(crowded, crowded.start, {7, 25}), 25, 40},
+       Outcome::Solved,
+       ~0ull},
+      {"within the jumps left",
+       crowded,
+       {ApplyJump(crowded, crowded.start, {7, 25}), 25, 95},
+       Outcome::Solved,
+       ~0ull},
+      {"solved in one word", shipped, {shipped.start, -1, 0}, Outcome::Solved, ~0ull},
+      {"within the jumps left in one word",
+       shipped,
+       {shipped.start, -1, 89},
+       Outcome::Solved,
+       ~0ull},
+      {"beyond the jumps left", shipped, {shipped.start, -1, 90}, Outcome::BeyondJumpLimit, ~0ull},
+      {"unsolvable", cornered, {cornered.start, -1, 0}, Outcome::Unsolvable, ~0ull, 0, true},
+      {"budget", crowded, {crowded.start, -1, 0}, Outcome::BudgetExhausted, 30'000, 0, true},
+      {"budget in one word",
+       cornered,
+       {cornered.start, -1, 0},
+       Outcome::BudgetExhausted,
+       50'000,
+       0,
+       true},
+      {"memory limit",
+       cornered,
+       {cornered.start, -1, 0},
+       Outcome::BudgetExhausted,
+       ~0ull,
+       1u << 20,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -598,10 +688,8 @@ TEST(Solver, ThreadsChangeNothingInTheResult) {
     one.memoryLimit = c.memory;
     one.storeLastLayer = c.storeLastLayer;
     const Result expected = SolvePosition(c.stage, c.position, one);
-    if (c.budget != ~0ull || c.memory != 0) {
-      ASSERT_EQ(expected.outcome, Outcome::BudgetExhausted);
-      EXPECT_EQ(expected.memoryLimitReached, c.memory != 0);
-    }
+    ASSERT_EQ(expected.outcome, c.outcome);
+    EXPECT_EQ(expected.memoryLimitReached, c.memory != 0);
     for (int threads : {2, 3, 8}) {
       Options options = one;
       options.threads = threads;
@@ -638,6 +726,7 @@ TEST(Solver, ProgressFollowsTheLayers) {
 TEST(Solver, StopsAtTheMemoryLimit) {
   const StageCodes codes = CodesOf({"200111", "001111", "131110", "113311", "113311", "011131"});
   Options options;
+  options.storeLastLayer = true;  // the lower bounds would prove it unsolvable at once
   options.memoryLimit = 24u << 20;
   const Result r = Solve(StageFromCodes(codes, 1), options);
   EXPECT_EQ(r.outcome, Outcome::BudgetExhausted);

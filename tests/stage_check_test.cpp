@@ -146,6 +146,8 @@ const Rows kDiagonal = {"003000", "020000", "100000", "000000", "000000", "00000
 const Rows kMixed = {"011100", "032310", "002200", "013100", "000000", "000000"};
 const Rows kLonePiece = {"210000", "000000", "000000", "000000", "000000", "000000"};
 const Rows kShellUpOnly = {"331000", "000000", "000000", "000000", "000000", "000000"};
+// Crowded enough that no lower bound settles it within a few boards.
+const Rows kCrowded = {"123321", "232323", "323232", "232323", "323232", "123321"};
 
 TEST_F(StageCheck, AnswersAsTheSolverDoesInTheModeInForce) {
   struct Case {
@@ -185,9 +187,9 @@ TEST_F(StageCheck, SaysSoWhenTheSearchEndsUndecided) {
     SCOPED_TRACE(mode);
     solver::Options options;
     options.positionBudget = 10;
-    ASSERT_EQ(solver::Solve(solver::StageFromCodes(CodesOf(kMixed), mode), options).outcome,
+    ASSERT_EQ(solver::Solve(solver::StageFromCodes(CodesOf(kCrowded), mode), options).outcome,
               solver::Outcome::BudgetExhausted);
-    Compose(kMixed, mode);
+    Compose(kCrowded, mode);
     EXPECT_EQ(Check(), "この面は調べきれませんでした");
     editor.Command2Click();
   }
