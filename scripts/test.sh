@@ -23,8 +23,10 @@ scripts/check-package.sh
 
 scripts/fuzz.sh 20
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRIREZUR2_SANITIZE=ON -DRIREZUR2_BUILD_TESTS=ON \
-  -DRIREZUR2_BUILD_BENCH=OFF >/dev/null
+# Debug keeps the assertions; -O1, which the sanitizers' guides advise for speed, runs the solver's
+# tests three times as fast as -O0.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DRIREZUR2_SANITIZE=ON -DRIREZUR2_BUILD_TESTS=ON -DRIREZUR2_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
