@@ -202,7 +202,7 @@ std::string FormatMyDataFile(const GameModel& model, std::int32_t mode) {
                         std::to_string(model.StageCleared(slot)));
     // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
     for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
-      AppendLine(out, "\"" + model.MySolution(slot, i) + "\"");
+      AppendLine(out, "\"" + model.MySolution(slot, i).str() + "\"");
     }
   }
   return out;
