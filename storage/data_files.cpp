@@ -150,11 +150,11 @@ ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& m
     if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot), language)) return fault;
     if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot), language)) return fault;
     for (int i = 1; i <= moves; ++i) {
-      std::string text;
+      std::string_view text;
       if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
         return DescribeStatus(s, reader, language);
       }
-      model.MySolution(slot, i) = std::move(text);
+      model.MySolution(slot, i) = text;
     }
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "storage/value_reader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace rirezur2 {
@@ -85,7 +86,7 @@ ReadStatus ValueReader::ReadNumber(std::int32_t& value) {
   return ReadStatus::Ok;
 }
 
-ReadStatus ValueReader::ReadString(std::string& value) {
+ReadStatus ValueReader::ReadString(std::string_view& value) {
   SkipBlanksAndLineEnds();
   valueLine_ = line_;
   if (AtEnd()) return ReadStatus::EndOfFile;
@@ -93,10 +94,8 @@ ReadStatus ValueReader::ReadString(std::string& value) {
   if (Peek() == '"') {
     const std::size_t close = bytes_.find('"', pos_ + 1);
     if (close == std::string_view::npos) return ReadStatus::EndOfFile;
-    value.assign(bytes_.substr(pos_ + 1, close - pos_ - 1));
-    for (char c : value) {
-      if (c == '\n') ++line_;
-    }
+    value = bytes_.substr(pos_ + 1, close - pos_ - 1);
+    line_ += static_cast<int>(std::count(value.begin(), value.end(), '\n'));
     pos_ = close + 1;
     return EndValue() ? ReadStatus::Ok : ReadStatus::BadString;
   }
@@ -107,7 +106,7 @@ ReadStatus ValueReader::ReadString(std::string& value) {
   while (end > start && IsBlank(bytes_[end - 1])) --end;
   if (bytes_.substr(start, end - start).find('"') != std::string_view::npos)
     return ReadStatus::StrayQuote;
-  value.assign(bytes_.substr(start, end - start));
+  value = bytes_.substr(start, end - start);
   EndValue();
   return ReadStatus::Ok;
 }

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rirezur2 {
@@ -28,7 +27,8 @@ class ValueReader {
   explicit ValueReader(std::string_view bytes);
 
   ReadStatus ReadNumber(std::int32_t& value);
-  ReadStatus ReadString(std::string& value);
+  // The string as it stands in the bytes the reader was given, without its quotes.
+  ReadStatus ReadString(std::string_view& value);
 
   // The line (from 1) on which the last value read, or attempted, begins.
   int Line() const { return valueLine_; }

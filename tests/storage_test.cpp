@@ -151,7 +151,7 @@ TEST(MyPath, EndsWithExactlyOneSeparator) {
 TEST(ValueReader, NumbersStringsAndSeparators) {
   ValueReader reader(" 12, -7\r\n+3\n\"a b\" ,bare word \r\n\"\"");
   std::int32_t n = 0;
-  std::string s;
+  std::string_view s;
   ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
   EXPECT_EQ(n, 12);
   ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
@@ -170,7 +170,7 @@ TEST(ValueReader, NumbersStringsAndSeparators) {
 TEST(ValueReader, AStringWithoutQuotesMayNotHoldOne) {
   for (const char* text : {"A-\"B", "A\"", " x\" ,"}) {
     ValueReader reader(text);
-    std::string s;
+    std::string_view s;
     EXPECT_EQ(reader.ReadString(s), ReadStatus::StrayQuote) << text;
   }
 }
@@ -301,6 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EndsInsideAString", "MYDATA1.txt", "0\r\n99,99,0\r\n\"\"\r\n\"",
                   "途中で終わって"},
         FaultCase{"NotANumber", "BEST1.txt", "5\r\n99,99\r\nx,99\r\n", "3 行目に数値でない値"},
+        // A string over two lines: the line of what follows counts both.
+        FaultCase{"NotANumberAfterAStringOverTwoLines", "MYDATA1.txt",
+                  "0\r\n1,1,1\r\n\"A-\nB\"\r\nx,1,1\r\n", "5 行目に数値でない値"},
         FaultCase{"NormalCountAbove200", "MENDATA1.txt", "201\r\n", "0～200"},
         FaultCase{"VariantCountAbove100", "BEST2.txt", "101\r\n", "0～100"},
         FaultCase{"CountBelowZero", "MENDATA2.txt", "-1\r\n", "-1"},
