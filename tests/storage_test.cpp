@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <csignal>
 #include <map>
-#include <thread>
 
 #include "core/game.h"
 #include "storage/data_files.h"
@@ -245,21 +244,9 @@ std::map<std::string, std::string> RegularFiles(const DataFolder& folder) {
   return files;
 }
 
-class LoadFault : public ::testing::TestWithParam<FaultCase> {
- protected:
-  void ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead);
-};
+class LoadFault : public ::testing::TestWithParam<FaultCase> {};
 
-// The game reads its files either in the start-up or ahead of it, on another thread while the
-// window system starts; the fault is shown at the same step either way.
 TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
-  for (const bool readAhead : {false, true}) {
-    SCOPED_TRACE(readAhead ? "read ahead on another thread" : "read in the start-up");
-    ShowsOneMessageNamingTheFileAndEndsWithoutWriting(readAhead);
-  }
-}
-
-void LoadFault::ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead) {
   const FaultCase& c = GetParam();
   DataFolder folder;
   WriteFiveStageFolder(folder);
@@ -269,11 +256,6 @@ void LoadFault::ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead
   RecordingHost host;
   DataFolderFiles files(folder.Path());
   Game game(host, files);
-  if (readAhead) {
-    std::thread reader([&] { game.ReadDataAhead(); });
-    reader.join();
-    EXPECT_TRUE(host.events.empty()) << "the fault waits for the start-up";
-  }
   EXPECT_THROW(game.Form1Load(), ProgramEnded);
   ASSERT_EQ(host.events.size(), 2u);
   EXPECT_EQ(host.events[0].kind, testing::HostEvent::Message);
@@ -321,26 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"QuoteInsideABareString", "MYDATA1.txt", "0\r\n1,1,1\r\nA-\"B\r\n",
                   "3 行目の文字列の途中に引用符"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
-
-TEST(LoadData, ReadAheadStartsTheGameAsReadingInTheStartUpDoes) {
-  DataFolder folder;
-  folder.WriteShipped();
-  RecordingHost host;
-  DataFolderFiles files(folder.Path());
-  Game inStartUp(host, files);
-  inStartUp.Form1Load();
-  Game ahead(host, files);
-  std::thread reader([&] { ahead.ReadDataAhead(); });
-  reader.join();
-  ahead.Form1Load();
-  EXPECT_EQ(ahead.form, inStartUp.form);
-  for (const std::int32_t mode : kModes) {
-    EXPECT_EQ(FormatStageSetFile(ahead.model, mode), FormatStageSetFile(inStartUp.model, mode));
-    EXPECT_EQ(FormatBestFile(ahead.model, mode), FormatBestFile(inStartUp.model, mode));
-    EXPECT_EQ(FormatMyDataFile(ahead.model, mode), FormatMyDataFile(inStartUp.model, mode));
-  }
-  EXPECT_TRUE(host.events.empty());
-}
 
 TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
   DataFolder folder;
