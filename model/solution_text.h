@@ -35,7 +35,14 @@ class SolutionText {
     return *this;
   }
   SolutionText& operator=(std::string_view text) {
-    // The text may lie in this object's own bytes or block: it is copied before they go.
+    // A short text over a short text, the loader's case, goes straight into the bytes; memmove,
+    // as the text may be this object's own.
+    if (!OnHeap() && text.size() <= kInlineBytes) {
+      std::memmove(bytes_, text.data(), text.size());
+      bytes_[kTag] = static_cast<unsigned char>(text.size());
+      return *this;
+    }
+    // The text may lie in this object's own block: it is copied before the block goes.
     SolutionText copy(text);
     return *this = std::move(copy);
   }

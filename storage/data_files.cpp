@@ -215,10 +215,9 @@ std::string MyPath(const std::string& folder) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  // Plain system calls: the start-up reads on a thread of its own before Qt is set up, where no
-  // Qt object may be made. Opening a pipe waits for a writer, opening some devices does something
-  // of its own, and a device such as /dev/zero reads without end: only a regular file is opened,
-  // and what was opened is looked at again.
+  // Opening a pipe waits for a writer, opening some devices does something of its own, and a
+  // device such as /dev/zero reads without end: only a regular file is opened, and what was
+  // opened is looked at again.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -34,13 +34,28 @@ class ValueReader {
   int Line() const { return valueLine_; }
 
  private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   char Peek() const { return bytes_[pos_]; }
-  void SkipBlanks();
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(Peek())) ++pos_;
+  }
   void SkipBlanksAndLineEnds();
   // After a value: blanks, then a comma, a line end or the end of the file. False otherwise.
   bool EndValue();
-  void ConsumeLineEnd();
+  // One line end at the position, CR LF or a lone CR or LF, if there is one.
+  void ConsumeLineEnd() {
+    if (AtEnd()) return;
+    if (Peek() == '\r') {
+      ++pos_;
+      if (!AtEnd() && Peek() == '\n') ++pos_;
+      ++line_;
+    } else if (Peek() == '\n') {
+      ++pos_;
+      ++line_;
+    }
+  }
 
   std::string_view bytes_;
   std::size_t pos_ = 0;
