@@ -58,17 +58,7 @@ void Game::StopOnFault(const std::optional<FileFault>& fault) {
   EndProgram(host_, 1);
 }
 
-void Game::ReadDataAhead() {
-  readAhead_ = persistence_.LoadData(model);
-}
-
 void Game::LoadData() {
-  if (readAhead_) {
-    const std::optional<FileFault> fault = std::move(*readAhead_);
-    readAhead_.reset();
-    StopOnFault(fault);
-    return;
-  }
   StopOnFault(persistence_.LoadData(model));
 }
 

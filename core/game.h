@@ -41,10 +41,6 @@ class Game {
   void ResetPlay();
   // Reads the six files; on a fault shows it and ends the program.
   void LoadData();
-  // Reads the six files ahead of the start-up, say on another thread while the window system is
-  // being set up (it touches nothing but the model and the persistence); LoadData then takes what
-  // it read, and shows its fault if there was one, instead of reading again.
-  void ReadDataAhead();
   // Rewrite a pair of files; on a failure show it and end the program.
   void SaveStageSets();
   void SaveBest();
@@ -108,8 +104,6 @@ class Game {
   Host& host_;
   Persistence& persistence_;
   SquareEditor* squareEditor_ = nullptr;
-  // What ReadDataAhead found, until LoadData takes it: no fault, or the fault to show.
-  std::optional<std::optional<FileFault>> readAhead_;
 };
 
 }  // namespace rirezur2

@@ -66,7 +66,7 @@ RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t wid
 }
 
 RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const GameModel& model, int first, int end) {
-  const std::string* entries = &model.MySolution(0, 0);
+  const SolutionText* entries = &model.MySolution(0, 0);
   constexpr std::size_t kWidth = kMaxSolutionEntries + 1;
   for (std::size_t i = 0; i < kSlotCount * kWidth; ++i) {
     const auto slot = static_cast<int>(i / kWidth);
@@ -99,7 +99,7 @@ RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, std::int32_t mode, std
         &model.MyJumps}) {
     std::memset(&(*values)(0), 0, kSlotCount * sizeof(std::int32_t));
   }
-  std::string* solutions = &model.MySolution(0, 0);
+  SolutionText* solutions = &model.MySolution(0, 0);
   for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) solutions[i].clear();
   model.NormalStageCount = model.VariantStageCount = 0;
   model.NormalClearedCount = model.VariantClearedCount = 0;

@@ -39,13 +39,17 @@ class FixedArray {
     const std::size_t dims[] = {Dims...};
     std::size_t offset = 0;
     for (std::size_t d = 0; d < sizeof...(Dims); ++d) {
-      if (idx[d] < 0 || idx[d] >= static_cast<std::int64_t>(dims[d])) {
-        throw std::out_of_range("index " + std::to_string(idx[d]) + " outside 0.." +
-                                std::to_string(dims[d] - 1));
-      }
+      if (idx[d] < 0 || idx[d] >= static_cast<std::int64_t>(dims[d])) [[unlikely]]
+        OutOfRange(idx[d], dims[d]);
       offset = offset * dims[d] + static_cast<std::size_t>(idx[d]);
     }
     return offset;
+  }
+  // Out of line, so that the check stays small enough to be inlined at every access.
+  [[noreturn, gnu::noinline, gnu::cold]] static void OutOfRange(std::int64_t index,
+                                                                std::size_t dim) {
+    throw std::out_of_range("index " + std::to_string(index) + " outside 0.." +
+                            std::to_string(dim - 1));
   }
 
   std::array<T, kSize> cells_{};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/fixed_array.h"
+#include "model/solution_text.h"
 
 namespace rirezur2 {
 
@@ -122,7 +123,7 @@ struct GameModel {
   FixedArray<std::int32_t, kSlotCount> BestJumps;
   FixedArray<std::int32_t, kSlotCount> MyMoves;  // also the number of solution entries
   FixedArray<std::int32_t, kSlotCount> MyJumps;
-  FixedArray<std::string, kSlotCount, kMaxSolutionEntries + 1> MySolution;  // (slot, 1..MyMoves)
+  FixedArray<SolutionText, kSlotCount, kMaxSolutionEntries + 1> MySolution;  // (slot, 1..MyMoves)
   std::int32_t NormalClearedCount = 0;
   std::int32_t VariantClearedCount = 0;
 

@@ -150,11 +150,11 @@ ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& m
     if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot), language)) return fault;
     if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot), language)) return fault;
     for (int i = 1; i <= moves; ++i) {
-      std::string text;
+      std::string_view text;
       if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
         return DescribeStatus(s, reader, language);
       }
-      model.MySolution(slot, i) = std::move(text);
+      model.MySolution(slot, i) = text;
     }
   }
   return std::nullopt;
@@ -202,7 +202,7 @@ std::string FormatMyDataFile(const GameModel& model, std::int32_t mode) {
                         std::to_string(model.StageCleared(slot)));
     // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
     for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
-      AppendLine(out, "\"" + model.MySolution(slot, i) + "\"");
+      AppendLine(out, "\"" + model.MySolution(slot, i).str() + "\"");
     }
   }
   return out;
@@ -215,10 +215,9 @@ std::string MyPath(const std::string& folder) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  // Plain system calls: the start-up reads on a thread of its own before Qt is set up, where no
-  // Qt object may be made. Opening a pipe waits for a writer, opening some devices does something
-  // of its own, and a device such as /dev/zero reads without end: only a regular file is opened,
-  // and what was opened is looked at again.
+  // Opening a pipe waits for a writer, opening some devices does something of its own, and a
+  // device such as /dev/zero reads without end: only a regular file is opened, and what was
+  // opened is looked at again.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

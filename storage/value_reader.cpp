@@ -1,16 +1,11 @@
 #include "storage/value_reader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace rirezur2 {
 
 namespace {
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -21,38 +16,41 @@ ValueReader::ValueReader(std::string_view bytes) : bytes_(bytes) {
   if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
 
-void ValueReader::SkipBlanks() {
-  while (!AtEnd() && IsBlank(Peek())) ++pos_;
-}
-
-void ValueReader::ConsumeLineEnd() {
-  if (AtEnd()) return;
-  if (Peek() == '\r') {
-    ++pos_;
-    if (!AtEnd() && Peek() == '\n') ++pos_;
-    ++line_;
-  } else if (Peek() == '\n') {
-    ++pos_;
-    ++line_;
-  }
-}
-
+// One pass over blanks and line ends, with the position and the line count held in locals: this
+// runs before every value, and the player's records hold tens of thousands of values.
 void ValueReader::SkipBlanksAndLineEnds() {
-  for (;;) {
-    SkipBlanks();
-    if (AtEnd() || !IsLineEnd(Peek())) return;
-    ConsumeLineEnd();
+  const char* const data = bytes_.data();
+  const std::size_t size = bytes_.size();
+  std::size_t pos = pos_;
+  int line = line_;
+  while (pos < size) {
+    const char c = data[pos];
+    if (IsBlank(c)) {
+      ++pos;
+    } else if (c == '\n') {
+      ++pos;
+      ++line;
+    } else if (c == '\r') {
+      ++pos;
+      if (pos < size && data[pos] == '\n') ++pos;
+      ++line;
+    } else {
+      break;
+    }
   }
+  pos_ = pos;
+  line_ = line;
 }
 
 bool ValueReader::EndValue() {
   SkipBlanks();
   if (AtEnd()) return true;
-  if (Peek() == ',') {
+  const char c = Peek();
+  if (c == ',') {
     ++pos_;
     return true;
   }
-  if (IsLineEnd(Peek())) {
+  if (IsLineEnd(c)) {
     ConsumeLineEnd();
     return true;
   }
@@ -85,7 +83,7 @@ ReadStatus ValueReader::ReadNumber(std::int32_t& value) {
   return ReadStatus::Ok;
 }
 
-ReadStatus ValueReader::ReadString(std::string& value) {
+ReadStatus ValueReader::ReadString(std::string_view& value) {
   SkipBlanksAndLineEnds();
   valueLine_ = line_;
   if (AtEnd()) return ReadStatus::EndOfFile;
@@ -93,10 +91,10 @@ ReadStatus ValueReader::ReadString(std::string& value) {
   if (Peek() == '"') {
     const std::size_t close = bytes_.find('"', pos_ + 1);
     if (close == std::string_view::npos) return ReadStatus::EndOfFile;
-    value.assign(bytes_.substr(pos_ + 1, close - pos_ - 1));
-    for (char c : value) {
-      if (c == '\n') ++line_;
-    }
+    value = bytes_.substr(pos_ + 1, close - pos_ - 1);
+    // A string over several lines is rare; the test for one is a single search.
+    if (value.find('\n') != std::string_view::npos)
+      line_ += static_cast<int>(std::count(value.begin(), value.end(), '\n'));
     pos_ = close + 1;
     return EndValue() ? ReadStatus::Ok : ReadStatus::BadString;
   }
@@ -107,7 +105,7 @@ ReadStatus ValueReader::ReadString(std::string& value) {
   while (end > start && IsBlank(bytes_[end - 1])) --end;
   if (bytes_.substr(start, end - start).find('"') != std::string_view::npos)
     return ReadStatus::StrayQuote;
-  value.assign(bytes_.substr(start, end - start));
+  value = bytes_.substr(start, end - start);
   EndValue();
   return ReadStatus::Ok;
 }

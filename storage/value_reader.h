@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rirezur2 {
@@ -28,19 +27,35 @@ class ValueReader {
   explicit ValueReader(std::string_view bytes);
 
   ReadStatus ReadNumber(std::int32_t& value);
-  ReadStatus ReadString(std::string& value);
+  // The string as it stands in the bytes the reader was given, without its quotes.
+  ReadStatus ReadString(std::string_view& value);
 
   // The line (from 1) on which the last value read, or attempted, begins.
   int Line() const { return valueLine_; }
 
  private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   char Peek() const { return bytes_[pos_]; }
-  void SkipBlanks();
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(Peek())) ++pos_;
+  }
   void SkipBlanksAndLineEnds();
   // After a value: blanks, then a comma, a line end or the end of the file. False otherwise.
   bool EndValue();
-  void ConsumeLineEnd();
+  // One line end at the position, CR LF or a lone CR or LF, if there is one.
+  void ConsumeLineEnd() {
+    if (AtEnd()) return;
+    if (Peek() == '\r') {
+      ++pos_;
+      if (!AtEnd() && Peek() == '\n') ++pos_;
+      ++line_;
+    } else if (Peek() == '\n') {
+      ++pos_;
+      ++line_;
+    }
+  }
 
   std::string_view bytes_;
   std::size_t pos_ = 0;

@@ -1,9 +1,9 @@
 // The first start of the real program, many times over, as a new player meets it: a program
 // folder the player cannot write, an empty folder of the player's own, the whole program held to
-// one core (where the reader thread of the start-up and Qt's set-up take turns and any race
-// between them shows), offscreen. Every run must copy the six files, start Qt on the main thread
-// (Qt warns when the application object is made on another thread than the one that made the
-// first Qt object, and such a window then never answers), and answer a click: a plugin that Qt
+// one core (where any thread of the start-up and Qt's set-up take turns and any race between them
+// shows), offscreen. Every run must copy the six files, start Qt on the main thread (Qt warns
+// when the application object is made on another thread than the one that made the first Qt
+// object, and such a window then never answers), and answer a click: a plugin that Qt
 // loads into the program (tests/first_start_probe) clicks ＮＥＸＴ once the window shows, waits
 // for the stage number to change and ends the program.
 //

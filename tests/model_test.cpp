@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "model/fixed_array.h"
@@ -123,6 +125,45 @@ TEST(FixedArray, AccessOutsideTheBoundsThrowsInsteadOfTouchingMemory) {
   EXPECT_THROW(boards(301, 0, 0), std::out_of_range);
   EXPECT_THROW(boards(0, 7, 0), std::out_of_range);
   EXPECT_THROW(boards(0, 0, -1), std::out_of_range);
+}
+
+// Texts on both sides of the inline limit, with bytes a file may hold (a NUL, a quote's
+// neighbours, UTF-8), through every way a text is set, copied and moved.
+TEST(SolutionText, HoldsEveryTextWhateverItsLength) {
+  const std::string kTexts[] = {"",
+                                "A-C",
+                                std::string("A-\0C", 4),
+                                std::string(SolutionText::kInlineBytes, 'z'),
+                                std::string(SolutionText::kInlineBytes + 1, 'y'),
+                                "ＡＢＣ-ＤＥＦ-ＧＨＩ",
+                                std::string(5000, 'x')};
+  for (const std::string& text : kTexts) {
+    SCOPED_TRACE(text.size());
+    SolutionText held;
+    held = text;
+    EXPECT_EQ(held, text);
+    EXPECT_EQ(held.size(), text.size());
+    EXPECT_EQ(held.empty(), text.empty());
+    SolutionText copy(held);
+    EXPECT_EQ(copy, held);
+    for (const std::string& other : kTexts) {
+      // Over a text of any length, and from a view of its own bytes.
+      SolutionText target(other);
+      target = held;
+      EXPECT_EQ(target, text);
+      target = std::string_view(target).substr(0, text.size() / 2);
+      EXPECT_EQ(target, text.substr(0, text.size() / 2));
+    }
+    copy = copy;
+    EXPECT_EQ(copy, text);
+    SolutionText moved(std::move(copy));
+    EXPECT_EQ(moved, text);
+    EXPECT_TRUE(copy.empty());
+    copy = std::move(moved);
+    EXPECT_EQ(copy, text);
+    copy.clear();
+    EXPECT_EQ(copy, "");
+  }
 }
 
 TEST(GameModel, EverythingStartsAtZeroOrEmpty) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <csignal>
 #include <map>
-#include <thread>
 
 #include "core/game.h"
 #include "storage/data_files.h"
@@ -151,7 +150,7 @@ TEST(MyPath, EndsWithExactlyOneSeparator) {
 TEST(ValueReader, NumbersStringsAndSeparators) {
   ValueReader reader(" 12, -7\r\n+3\n\"a b\" ,bare word \r\n\"\"");
   std::int32_t n = 0;
-  std::string s;
+  std::string_view s;
   ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
   EXPECT_EQ(n, 12);
   ASSERT_EQ(reader.ReadNumber(n), ReadStatus::Ok);
@@ -170,7 +169,7 @@ TEST(ValueReader, NumbersStringsAndSeparators) {
 TEST(ValueReader, AStringWithoutQuotesMayNotHoldOne) {
   for (const char* text : {"A-\"B", "A\"", " x\" ,"}) {
     ValueReader reader(text);
-    std::string s;
+    std::string_view s;
     EXPECT_EQ(reader.ReadString(s), ReadStatus::StrayQuote) << text;
   }
 }
@@ -245,21 +244,9 @@ std::map<std::string, std::string> RegularFiles(const DataFolder& folder) {
   return files;
 }
 
-class LoadFault : public ::testing::TestWithParam<FaultCase> {
- protected:
-  void ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead);
-};
+class LoadFault : public ::testing::TestWithParam<FaultCase> {};
 
-// The game reads its files either in the start-up or ahead of it, on another thread while the
-// window system starts; the fault is shown at the same step either way.
 TEST_P(LoadFault, ShowsOneMessageNamingTheFileAndEndsWithoutWriting) {
-  for (const bool readAhead : {false, true}) {
-    SCOPED_TRACE(readAhead ? "read ahead on another thread" : "read in the start-up");
-    ShowsOneMessageNamingTheFileAndEndsWithoutWriting(readAhead);
-  }
-}
-
-void LoadFault::ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead) {
   const FaultCase& c = GetParam();
   DataFolder folder;
   WriteFiveStageFolder(folder);
@@ -269,11 +256,6 @@ void LoadFault::ShowsOneMessageNamingTheFileAndEndsWithoutWriting(bool readAhead
   RecordingHost host;
   DataFolderFiles files(folder.Path());
   Game game(host, files);
-  if (readAhead) {
-    std::thread reader([&] { game.ReadDataAhead(); });
-    reader.join();
-    EXPECT_TRUE(host.events.empty()) << "the fault waits for the start-up";
-  }
   EXPECT_THROW(game.Form1Load(), ProgramEnded);
   ASSERT_EQ(host.events.size(), 2u);
   EXPECT_EQ(host.events[0].kind, testing::HostEvent::Message);
@@ -301,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EndsInsideAString", "MYDATA1.txt", "0\r\n99,99,0\r\n\"\"\r\n\"",
                   "途中で終わって"},
         FaultCase{"NotANumber", "BEST1.txt", "5\r\n99,99\r\nx,99\r\n", "3 行目に数値でない値"},
+        // A string over two lines: the line of what follows counts both.
+        FaultCase{"NotANumberAfterAStringOverTwoLines", "MYDATA1.txt",
+                  "0\r\n1,1,1\r\n\"A-\nB\"\r\nx,1,1\r\n", "5 行目に数値でない値"},
         FaultCase{"NormalCountAbove200", "MENDATA1.txt", "201\r\n", "0～200"},
         FaultCase{"VariantCountAbove100", "BEST2.txt", "101\r\n", "0～100"},
         FaultCase{"CountBelowZero", "MENDATA2.txt", "-1\r\n", "-1"},
@@ -318,26 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"QuoteInsideABareString", "MYDATA1.txt", "0\r\n1,1,1\r\nA-\"B\r\n",
                   "3 行目の文字列の途中に引用符"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
-
-TEST(LoadData, ReadAheadStartsTheGameAsReadingInTheStartUpDoes) {
-  DataFolder folder;
-  folder.WriteShipped();
-  RecordingHost host;
-  DataFolderFiles files(folder.Path());
-  Game inStartUp(host, files);
-  inStartUp.Form1Load();
-  Game ahead(host, files);
-  std::thread reader([&] { ahead.ReadDataAhead(); });
-  reader.join();
-  ahead.Form1Load();
-  EXPECT_EQ(ahead.form, inStartUp.form);
-  for (const std::int32_t mode : kModes) {
-    EXPECT_EQ(FormatStageSetFile(ahead.model, mode), FormatStageSetFile(inStartUp.model, mode));
-    EXPECT_EQ(FormatBestFile(ahead.model, mode), FormatBestFile(inStartUp.model, mode));
-    EXPECT_EQ(FormatMyDataFile(ahead.model, mode), FormatMyDataFile(inStartUp.model, mode));
-  }
-  EXPECT_TRUE(host.events.empty());
-}
 
 TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
   DataFolder folder;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include "commands/form1_commands.h"
 #include "core/game.h"
@@ -178,6 +179,23 @@ TEST_F(Widgets, NoCaptionIsCutAtItsEnds) {
   window->Mirror();
   for (int k = 0; k < kCellCount; ++k)
     testing::ExpectCaptionInside(Label("Label2(" + QString::number(k) + ")"));
+}
+
+// The side labels are Tab stops of the shown window and look the same before the focus first
+// reaches them as after: QLabel draws the caption of a label that has had the focus through a
+// text document it then makes, and that of one that has not, straight with the style.
+TEST_F(Widgets, TheSideLabelsTakeTheFocusAndLookTheSameBeforeAndAfter) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (const char* name : {"Label5", "Label6", "Label18", "Label19"}) {
+    QLabel* label = Label(name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->focusPolicy(), Qt::TabFocus) << name;
+    const QImage before = label->grab().toImage();
+    label->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(label->hasFocus()) << name;
+    EXPECT_EQ(label->grab().toImage(), before) << name;
+  }
 }
 
 TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The game's own command line, read first thing, before the reader thread and the application
-// object: -h/--help and -v/--version, Qt's own options (-platform, -display, -session ...) let
-// through to Qt, and the display the window needs. A fault is one line on stderr.
+// The game's own command line, read first thing, before the application object: -h/--help and
+// -v/--version, Qt's own options (-platform, -display, -session ...) let through to Qt, and the
+// display the window needs. A fault is one line on stderr.
 
 #include <QString>
 #include <QStringList>

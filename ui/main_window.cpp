@@ -328,12 +328,10 @@ void MainWindow::BuildPanels() {
   find("Label7")->onClick = [this] { Dispatch([this] { editor_.Label7Click(); }); };
   find("Label18")->onClick = [this] { Dispatch([this] { game_.Label18Click(); }); };
   find("Label19")->onClick = [this] { Dispatch([this] { game_.Label19Click(); }); };
-  // Reached with Tab, never by a click: a player who uses the mouse sees no focus.
-  for (const char* name : {"Label5", "Label6", "Label18", "Label19"}) {
-    ClickableLabel* label = find(name);
-    label->setFocusPolicy(Qt::TabFocus);
-    sideLabels_.push_back(label);
-  }
+  // Reached with Tab, never by a click: a player who uses the mouse sees no focus. They take
+  // their focus policy once the window is shown (setVisible).
+  for (const char* name : {"Label5", "Label6", "Label18", "Label19"})
+    sideLabels_.push_back(find(name));
 
   for (int i = 0; i < kSolutionListSize; ++i) {
     ClickableLabel* label = MakeLabel(("Label17(" + std::to_string(i) + ")").c_str(), f.Label17[i]);
@@ -648,6 +646,14 @@ void MainWindow::Mirror() {
 void MainWindow::setVisible(bool visible) {
   if (visible && firstMirror_) Mirror();
   QMainWindow::setVisible(visible);
+  // A QLabel that can take the focus builds a text document for its caption, when the caption is
+  // set and when the label is polished, which showing the window does: a millisecond for the four
+  // side labels, in the way of the window's first appearance. Made focusable only now, a side
+  // label builds it when the focus first reaches it (or its caption changes), and draws the same
+  // caption in the same pixels with it as without.
+  if (visible) {
+    for (ClickableLabel* label : sideLabels_) label->setFocusPolicy(Qt::TabFocus);
+  }
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
