@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   DisplayOpened();
   // Qt fills its font database, the longest step before the window can be built, on a thread of
-  // its own, while this thread connects the accessibility bridge and sets up the game's data.
+  // its own. Meanwhile this thread sets up the game's data and connects Qt's accessibility bridge
+  // to the session bus, which the window's first accessible name would otherwise wait for.
   std::jthread fonts([] { GothicFamily(); });
   SetUpApplication(app);
   QAccessible::isActive();
