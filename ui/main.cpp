@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -36,7 +37,13 @@ int main(int argc, char** argv) {
   // Qt fills its font database, the longest step before the window can be built, on a thread of
   // its own. Meanwhile this thread sets up the game's data and connects Qt's accessibility bridge
   // to the session bus, which the window's first accessible name would otherwise wait for.
-  std::jthread fonts([] { GothicFamily(); });
+  // Where no thread can be had (a limit on the player's processes), the window's first font fills
+  // it here instead.
+  std::jthread fonts;
+  try {
+    fonts = std::jthread([] { GothicFamily(); });
+  } catch (const std::system_error&) {
+  }
   SetUpApplication(app);
   QAccessible::isActive();
 
