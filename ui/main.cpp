@@ -1,8 +1,11 @@
 // RIREZUR2: turn every turtle shell-up by jumping turtles over each other.
 
+#include <QAccessible>
 #include <QApplication>
 
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "commands/form1_commands.h"
@@ -31,10 +34,18 @@ int main(int argc, char** argv) {
   QtHost host;
   QApplication app(argc, argv);
   DisplayOpened();
+  // Qt fills its font database, the longest step before the window can be built, on a thread of
+  // its own. Meanwhile this thread sets up the game's data and connects Qt's accessibility bridge
+  // to the session bus, which the window's first accessible name would otherwise wait for.
+  // Where no thread can be had (a limit on the player's processes), the window's first font fills
+  // it here instead.
+  std::jthread fonts;
+  try {
+    fonts = std::jthread([] { GothicFamily(); });
+  } catch (const std::system_error&) {
+  }
   SetUpApplication(app);
-  QFont menuFont(GothicFamily());
-  menuFont.setPixelSize(13);
-  QApplication::setFont(menuFont);
+  QAccessible::isActive();
 
   // The data files live in the program's own folder, or in the player's own (always so in a
   // system install). Form1Load reads them.
@@ -43,6 +54,9 @@ int main(int argc, char** argv) {
   const auto game = std::make_unique<Game>(host, files);
   StageEditor editor(*game);
   Form1Commands commands(*game, editor);
+  QFont menuFont(GothicFamily());
+  menuFont.setPixelSize(13);
+  QApplication::setFont(menuFont);
   MainWindow window(*game, editor, commands);
   host.Attach(&game->model, &window);
 
