@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -120,26 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
+using ProgramRun = testing::CommandRun;
 
 // The real program in an environment of `variables` alone, its home a scratch folder.
 ProgramRun RunGame(const std::string& variables, const std::string& arguments) {
   testing::DataFolder scratch;
-  const std::string command = "env -i HOME=" + scratch.Path() + " XDG_DATA_HOME=" + scratch.Path() +
-                              "data " + variables + " " + RIREZUR2_GAME + " " + arguments + " 2>" +
-                              scratch.Path() + "stderr";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.out += buffer.data();
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = scratch.Read("stderr");
-  return run;
+  return testing::RunCommand("env -i HOME=" + scratch.Path() + " XDG_DATA_HOME=" + scratch.Path() +
+                             "data " + variables + " " + RIREZUR2_GAME + " " + arguments);
 }
 
 TEST(GameProgram, AnswersHelpAndVersionWithoutADisplay) {

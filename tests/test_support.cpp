@@ -1,7 +1,11 @@
 #include "tests/test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -105,6 +109,20 @@ std::uint64_t AddressSpaceInUse() {
   std::uint64_t pages = 0;
   statm >> pages;
   return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  DataFolder scratch;
+  const std::string errFile = scratch.Path() + "stderr";
+  FILE* pipe = popen((command + " 2>" + errFile).c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.out += buffer.data();
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = scratch.Read("stderr");
+  return run;
 }
 
 }  // namespace rirezur2::testing

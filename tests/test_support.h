@@ -66,4 +66,12 @@ std::string Repeat(const std::string& text, int n);
 // The text of `count` stage blocks with empty records for a MYDATA file.
 std::string EmptyMyDataBlocks(int count);
 
+// A shell command run to its end: its exit status (-1 when it did not exit by itself), its
+// standard output and its standard error.
+struct CommandRun {
+  int status = -1;
+  std::string out, err;
+};
+CommandRun RunCommand(const std::string& command);
+
 }  // namespace rirezur2::testing

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -22,37 +18,17 @@ struct ToolRun {
 };
 
 ToolRun RunSolve(const std::string& arguments) {
-  ToolRun run;
-  const std::string command =
-      std::string(RIREZUR2_SOLVE_TOOL) + " --threads 2 " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  // In a subshell of its own, the tool's standard error goes where its standard output goes.
+  const testing::CommandRun run = testing::RunCommand("(" + std::string(RIREZUR2_SOLVE_TOOL) +
+                                                      " --threads 2 " + arguments + " 2>&1)");
+  return {run.status, run.out};
 }
 
 // A tool run with its standard output and standard error apart.
-struct SeparateRun {
-  int status = -1;
-  std::string out, err;
-};
+using SeparateRun = testing::CommandRun;
 
 SeparateRun RunTool(const char* tool, const std::string& arguments) {
-  SeparateRun run;
-  DataFolder scratch;
-  const std::string errFile = scratch.Path() + "stderr";
-  const std::string command = std::string(tool) + " " + arguments + " 2>" + errFile;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.out += buffer.data();
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = scratch.Read("stderr");
-  return run;
+  return testing::RunCommand(std::string(tool) + " " + arguments);
 }
 
 // Two normal stages: one jump A-C, and a lone belly-up piece that cannot be solved. No variant
