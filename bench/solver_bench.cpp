@@ -56,7 +56,7 @@ std::vector<BenchStage> Stages() {
     auto model = std::make_unique<GameModel>();
     const auto bytes = ReadWholeFile(path);
     if (!bytes || ReadStageSetFile(*bytes, mode, *model)) continue;
-    const auto stages = tools::StagesOfSet(*model, mode);
+    const auto stages = solver::StagesOfSet(*model, mode);
     for (std::size_t n = 0; n < stages.size(); ++n) {
       list.push_back({std::string("hard ") + tools::SetName(mode) + " " + std::to_string(n + 1),
                       mode, stages[n]});
@@ -125,7 +125,7 @@ void BM_ProveShippedSets(benchmark::State& state) {
   std::uint64_t positions = 0;
   for (auto _ : state) {
     for (std::int32_t mode : kModes) {
-      const auto stages = tools::StagesOfSet(*model, mode);
+      const auto stages = solver::StagesOfSet(*model, mode);
       for (const solver::Result& r : solver::SolveStages(stages, mode, {}, threads)) {
         positions += r.positions;
       }
@@ -155,7 +155,7 @@ void BM_NewStage(benchmark::State& state) {
   request.mode = static_cast<std::int32_t>(state.range(0));
   request.level = static_cast<int>(state.range(1));
   request.threads = static_cast<int>(state.range(2));
-  request.set = tools::StagesOfSet(*model, request.mode);
+  request.set = solver::StagesOfSet(*model, request.mode);
   std::vector<double> seconds;
   double drawn = 0, decided = 0, above = 0, undecided = 0;
   std::uint64_t peak = 0;
@@ -249,7 +249,7 @@ std::vector<PlayedPosition> PlayedPositions(std::int32_t mode, bool late) {
   auto model = std::make_unique<GameModel>();
   if (LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) return list;
   std::mt19937 rng(late ? 98 + mode : 30 + mode);
-  const auto stages = tools::StagesOfSet(*model, mode);
+  const auto stages = solver::StagesOfSet(*model, mode);
   for (std::size_t n = 0; n < stages.size(); ++n) {
     const int slot = FirstSlot(mode) + static_cast<int>(n);
     if (late && model->StageLevel(slot) != 5) continue;

@@ -37,13 +37,7 @@ solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSetti
   solver::StageRequest request;
   request.mode = model.PlayMode;
   request.level = Form7SelectedOption(model);
-  const std::int32_t first = FirstSlot(model.PlayMode);
-  for (std::int32_t slot = first; slot <= LastSlot(model, model.PlayMode); ++slot) {
-    solver::StageCodes codes{};
-    for (int k = 0; k < kCellCount; ++k)
-      codes[static_cast<std::size_t>(k)] = model.StageCells(slot, ColumnOf(k), RowOf(k));
-    request.set.push_back(codes);
-  }
+  request.set = solver::StagesOfSet(model, model.PlayMode);
   request.seed = seed;
   request.threads = settings.threads;
   request.memoryLimit = settings.memoryLimit;

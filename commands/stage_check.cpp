@@ -19,11 +19,8 @@ constexpr const char* kUndecided = "この面は調べきれませんでした";
 
 HintQuestion AskCheck(const Game& game) {
   const GameModel& m = game.model;
-  solver::StageCodes codes{};
-  for (int k = 0; k < kCellCount; ++k)
-    codes[static_cast<std::size_t>(k)] = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));
   HintQuestion q;
-  q.stage = solver::StageFromCodes(codes, m.PlayMode);
+  q.stage = solver::StageFromCodes(solver::CodesOfSlot(m, m.CurrentStage), m.PlayMode);
   q.position = solver::Position{q.stage.start, -1, 0};
   q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
   return q;

@@ -2,6 +2,7 @@
 // of a jump sequence, as the game writes them.
 
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "model/notation.h"
@@ -35,6 +36,19 @@ StageCodes CodesOfStage(const Stage& stage) {
     }
   }
   return codes;
+}
+
+StageCodes CodesOfSlot(const GameModel& model, std::int32_t slot) {
+  StageCodes codes{};
+  for (int k = 0; k < kCellCount; ++k) codes[k] = model.StageCells(slot, ColumnOf(k), RowOf(k));
+  return codes;
+}
+
+std::vector<StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode) {
+  std::vector<StageCodes> stages;
+  for (std::int32_t slot = FirstSlot(mode); slot <= LastSlot(model, mode); ++slot)
+    stages.push_back(CodesOfSlot(model, slot));
+  return stages;
 }
 
 std::array<std::string, 36> SquareNames(const Stage& stage) {

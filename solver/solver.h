@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace rirezur2 {
+struct GameModel;
+}
+
 namespace rirezur2::solver {
 
 // A board between jumps as two masks over the cell indices 0..35: the squares holding a piece, and
@@ -38,6 +42,9 @@ using StageCodes = std::array<std::int32_t, 36>;
 // Codes outside 0..3 count as no square.
 Stage StageFromCodes(const StageCodes& codes, std::int32_t mode);
 StageCodes CodesOfStage(const Stage& stage);
+// The codes of a slot's stage as loaded into a model, and those of every stage of a mode's set.
+StageCodes CodesOfSlot(const GameModel& model, std::int32_t slot);
+std::vector<StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode);
 
 // One jump, by cell index.
 struct Jump {

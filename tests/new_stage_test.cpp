@@ -113,10 +113,7 @@ class NewStage : public ::testing::Test {
   }
 
   solver::StageCodes CodesOf(std::int32_t slot) const {
-    solver::StageCodes codes{};
-    for (int k = 0; k < kCellCount; ++k)
-      codes[static_cast<std::size_t>(k)] = s->game.model.StageCells(slot, ColumnOf(k), RowOf(k));
-    return codes;
+    return solver::CodesOfSlot(s->game.model, slot);
   }
 
   // Everything that must stay as it was when no stage is made.

@@ -95,10 +95,7 @@ class CheckFixture : public ::testing::Test {
     host.Clear();
   }
   solver::StageCodes Composed() const {
-    solver::StageCodes codes{};
-    for (int k = 0; k < kCellCount; ++k)
-      codes[k] = game.model.StageCells(game.model.CurrentStage, ColumnOf(k), RowOf(k));
-    return codes;
+    return solver::CodesOfSlot(game.model, game.model.CurrentStage);
   }
 
   // Clicks 調べる and returns its one message; checks that it waited once and changed nothing.

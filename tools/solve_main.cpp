@@ -245,7 +245,7 @@ int SolveSetFile(const Request& request, Progress& progress) {
   }
   const int count = StageCount(*model, set);
   if (!HasTheStage(request, set, count)) return 2;
-  const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set), request, progress);
+  const SetRun run = SolveSet(set, solver::StagesOfSet(*model, set), request, progress);
   std::cout << tools::SetName(set) << " set " << request.path << ": " << count << " stages\n";
   for (std::size_t i = 0; i < run.numbers.size(); ++i) {
     const int number = run.numbers[i];
@@ -316,7 +316,7 @@ int SolveDataFolder(const Request& request, Progress& progress) {
     if (!request.mode.empty() && set != ModeOf(request.mode)) continue;
     const int count = StageCount(*model, set);
     if (!HasTheStage(request, set, count)) return 2;
-    const SetRun run = SolveSet(set, tools::StagesOfSet(*model, set), request, progress);
+    const SetRun run = SolveSet(set, solver::StagesOfSet(*model, set), request, progress);
     const std::string setFile = myPath + DataFileName(DataFile::StageSetFile, set);
     std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
     const int improved = CompareWithRecords(run, request.options.positionBudget, *model, allEqual);

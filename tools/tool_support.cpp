@@ -4,16 +4,6 @@
 
 namespace rirezur2::tools {
 
-std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode) {
-  std::vector<solver::StageCodes> stages;
-  for (int slot = FirstSlot(mode); slot <= LastSlot(model, mode); ++slot) {
-    solver::StageCodes codes{};
-    for (int k = 0; k < kCellCount; ++k) codes[k] = model.StageCells(slot, ColumnOf(k), RowOf(k));
-    stages.push_back(codes);
-  }
-  return stages;
-}
-
 std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
                            const solver::Result& result, std::uint64_t budget) {
   switch (result.outcome) {

@@ -20,9 +20,6 @@ constexpr const char* SetName(std::int32_t mode) {
   return mode == kNormalMode ? "normal" : "variant";
 }
 
-// The stages of a mode's set as loaded into a model.
-std::vector<solver::StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode);
-
 // "3 moves 5 jumps: A-CE F-D G-B", "cannot be solved", ... for one stage's result.
 std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
                            const solver::Result& result, std::uint64_t budget);
