@@ -25,6 +25,7 @@
 
 #include "model/model.h"
 #include "solver/chain_search.h"
+#include "solver/face_invariants.h"
 #include "solver/jump_table.h"
 #include "solver/lower_bounds.h"
 #include "solver/packed_board.h"
@@ -51,6 +52,7 @@ struct RunStart {
   unsigned bound = kNoBound;
   std::uint64_t boardsBefore = 0;
   int deepestBefore = 0;
+  std::uint64_t memoryTaken = 0;  // by the proof by the faces, out of the memory limit
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
@@ -219,7 +221,8 @@ Search<Layout>::Search(const JumpTable& table, const Position& position, const O
       before_(run.boardsBefore),
       threads_(std::max(1, options.threads)),
       maxBoards_(options.positionBudget),
-      seen_(MemoryLimitOf(options), limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
+      seen_(MemoryLimitOf(options) - std::min(run.memoryTaken, MemoryLimitOf(options)),
+            limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
       boards_(run.boardsBefore),
       started_(run.started) {
   for (int t = 0; t < threads_; ++t) workers_.push_back(std::make_unique<Worker>(table_));
@@ -723,14 +726,20 @@ Result Search<Layout>::Run() {
 // thousand boards or more stored less than half as many again as the run before, as when a
 // search sees nearly every board it can reach, proving that none is solved), the search is done
 // once more without one.
+//
+// Point 12: beside the runs, the proof by the faces (face_invariants.h) visits the layouts of the
+// pieces: after each run up to four for every board the runs have stored so far, and all that are
+// left before a search without a bound. Once it has proven that no board without a belly-up piece
+// can be reached, the position cannot be solved, in any number of moves and jumps; once it has
+// failed, the runs go on as they would without it.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
-                  const Layout& layout, bool prune, int jumpLimit) {
+                  const Layout& layout, const SearchChoice& choice, int jumpLimit) {
   RunStart run;
   const JumpTable table = BuildJumpTable(stage);
-  if (!prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
+  if (!choice.prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
       IsHopeless(table, position.board) || IsSolved(position.board)) {
-    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
+    Search<Layout> search(table, position, options, layout, choice.prune, jumpLimit, run);
     return search.Run();
   }
   // The move under way may take a cornered piece from its corner at no new move.
@@ -741,10 +750,33 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
   // No completion has fewer moves than the lower bound, nor as few as a run's bound when the run
   // found none within it.
   int ruledOut = static_cast<int>(run.bound) - 1;
-  for (;;) {
-    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
+  FaceInvariantProof proof(table, position.board,
+                           choice.proveByFaces ? MemoryLimitOf(options) / 4 : 0);
+  const auto proven = [&](std::uint64_t layouts) {
+    if (proof.state() != FaceInvariantProof::State::Open) return false;
+    const bool done = proof.Advance(layouts, options) == FaceInvariantProof::State::Proven;
+    peakBytes = std::max(peakBytes, proof.peakBytes());
+    return done;
+  };
+  const auto unsolvable = [&] {
+    Result result;
+    result.outcome = Outcome::Unsolvable;
+    result.positions = run.boardsBefore;
+    result.depth = run.deepestBefore;
+    result.movesRuledOut = ruledOut;
+    result.peakBytes = peakBytes;
+    return result;
+  };
+  // Layouts the proof may have visited by the start of a run, for each board stored before it: a
+  // layout costs about twice a board's time, and an unsolvable position has a few thousandths as
+  // many layouts as boards, so the proof is done before the runs have stored a tenth of them.
+  constexpr std::uint64_t kLayoutsPerBoard = 4;
+  for (std::uint64_t visits = 0;;) {
+    if (proven(visits > proof.visited() ? visits - proof.visited() : 0)) return unsolvable();
+    run.memoryTaken = proof.bytes();
+    Search<Layout> search(table, position, options, layout, choice.prune, jumpLimit, run);
     Result result = search.Run();
-    peakBytes = std::max(peakBytes, result.peakBytes);
+    peakBytes = std::max(peakBytes, result.peakBytes + proof.bytes());
     result.peakBytes = peakBytes;
     result.movesRuledOut = std::max(result.movesRuledOut, ruledOut);
     if (result.outcome != Outcome::Unsolvable || !search.CutByBound()) return result;
@@ -755,6 +787,7 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     run.boardsBefore = result.positions;
     run.deepestBefore = std::max(run.deepestBefore, result.depth);
     run.bound = stopsPaying ? kNoBound : run.bound + 1;
+    visits = stopsPaying ? ~std::uint64_t{0} : kLayoutsPerBoard * run.boardsBefore;
   }
 }
 
@@ -774,11 +807,11 @@ Result SearchLayers(const Stage& stage, const Position& position, const Options&
     layout.maxLayer = choice.oneWordMaxLayer;
     layout.maxJumps = choice.oneWordMaxJumps;
     try {
-      return SearchWith(stage, position, options, layout, choice.prune, jumpLimit);
+      return SearchWith(stage, position, options, layout, choice, jumpLimit);
     } catch (const NeedTwoWords&) {
     }
   }
-  return SearchWith(stage, position, options, TwoWordLayout(stage), choice.prune, jumpLimit);
+  return SearchWith(stage, position, options, TwoWordLayout(stage), choice, jumpLimit);
 }
 
 }  // namespace rirezur2::solver::detail

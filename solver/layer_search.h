@@ -16,6 +16,8 @@ struct SearchChoice {
   unsigned oneWordMaxLayer = OneWordLayout::kMaxLayer;
   unsigned oneWordMaxJumps = OneWordLayout::kMaxJumps;
   bool prune = true;
+  // Whether a search that prunes tries the proof by the faces (face_invariants.h) beside its runs.
+  bool proveByFaces = true;
 };
 
 // No limit on the jumps of a completion.
@@ -28,5 +30,10 @@ inline constexpr int kNoJumpLimit = -1;
 // completion). Throws CancelledSearch when cancelled.
 Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
                     const SearchChoice& choice, int jumpLimit = kNoJumpLimit);
+
+// SolvePosition with the search run as `choice` says (solver.cpp): for the tests that turn its
+// parts off.
+Result SolvePositionAs(const Stage& stage, const Position& position, const Options& options,
+                       const SearchChoice& choice);
 
 }  // namespace rirezur2::solver::detail

@@ -215,6 +215,11 @@ Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& positi
   return SolvePositionIn(stage, position, options, {false, maxLayer, maxJumps});
 }
 
+Result SolvePositionAs(const Stage& stage, const Position& position, const Options& options,
+                       const SearchChoice& choice) {
+  return SolvePositionIn(stage, position, options, choice);
+}
+
 Result SolvePositionUnpruned(const Stage& stage, const Position& position, const Options& options) {
   SearchChoice choice;
   choice.prune = false;
