@@ -27,7 +27,9 @@ std::uint64_t HashOfRenumbering(const std::uint8_t* r, int count) {
 
 FaceInvariantProof::FaceInvariantProof(const JumpTable& table, const Board& start,
                                        std::uint64_t memoryLimit)
-    : table_(table), limit_(memoryLimit), pieceCount_(std::popcount(start.pieces)) {
+    : table_(table), limit_(memoryLimit), start_(start), pieceCount_(std::popcount(start.pieces)) {}
+
+void FaceInvariantProof::Start() {
   spanning_.reserve(64);
   pending_.reserve(64);
   if (!Take(kFirstIndexSlots * 2 * sizeof(std::uint32_t))) return;
@@ -36,20 +38,22 @@ FaceInvariantProof::FaceInvariantProof(const JumpTable& table, const Board& star
   std::array<std::uint8_t, 64> cells{};
   std::uint64_t faces = 0;
   int i = 0;
-  for (std::uint64_t rest = start.pieces; rest != 0; rest &= rest - 1, ++i) {
+  for (std::uint64_t rest = start_.pieces; rest != 0; rest &= rest - 1, ++i) {
     const int cell = std::countr_zero(rest);
     cells[i] = static_cast<std::uint8_t>(cell);
-    faces |= ((start.bellyUp >> cell) & 1) << i;
+    faces |= ((start_.bellyUp >> cell) & 1) << i;
   }
   if (!Reserve(layouts_, 1024) || !Reserve(cells_, 1024 * static_cast<std::size_t>(pieceCount_)))
     return;
-  layouts_.push_back({start.pieces, faces});
+  layouts_.push_back({start_.pieces, faces});
   cells_.insert(cells_.end(), cells.begin(), cells.begin() + pieceCount_);
-  index_[HashOfPieces(start.pieces) & (index_.size() - 1)] = 0;
+  index_[HashOfPieces(start_.pieces) & (index_.size() - 1)] = 0;
 }
 
 FaceInvariantProof::State FaceInvariantProof::Advance(std::uint64_t layouts,
                                                       const Options& options) {
+  // The tables are made at the first call: most searches end before the proof is wanted.
+  if (state_ == State::Open && layouts_.empty()) Start();
   for (std::uint64_t n = 0; state_ == State::Open && n < layouts && visited_ < layouts_.size();
        ++n) {
     if ((visited_ & 255) == 0) StopIfCancelled(options);

@@ -60,6 +60,8 @@ class FaceInvariantProof {
   };
   using Renumbering = std::array<std::uint8_t, 64>;
 
+  // Makes the tables, with the start's layout in them.
+  void Start();
   // Visits layout `at`: the jumps from it to layouts not yet visited.
   void Visit(std::size_t at);
   // Adds the layout `pieces` reached from layout `from` by moving its piece `moved` to `to`,
@@ -97,6 +99,7 @@ class FaceInvariantProof {
 
   const JumpTable& table_;
   const std::uint64_t limit_;
+  const Board start_;
   const int pieceCount_;
   State state_ = State::Open;
   std::vector<Layout> layouts_;

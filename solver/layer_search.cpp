@@ -728,10 +728,10 @@ Result Search<Layout>::Run() {
 // once more without one.
 //
 // Point 12: beside the runs, the proof by the faces (face_invariants.h) visits the layouts of the
-// pieces: after each run up to four for every board the runs have stored so far, and all that are
-// left before a search without a bound. Once it has proven that no board without a belly-up piece
-// can be reached, the position cannot be solved, in any number of moves and jumps; once it has
-// failed, the runs go on as they would without it.
+// pieces: after each run up to sixteen for every board the runs have stored so far, and all that
+// are left before a search without a bound. Once it has proven that no board without a belly-up
+// piece can be reached, the position cannot be solved, in any number of moves and jumps; once it
+// has failed, the runs go on as they would without it.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
                   const Layout& layout, const SearchChoice& choice, int jumpLimit) {
@@ -767,10 +767,11 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     result.peakBytes = peakBytes;
     return result;
   };
-  // Layouts the proof may have visited by the start of a run, for each board stored before it: a
-  // layout costs about twice a board's time, and an unsolvable position has a few thousandths as
-  // many layouts as boards, so the proof is done before the runs have stored a tenth of them.
-  constexpr std::uint64_t kLayoutsPerBoard = 4;
+  // Layouts the proof may have visited by the start of a run, for each board that the runs have
+  // stored before it. A position that cannot be solved has a few thousandths as many layouts as
+  // boards, so the runs end soon after their first thousandth; on one that can, the proof mostly
+  // fails within a few hundred layouts, and a layout costs about a board's time.
+  constexpr std::uint64_t kLayoutsPerBoard = 16;
   for (std::uint64_t visits = 0;;) {
     if (proven(visits > proof.visited() ? visits - proof.visited() : 0)) return unsolvable();
     run.memoryTaken = proof.bytes();
