@@ -2,7 +2,7 @@
 // stages, with one thread, two, and every core this process may use; the wall time of proving
 // both shipped sets; the hint's wait from positions reached in play; and the time to make a new
 // stage of each level in each mode (新しい面を作る); and proofs that random stages of 10 to 60
-// million boards cannot be solved, beside a plain layered search (bench/plain_search.h).
+// million boards cannot be solved, beside a plain layered search.
 //
 //   build/bench/rirezur2_solver_bench
 //   build/bench/rirezur2_solver_bench --benchmark_filter=HintInPlay
@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/plain_search.h"
 #include "solver/generator.h"
 #include "solver/jump_table.h"
 #include "solver/solver.h"
@@ -267,9 +266,11 @@ constexpr ProofCase kProofCases[] = {
 };
 
 // One proof: range(0) the case, range(1) the threads, range(2) the search: 0 this solver with its
-// default memory limit, 1 the plain layered search (one thread), 2 this solver as the hint and the
-// editor's check run it, within 512 MiB. "boards" are those the stage reaches, "boards/s" them
-// over the time.
+// default memory limit; 1 a plain layered search by moves, the solver's own layers with no lower
+// bound, no run with a bound and no proof by the faces (one word a board, two passes a layer, the
+// last layer not stored), which sees every board; 2 this solver as the hint and the editor's
+// check run it, within 512 MiB. "boards" are those the stage reaches, "boards/s" them over the
+// time, "stored" those the search stored.
 void BM_Proof(benchmark::State& state) {
   const ProofCase& c = kProofCases[state.range(0)];
   const std::optional<solver::Stage> stage = ProofStage(c.mode, c.seed);
@@ -281,27 +282,18 @@ void BM_Proof(benchmark::State& state) {
   solver::Options options;
   options.threads = static_cast<int>(state.range(1));
   if (state.range(2) == 2) options.memoryLimit = std::uint64_t{512} << 20;
-  std::string answer;
-  std::uint64_t bytes = 0, stored = 0;
+  solver::Result r;
   for (auto _ : state) {
-    if (plain) {
-      const bench::PlainOutcome r = bench::PlainLayeredSearch(*stage);
-      answer = r.solved ? "solved" : "unsolvable";
-      bytes = r.peakBytes;
-      stored = r.boards;
-    } else {
-      const solver::Result r = solver::Solve(*stage, options);
-      answer = r.outcome == solver::Outcome::Unsolvable ? "unsolvable" : "not proven";
-      bytes = r.peakBytes;
-      stored = r.positions;
-    }
+    r = plain ? solver::detail::SolvePositionUnpruned(*stage, {stage->start, -1, 0}, options)
+              : solver::Solve(*stage, options);
   }
-  if (plain && stored != c.boards) answer += ", boards differ from the table's";
+  std::string answer = r.outcome == solver::Outcome::Unsolvable ? "unsolvable" : "not proven";
+  if (plain && r.positions != c.boards) answer += ", boards differ from the table's";
   state.SetLabel(std::string(tools::SetName(c.mode)) + " seed " + std::to_string(c.seed) + ", " +
                  (plain ? "plain" : "solver") + ": " + answer);
-  state.counters["threads"] = plain ? 1 : options.threads;
-  state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
-  state.counters["stored"] = static_cast<double>(stored);
+  state.counters["threads"] = options.threads;
+  state.counters["MiB"] = static_cast<double>(r.peakBytes) / (1 << 20);
+  state.counters["stored"] = static_cast<double>(r.positions);
   state.counters["boards"] = static_cast<double>(c.boards);
   state.counters["boards/s"] =
       benchmark::Counter(static_cast<double>(c.boards), benchmark::Counter::kIsRate);
@@ -312,6 +304,7 @@ void ProofArguments(benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 2, 0});
   for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 2, 2});
   for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 1, 1});
+  for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 2, 1});
 }
 BENCHMARK(BM_Proof)
     ->Apply(ProofArguments)

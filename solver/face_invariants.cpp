@@ -11,7 +11,8 @@ namespace rirezur2::solver::detail {
 
 namespace {
 
-constexpr std::size_t kFirstIndexSlots = 1024;
+// Most proofs end within a few hundred layouts: the tables start small.
+constexpr std::size_t kFirstIndexSlots = 256;
 
 std::uint64_t HashOfPieces(std::uint64_t pieces) {
   return MixBits(pieces * 0x9E3779B97F4A7C15ull);
@@ -43,7 +44,7 @@ void FaceInvariantProof::Start() {
     cells[i] = static_cast<std::uint8_t>(cell);
     faces |= ((start_.bellyUp >> cell) & 1) << i;
   }
-  if (!Reserve(layouts_, 1024) || !Reserve(cells_, 1024 * static_cast<std::size_t>(pieceCount_)))
+  if (!Reserve(layouts_, 128) || !Reserve(cells_, 128 * static_cast<std::size_t>(pieceCount_)))
     return;
   layouts_.push_back({start_.pieces, faces});
   cells_.insert(cells_.end(), cells.begin(), cells.begin() + pieceCount_);
@@ -92,6 +93,11 @@ void FaceInvariantProof::Visit(std::size_t at) {
       const std::uint32_t id = Find(pieces);
       if (id == kNone) {
         if (!AddLayout(pieces, faces, at, pieceAt[from], to)) return;
+        // Found with its kept faces in W already, it would fail the proof once visited.
+        if (Reduced(faces) == 0) {
+          state_ = State::Failed;
+          return;
+        }
         continue;
       }
       // A layout visited already saw this jump the other way; its renumbering and difference are

@@ -52,7 +52,9 @@ struct RunStart {
   unsigned bound = kNoBound;
   std::uint64_t boardsBefore = 0;
   int deepestBefore = 0;
-  std::uint64_t memoryTaken = 0;  // by the proof by the faces, out of the memory limit
+  // The memory the set of seen boards may take: the search's limit less what the proof by the
+  // faces holds; 0 for the search's limit.
+  std::uint64_t memoryLimit = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
@@ -221,7 +223,7 @@ Search<Layout>::Search(const JumpTable& table, const Position& position, const O
       before_(run.boardsBefore),
       threads_(std::max(1, options.threads)),
       maxBoards_(options.positionBudget),
-      seen_(MemoryLimitOf(options) - std::min(run.memoryTaken, MemoryLimitOf(options)),
+      seen_(run.memoryLimit != 0 ? run.memoryLimit : MemoryLimitOf(options),
             limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
       boards_(run.boardsBefore),
       started_(run.started) {
@@ -728,10 +730,11 @@ Result Search<Layout>::Run() {
 // once more without one.
 //
 // Point 12: beside the runs, the proof by the faces (face_invariants.h) visits the layouts of the
-// pieces: after each run up to sixteen for every board the runs have stored so far, and all that
-// are left before a search without a bound. Once it has proven that no board without a belly-up
-// piece can be reached, the position cannot be solved, in any number of moves and jumps; once it
-// has failed, the runs go on as they would without it.
+// pieces: after each run, once the runs have stored a few thousand boards, up to sixteen for every
+// board they have stored so far, and all that are left before a search without a bound; it gives
+// up where it would take more than a quarter of the memory limit. Once it has proven that no board
+// without a belly-up piece can be reached, the position cannot be solved, in any number of moves
+// and jumps; once it has failed, the runs go on as they would without it.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
                   const Layout& layout, const SearchChoice& choice, int jumpLimit) {
@@ -750,8 +753,8 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
   // No completion has fewer moves than the lower bound, nor as few as a run's bound when the run
   // found none within it.
   int ruledOut = static_cast<int>(run.bound) - 1;
-  FaceInvariantProof proof(table, position.board,
-                           choice.proveByFaces ? MemoryLimitOf(options) / 4 : 0);
+  const std::uint64_t memoryLimit = MemoryLimitOf(options);
+  FaceInvariantProof proof(table, position.board, choice.proveByFaces ? memoryLimit / 4 : 0);
   const auto proven = [&](std::uint64_t layouts) {
     if (proof.state() != FaceInvariantProof::State::Open) return false;
     const bool done = proof.Advance(layouts, options) == FaceInvariantProof::State::Proven;
@@ -768,13 +771,15 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     return result;
   };
   // Layouts the proof may have visited by the start of a run, for each board that the runs have
-  // stored before it. A position that cannot be solved has a few thousandths as many layouts as
-  // boards, so the runs end soon after their first thousandth; on one that can, the proof mostly
-  // fails within a few hundred layouts, and a layout costs about a board's time.
+  // stored before it, once they have stored choice.proofFromBoards: a search smaller than that is
+  // over about as soon as a proof would be, and most are (the hint's). A position that cannot be
+  // solved has a few thousandths as many layouts as boards, so the runs end soon after the proof
+  // starts; on one that can, the proof mostly fails within a few hundred layouts, a layout costing
+  // about a board's time.
   constexpr std::uint64_t kLayoutsPerBoard = 16;
   for (std::uint64_t visits = 0;;) {
     if (proven(visits > proof.visited() ? visits - proof.visited() : 0)) return unsolvable();
-    run.memoryTaken = proof.bytes();
+    run.memoryLimit = memoryLimit - std::min(proof.bytes(), memoryLimit);
     Search<Layout> search(table, position, options, layout, choice.prune, jumpLimit, run);
     Result result = search.Run();
     peakBytes = std::max(peakBytes, result.peakBytes + proof.bytes());
@@ -788,7 +793,9 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     run.boardsBefore = result.positions;
     run.deepestBefore = std::max(run.deepestBefore, result.depth);
     run.bound = stopsPaying ? kNoBound : run.bound + 1;
-    visits = stopsPaying ? ~std::uint64_t{0} : kLayoutsPerBoard * run.boardsBefore;
+    visits = stopsPaying                                 ? ~std::uint64_t{0}
+             : run.boardsBefore < choice.proofFromBoards ? 0
+                                                         : kLayoutsPerBoard * run.boardsBefore;
   }
 }
 

@@ -2,6 +2,8 @@
 
 // The search in layers by moves (layer_search.cpp).
 
+#include <cstdint>
+
 #include "solver/packed_board.h"
 #include "solver/solver.h"
 
@@ -16,8 +18,10 @@ struct SearchChoice {
   unsigned oneWordMaxLayer = OneWordLayout::kMaxLayer;
   unsigned oneWordMaxJumps = OneWordLayout::kMaxJumps;
   bool prune = true;
-  // Whether a search that prunes tries the proof by the faces (face_invariants.h) beside its runs.
+  // Whether a search that prunes tries the proof by the faces (face_invariants.h) beside its runs,
+  // and from how many boards stored by the runs on.
   bool proveByFaces = true;
+  std::uint64_t proofFromBoards = 4096;
 };
 
 // No limit on the jumps of a completion.

@@ -215,6 +215,15 @@ Result SolveWithoutTheFaces(const Stage& stage, const Position& position,
   return detail::SolvePositionAs(stage, position, options, choice);
 }
 
+// The search with the proof by the faces tried from its first run on, as it is on large searches
+// only.
+Result SolveWithTheFacesAtOnce(const Stage& stage, const Position& position,
+                               const Options& options = {}) {
+  detail::SearchChoice choice;
+  choice.proofFromBoards = 0;
+  return detail::SolvePositionAs(stage, position, options, choice);
+}
+
 // Replays the completion of a position: legal jumps, nothing solved before the last, solved
 // after it, the claimed counts (the continuation of the move under way counts no move), and no
 // more jumps than are left.
@@ -248,8 +257,8 @@ void ExpectValidCompletion(const std::string& start, int lastLanding, int left, 
 // limit the answer is the best completion that fits, which may have more moves than the best one
 // without it; BeyondJumpLimit is the brute force finding no completion within the jumps left.
 // The search that leaves out boards by its lower bounds gives the very answer and solution of the
-// search that does not, and of the search without the proof by the faces; a search within the
-// jumps left tells its memory and how far it got.
+// search that does not, and of the search without the proof by the faces and with it from the
+// first run on; a search within the jumps left tells its memory and how far it got.
 TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
   int longerToFit = 0, pruned = 0, byFaces = 0;
   for (std::int32_t mode : {1, 2}) {
@@ -307,10 +316,13 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
       EXPECT_EQ(unpruned.solution, r.solution);
       pruned += r.positions < unpruned.positions ? 1 : 0;
       const Result layered = SolveWithoutTheFaces(stage, {BoardOf(board), landed, made});
-      EXPECT_EQ(layered.outcome, r.outcome);
-      EXPECT_EQ(std::make_pair(layered.moves, layered.jumps), std::make_pair(r.moves, r.jumps));
-      EXPECT_EQ(layered.solution, r.solution);
-      byFaces += r.positions < layered.positions ? 1 : 0;
+      const Result faces = SolveWithTheFacesAtOnce(stage, {BoardOf(board), landed, made});
+      for (const Result* other : {&layered, &faces}) {
+        EXPECT_EQ(other->outcome, r.outcome);
+        EXPECT_EQ(std::make_pair(other->moves, other->jumps), std::make_pair(r.moves, r.jumps));
+        EXPECT_EQ(other->solution, r.solution);
+      }
+      byFaces += faces.positions < layered.positions ? 1 : 0;
       if (free.solvable && free.jumps > left) {  // the search within the jumps left ran
         EXPECT_GT(r.peakBytes, 0u);
         EXPECT_GE(r.movesRuledOut, free.moves - 1);
@@ -388,7 +400,8 @@ TEST(Solver, CancelStopsTheSearch) {
 }
 
 // The solver against the brute force on several hundred random small stages of each mode, with
-// and without the lower bounds that leave out boards, and with and without the proof by the faces.
+// and without the lower bounds that leave out boards, and without the proof by the faces and with
+// it from the first run on.
 TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
   for (std::int32_t mode : {1, 2}) {
     std::mt19937 rng(20240600u + static_cast<unsigned>(mode));
@@ -405,10 +418,13 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
       EXPECT_EQ(unpruned.solution, r.solution);
       pruned += r.positions < unpruned.positions ? 1 : 0;
       const Result layered = SolveWithoutTheFaces(stage, {stage.start, -1, 0});
-      EXPECT_EQ(layered.outcome, r.outcome);
-      EXPECT_EQ(std::make_pair(layered.moves, layered.jumps), std::make_pair(r.moves, r.jumps));
-      EXPECT_EQ(layered.solution, r.solution);
-      byFaces += r.positions < layered.positions ? 1 : 0;
+      const Result faces = SolveWithTheFacesAtOnce(stage, {stage.start, -1, 0});
+      for (const Result* other : {&layered, &faces}) {
+        EXPECT_EQ(other->outcome, r.outcome);
+        EXPECT_EQ(std::make_pair(other->moves, other->jumps), std::make_pair(r.moves, r.jumps));
+        EXPECT_EQ(other->solution, r.solution);
+      }
+      byFaces += faces.positions < layered.positions ? 1 : 0;
       const std::string start = BoardString(codes);
       if (PlainSolved(start)) {
         EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
@@ -605,8 +621,8 @@ TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
 
 // A stage that cannot be solved although no belly-up piece is stuck for good. Without the proof by
 // the faces, the runs with a bound on the moves find nothing, and once they stop paying a search
-// without a bound proves it, as the brute force does; the proof by the faces proves it before any
-// run.
+// without a bound proves it, as the brute force does; the proof by the faces proves it before they
+// have stored as many boards, and after the first run where it is tried from the start.
 TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
   const StageCodes codes = CodesOf({"111031", "111011", "113302", "201131", "000000", "000000"});
   ASSERT_FALSE(BruteForce(BoardString(codes), 1).solvable);
@@ -622,7 +638,10 @@ TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
   EXPECT_GT(r.positions, all.positions);
   const Result byFaces = Solve(stage);
   EXPECT_EQ(byFaces.outcome, Outcome::Unsolvable);
-  EXPECT_LT(byFaces.positions, all.positions / 10);
+  EXPECT_LT(byFaces.positions, all.positions);
+  const Result atOnce = SolveWithTheFacesAtOnce(stage, {stage.start, -1, 0});
+  EXPECT_EQ(atOnce.outcome, Outcome::Unsolvable);
+  EXPECT_LT(atOnce.positions, all.positions / 10);
 }
 
 // Every board that single jumps reach from a board, by the brute force's rules, up to the first
@@ -712,7 +731,7 @@ TEST(FaceInvariants, ProveAStageOfManyBoardsFromItsLayouts) {
       StageFromCodes(CodesOf({"301110", "222230", "110130", "212010", "111100", "000000"}), 1);
   const Result r = Solve(stage);
   EXPECT_EQ(r.outcome, Outcome::Unsolvable);
-  EXPECT_LT(r.positions, 2'000u);
+  EXPECT_LT(r.positions, 10'000u);
   Options everyBoard;
   everyBoard.storeLastLayer = true;
   const Result all = Solve(stage, everyBoard);
