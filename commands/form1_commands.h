@@ -51,8 +51,9 @@ class Form1Commands {
   // Marks the time a command waits for work off the window's thread: the hint and the new stage
   // do nothing then.
   class Waiting;
-  // The stage that the generator made for Form7's level, appended and shown.
-  void ShowNewStage(const solver::GeneratedStage& stage);
+  // The stage that the generator made for Form7's level: appended to the set of the current mode,
+  // which saves the stage set, MYDATA and BEST files (Game::AppendStage), and shown.
+  void SaveAndShowNewStage(const solver::GeneratedStage& stage);
 
   Game& game_;
   StageEditor& editor_;

@@ -6,6 +6,7 @@
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
+#include "solver/stage_codes.h"
 #include "solver/system.h"
 
 namespace rirezur2 {
@@ -24,7 +25,7 @@ constexpr const char* kUndecided = "この局面は調べきれませんでし�
 }  // namespace
 
 HintQuestion AskHint(const Game& game) {
-  const GameModel& m = game.model;
+  const PlayState& m = game.play;
   HintQuestion q;
   // While a piece is selected, JumpCount is one more than the jumps made, and the board of the
   // jumps made is the one before the selection: the piece is taken as not selected.
@@ -34,7 +35,7 @@ HintQuestion AskHint(const Game& game) {
     // Squares never change in play: a cell holds a square now exactly when the stage has one.
     codes[static_cast<std::size_t>(k)] = m.BoardHistory(jumpsMade, ColumnOf(k), RowOf(k));
   }
-  q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
+  q.squareNames = NameSquaresOfStage(game.data, m.CurrentStage);
   q.stage = solver::StageFromCodes(codes, m.PlayMode);
   q.position.board = q.stage.start;
   q.position.jumpsMade = jumpsMade;
@@ -72,8 +73,7 @@ solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBud
   return solver::SolvePosition(question.stage, question.position, options);
 }
 
-std::string HintedMoveText(const HintQuestion& question,
-                           const std::vector<solver::Jump>& solution) {
+std::string HintedMoveText(const HintQuestion& question, const std::vector<Jump>& solution) {
   if (solution.empty()) return {};
   const bool goesOn = GoesOnWithMove(solution.front().from, question.position.lastLanding);
   std::string text = goesOn ? kGoOn : "";
@@ -81,12 +81,12 @@ std::string HintedMoveText(const HintQuestion& question,
   return text;
 }
 
-std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution) {
+std::vector<int> HintedMoveSquares(const std::vector<Jump>& solution) {
   std::vector<int> squares;
   if (solution.empty()) return squares;
   squares.push_back(solution.front().from);
   int landing = kNoCell;
-  for (const solver::Jump& jump : solution) {
+  for (const Jump& jump : solution) {
     if (landing != kNoCell && !GoesOnWithMove(jump.from, landing)) break;
     squares.push_back(jump.to);
     landing = jump.to;
@@ -147,7 +147,7 @@ void HintLine::Keep(const HintQuestion& question, const solver::Result& result) 
   stage_ = question.stage;
   solution_ = result.solution;
   solver::Position position = question.position;
-  for (const solver::Jump& jump : solution_) {
+  for (const Jump& jump : solution_) {
     positions_.push_back(position);
     position = {solver::ApplyJump(stage_, position.board, jump), jump.to, position.jumpsMade + 1};
   }

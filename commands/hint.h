@@ -69,11 +69,11 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
 
 // The first move of a solution in the game's notation: "A-CE", or "続けて C-E" when it goes on
 // with the move under way. Empty for an empty solution.
-std::string HintedMoveText(const HintQuestion& question, const std::vector<solver::Jump>& solution);
+std::string HintedMoveText(const HintQuestion& question, const std::vector<Jump>& solution);
 
 // The squares of a solution's first move: the piece, then each landing square in order (a square
 // may come twice). Empty for an empty solution.
-std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution);
+std::vector<int> HintedMoveSquares(const std::vector<Jump>& solution);
 
 // Where the hint's message box goes: right of the board, over the records, so that the board and
 // the squares the hint names stay in sight.
@@ -104,7 +104,7 @@ class HintLine {
   solver::Stage stage_;
   // The positions before each jump of the play, in order, and its jumps.
   std::vector<solver::Position> positions_;
-  std::vector<solver::Jump> solution_;
+  std::vector<Jump> solution_;
 };
 
 }  // namespace rirezur2

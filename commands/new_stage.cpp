@@ -7,17 +7,17 @@
 
 #include "commands/form1_commands.h"
 #include "core/stage_texts.h"
-#include "editor/stage_editor.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2 {
 
-int Form7SelectedOption(const GameModel& model) {
-  const std::int32_t level = model.NewStageLevel;
+int Form7SelectedOption(const PlayState& play) {
+  const std::int32_t level = play.NewStageLevel;
   return level >= 1 && level <= 5 ? level : kFirstNewStageLevel;
 }
 
-void Form7OkClick(GameModel& model, int checked) {
-  if (checked >= 1 && checked <= 5) model.NewStageLevel = checked;
+void Form7OkClick(PlayState& play, int checked) {
+  if (checked >= 1 && checked <= 5) play.NewStageLevel = checked;
 }
 
 NewStageSettings NewStageSettings::Default() {
@@ -32,12 +32,12 @@ NewStageSettings NewStageSettings::Default() {
   return settings;
 }
 
-solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSettings& settings,
-                                     std::uint64_t seed) {
+solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, int level,
+                                     const NewStageSettings& settings, std::uint64_t seed) {
   solver::StageRequest request;
-  request.mode = model.PlayMode;
-  request.level = Form7SelectedOption(model);
-  request.set = solver::StagesOfSet(model, model.PlayMode);
+  request.mode = mode;
+  request.level = level;
+  request.set = solver::StagesOfSet(data, mode);
   request.seed = seed;
   request.threads = settings.threads;
   request.memoryLimit = settings.memoryLimit;
@@ -56,12 +56,9 @@ const char* const kNewStageFailedText =
 
 void Form1Commands::MenuNewStage() {
   if (!game_.form.Menu.NewStage.enabled || waiting_) return;
-  GameModel& m = game_.model;
+  PlayState& m = game_.play;
   Host& host = game_.host();
-  if (StageCount(m, m.PlayMode) >= MaxStages(m.PlayMode)) {
-    host.MessageBox(kFullSetMessage, kProgramTitle);
-    return;
-  }
+  if (!game_.RoomForStage()) return;
   if (!host.ShowDialog(Dialog::Form7)) return;
 
   const Waiting waiting(waiting_);
@@ -71,7 +68,8 @@ void Form1Commands::MenuNewStage() {
   // Whatever the making throws, on its thread or in the host's waiting, ends here in a message,
   // and play goes on with nothing changed.
   try {
-    solver::StageRequest request = NewStageRequest(m, newStageSettings_, newStageSettings_.seed());
+    solver::StageRequest request = NewStageRequest(game_.data, m.PlayMode, Form7SelectedOption(m),
+                                                   newStageSettings_, newStageSettings_.seed());
     const auto& make = newStageSettings_.make;
     answered = host.Wait(WaitFor::NewStage,
                          [&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
@@ -96,16 +94,16 @@ void Form1Commands::MenuNewStage() {
     host.MessageBox(NewStageTimeUpText(Form7SelectedOption(m)), kProgramTitle);
     return;
   }
-  ShowNewStage(made.stage);
+  SaveAndShowNewStage(made.stage);
 }
 
-void Form1Commands::ShowNewStage(const solver::GeneratedStage& stage) {
-  GameModel& m = game_.model;
-  const std::int32_t slot = LastSlot(m, m.PlayMode) + 1;
+void Form1Commands::SaveAndShowNewStage(const solver::GeneratedStage& stage) {
+  KeptData& data = game_.data;
+  const std::int32_t slot = NextSlot(data, game_.play.PlayMode);
   for (int k = 0; k < kCellCount; ++k)
-    m.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.codes[static_cast<std::size_t>(k)];
-  m.StageLevel(slot) = stage.level;
-  m.CurrentStage = AppendStage(game_, {stage.result.moves, stage.result.jumps});
+    data.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.codes[static_cast<std::size_t>(k)];
+  data.StageLevel(slot) = stage.level;
+  game_.play.CurrentStage = game_.AppendStage({stage.result.moves, stage.result.jumps});
   game_.ShowStage();
 }
 

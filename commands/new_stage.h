@@ -21,10 +21,10 @@ inline constexpr int kFirstNewStageLevel = 3;
 
 // Form7's options: Option1..Option5 are the levels 1..5. The option checked when the dialog opens:
 // the level chosen last in this run, kFirstNewStageLevel before that.
-int Form7SelectedOption(const GameModel& model);
+int Form7SelectedOption(const PlayState& play);
 // OK with option `checked` (1..5) checked keeps its level for the making and for the next opening;
 // any other value changes nothing.
-void Form7OkClick(GameModel& model, int checked);
+void Form7OkClick(PlayState& play, int checked);
 
 // How the new stage is made; the tests fix the seed and the time.
 struct NewStageSettings {
@@ -45,10 +45,10 @@ struct NewStageSettings {
   static NewStageSettings Default();
 };
 
-// What the generator is asked for: a stage of the current mode at the level Form7 chose, new to
-// that mode's set under the symmetries.
-solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSettings& settings,
-                                     std::uint64_t seed);
+// What the generator is asked for: a stage of `mode` at `level`, new to that mode's set under the
+// symmetries.
+solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, int level,
+                                     const NewStageSettings& settings, std::uint64_t seed);
 
 // The message when no stage of the level came within the time limit, and when the making failed
 // (the machine's memory, a thread that could not start): nothing has changed.

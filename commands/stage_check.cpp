@@ -4,6 +4,7 @@
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2 {
 
@@ -18,11 +19,11 @@ constexpr const char* kUndecided = "この面は調べきれませんでした";
 }  // namespace
 
 HintQuestion AskCheck(const Game& game) {
-  const GameModel& m = game.model;
+  const std::int32_t slot = game.play.CurrentStage;
   HintQuestion q;
-  q.stage = solver::StageFromCodes(solver::CodesOfSlot(m, m.CurrentStage), m.PlayMode);
+  q.stage = solver::StageFromCodes(solver::CodesOfSlot(game.data, slot), game.play.PlayMode);
   q.position = solver::Position{q.stage.start, -1, 0};
-  q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
+  q.squareNames = NameSquaresOfStage(game.data, slot);
   return q;
 }
 
@@ -47,7 +48,7 @@ std::string CheckText(const HintQuestion& question, const solver::Result& result
 }
 
 void Form1Commands::Command3Click() {
-  if (game_.model.EditorActive != 1) return;
+  if (game_.play.EditorActive != 1) return;
   const HintQuestion question = AskCheck(game_);
   const std::optional<solver::Result> result =
       SolveInWait(game_.host(), WaitFor::Check, question, hintPositionBudget_, hintSolver_);

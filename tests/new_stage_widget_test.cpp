@@ -14,7 +14,7 @@
 #include <string>
 
 #include "commands/new_stage.h"
-#include "model/model.h"
+#include "core/play_state.h"
 #include "ui/dialogs.h"
 #include "ui/new_stage_dialog.h"
 #include "ui/qt_look.h"
@@ -27,7 +27,7 @@ const WindowPlace kForm1{1000 * 15, 500 * 15, 1040 * 15, 760 * 15};
 class Form7Widget : public ::testing::Test {
  protected:
   void Open() {
-    form = std::make_unique<Form7>(model, kForm1, nullptr);
+    form = std::make_unique<Form7>(play, kForm1, nullptr);
     form->show();
     QApplication::processEvents();
   }
@@ -50,7 +50,7 @@ class Form7Widget : public ::testing::Test {
     return checked;
   }
 
-  GameModel model;
+  PlayState play;
   std::unique_ptr<Form7> form;
 };
 
@@ -102,7 +102,7 @@ TEST_F(Form7Widget, IsLaidOutAsForm3WithItsFontsAndColours) {
   EXPECT_FALSE(ok->geometry().intersects(cancel->geometry()));
 
   // Form3's colours: neither dialog sets a colour of its own.
-  Form3 form3(model, kForm1, nullptr);
+  Form3 form3(play, kForm1, nullptr);
   EXPECT_EQ(form->palette(), form3.palette());
   EXPECT_EQ(frame->palette(), form3.findChild<QGroupBox*>(QStringLiteral("Frame1"))->palette());
 }
@@ -115,7 +115,7 @@ TEST_F(Form7Widget, OpensOnTheLastChoiceOfTheRunWithTheFocusOnIt) {
   EXPECT_EQ(Checked(), 5);  // one option at a time
   Button("Command1")->click();
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(model.NewStageLevel, 5);
+  EXPECT_EQ(play.NewStageLevel, 5);
 
   Open();
   EXPECT_EQ(Checked(), 5);
@@ -123,26 +123,26 @@ TEST_F(Form7Widget, OpensOnTheLastChoiceOfTheRunWithTheFocusOnIt) {
 }
 
 TEST_F(Form7Widget, EnterIsOkAndEscapeAndCancelChangeNothing) {
-  model.NewStageLevel = 2;
+  play.NewStageLevel = 2;
   Open();
   Option(4)->setChecked(true);
   Key(Qt::Key_Escape);
   EXPECT_EQ(form->result(), QDialog::Rejected);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(model.NewStageLevel, 2);
+  EXPECT_EQ(play.NewStageLevel, 2);
 
   Open();
   Option(1)->setChecked(true);
   Button("Command2")->click();
   EXPECT_EQ(form->result(), QDialog::Rejected);
-  EXPECT_EQ(model.NewStageLevel, 2);
+  EXPECT_EQ(play.NewStageLevel, 2);
 
   Open();
   Option(1)->setChecked(true);
   Option(1)->setFocus();
   Key(Qt::Key_Return);
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(model.NewStageLevel, 1);
+  EXPECT_EQ(play.NewStageLevel, 1);
 }
 
 }  // namespace

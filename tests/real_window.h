@@ -46,7 +46,7 @@ class RealWindow : public ::testing::Test {
     QCoreApplication::exec();
     files.WriteShipped();
     window = std::make_unique<MainWindow>(game, editor, commands);
-    host.Attach(&game.model, window.get());
+    host.Attach(&game, window.get());
     host.SetAnswer([this](QWidget& box) { Answer(box); });
     game.Form1Load();
     window->Mirror();

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
   MainWindow window(*game, editor, commands);
-  host.Attach(&game->model, &window);
+  host.Attach(game.get(), &window);
 
   try {
     game->Form1Load();

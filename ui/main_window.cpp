@@ -582,7 +582,7 @@ void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
     if (marksChanged) image1_[k]->setAccessibleDescription(SquareDescription(k, f.HintMarks));
   }
 
-  const int stop = CursorSquare(f, game_.model);
+  const int stop = CursorSquare(f, game_.play);
   if (stop != boardStop_) {
     if (boardStop_ != kNoCell) image1_[boardStop_]->setFocusPolicy(Qt::NoFocus);
     if (stop != kNoCell) image1_[stop]->setFocusPolicy(Qt::TabFocus);

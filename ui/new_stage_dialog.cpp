@@ -20,8 +20,8 @@ constexpr int kOptionStep = 540;
 
 }  // namespace
 
-Form7::Form7(GameModel& model, const WindowPlace& form1, QWidget* parent)
-    : QDialog(parent), model_(model) {
+Form7::Form7(PlayState& play, const WindowPlace& form1, QWidget* parent)
+    : QDialog(parent), play_(play) {
   SetUpDialog(this, "Form7", kNewStageTitle, 5295, 3585, form1);
   QGroupBox* frame = MakeFrame(this, kNewStageFrameCaption, PxRect(240, 120, 2775, 3240), 12);
   for (int level = 1; level <= 5; ++level) {
@@ -36,14 +36,14 @@ Form7::Form7(GameModel& model, const WindowPlace& form1, QWidget* parent)
   MakeCancelButton(this, PxRect(3240, 2865, 1815, 495), 15.75);
   connect(ok, &QPushButton::clicked, this, &Form7::Choose);
 
-  QRadioButton* checked = options_[static_cast<std::size_t>(Form7SelectedOption(model_) - 1)];
+  QRadioButton* checked = options_[static_cast<std::size_t>(Form7SelectedOption(play_) - 1)];
   checked->setChecked(true);
   checked->setFocus();
 }
 
 void Form7::Choose() {
   for (int level = 1; level <= 5; ++level) {
-    if (options_[static_cast<std::size_t>(level - 1)]->isChecked()) Form7OkClick(model_, level);
+    if (options_[static_cast<std::size_t>(level - 1)]->isChecked()) Form7OkClick(play_, level);
   }
   accept();
 }

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "commands/dialog_logic.h"
-#include "model/model.h"
+#include "core/play_state.h"
 
 class QRadioButton;
 
@@ -18,13 +18,13 @@ namespace rirezur2 {
 
 class Form7 : public QDialog {
  public:
-  Form7(GameModel& model, const WindowPlace& form1, QWidget* parent);
+  Form7(PlayState& play, const WindowPlace& form1, QWidget* parent);
 
  private:
   // OK: keeps the checked level and closes.
   void Choose();
 
-  GameModel& model_;
+  PlayState& play_;
   std::array<QRadioButton*, 5> options_{};
 };
 

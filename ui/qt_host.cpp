@@ -78,9 +78,9 @@ bool QtHost::ShowDialog(Dialog dialog) {
     window_->Mirror();
     form1 = window_->FrameInTwips();
   }
-  if (model_ == nullptr) return false;
+  if (game_ == nullptr) return false;
   AnswerOnceUp();
-  return RunDialog(dialog, *model_, *this, form1, window_);
+  return RunDialog(dialog, game_->data, game_->play, *this, form1, window_);
 }
 
 bool QtHost::Wait(WaitFor what, const std::function<void(const std::atomic<bool>& cancel)>& work) {

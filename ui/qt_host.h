@@ -3,8 +3,8 @@
 #include <functional>
 #include <utility>
 
+#include "core/game.h"
 #include "core/host.h"
-#include "model/model.h"
 
 class QWidget;
 
@@ -18,9 +18,9 @@ class MainWindow;
 // counter) shows while the box is up.
 class QtHost : public Host {
  public:
-  // The model whose global values the dialogs read and set, and the window they belong to.
-  void Attach(GameModel* model, MainWindow* window) {
-    model_ = model;
+  // The game whose shared values the dialogs read and set, and the window they belong to.
+  void Attach(Game* game, MainWindow* window) {
+    game_ = game;
     window_ = window;
   }
 
@@ -46,7 +46,7 @@ class QtHost : public Host {
   // Has the answer, if there is one, given to the box that the caller is about to open.
   void AnswerOnceUp();
 
-  GameModel* model_ = nullptr;
+  Game* game_ = nullptr;
   MainWindow* window_ = nullptr;
   int exitStatus_ = 0;
   std::function<void(QWidget&)> answer_;
