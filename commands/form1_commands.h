@@ -60,6 +60,7 @@ class Form1Commands {
   std::uint64_t hintPositionBudget_;
   HintSolver hintSolver_ = &SolveHint;
   NewStageSettings newStageSettings_;
+  int newStageLevel_ = kFirstNewStageLevel;  // the level chosen last in Form7
   bool waiting_ = false;
   HintLine hintLine_;  // the best play of the last hint, to answer the next from
 };

@@ -11,15 +11,6 @@
 
 namespace rirezur2 {
 
-int Form7SelectedOption(const PlayState& play) {
-  const std::int32_t level = play.NewStageLevel;
-  return level >= 1 && level <= 5 ? level : kFirstNewStageLevel;
-}
-
-void Form7OkClick(PlayState& play, int checked) {
-  if (checked >= 1 && checked <= 5) play.NewStageLevel = checked;
-}
-
 NewStageSettings NewStageSettings::Default() {
   NewStageSettings settings;
   settings.seed = [] {
@@ -59,7 +50,9 @@ void Form1Commands::MenuNewStage() {
   PlayState& m = game_.play;
   Host& host = game_.host();
   if (!game_.RoomForStage()) return;
-  if (!host.ShowDialog(Dialog::Form7)) return;
+  const std::optional<int> chosen = host.ShowForm7(newStageLevel_);
+  if (!chosen) return;
+  newStageLevel_ = NewStageLevelAfter(newStageLevel_, *chosen);
 
   const Waiting waiting(waiting_);
   solver::MadeStage made;
@@ -68,7 +61,7 @@ void Form1Commands::MenuNewStage() {
   // Whatever the making throws, on its thread or in the host's waiting, ends here in a message,
   // and play goes on with nothing changed.
   try {
-    solver::StageRequest request = NewStageRequest(game_.data, m.PlayMode, Form7SelectedOption(m),
+    solver::StageRequest request = NewStageRequest(game_.data, m.PlayMode, newStageLevel_,
                                                    newStageSettings_, newStageSettings_.seed());
     const auto& make = newStageSettings_.make;
     answered = host.Wait(WaitFor::NewStage,
@@ -91,7 +84,7 @@ void Form1Commands::MenuNewStage() {
   }
   if (!answered || made.outcome == solver::MadeStage::Outcome::Cancelled) return;
   if (made.outcome == solver::MadeStage::Outcome::TimeUp) {
-    host.MessageBox(NewStageTimeUpText(Form7SelectedOption(m)), kProgramTitle);
+    host.MessageBox(NewStageTimeUpText(newStageLevel_), kProgramTitle);
     return;
   }
   SaveAndShowNewStage(made.stage);

@@ -16,15 +16,14 @@ namespace rirezur2 {
 
 inline constexpr const char* kNewStageTitle = "新しい面";
 inline constexpr const char* kNewStageFrameCaption = "難易度を選んで下さい";
-// The level checked when Form7 first opens in a run.
+// Form7's options, Option1..Option5, are the levels 1..5. It opens on the level chosen last in
+// this run, this one before the first choice.
 inline constexpr int kFirstNewStageLevel = 3;
-
-// Form7's options: Option1..Option5 are the levels 1..5. The option checked when the dialog opens:
-// the level chosen last in this run, kFirstNewStageLevel before that.
-int Form7SelectedOption(const PlayState& play);
-// OK with option `checked` (1..5) checked keeps its level for the making and for the next opening;
-// any other value changes nothing.
-void Form7OkClick(PlayState& play, int checked);
+// The level a new stage is made at, and Form7 next opens on, after Form7 answered `chosen` at its
+// OK: `chosen` when it is a level, 1..5; else the level `before` it.
+constexpr int NewStageLevelAfter(int before, int chosen) {
+  return chosen >= 1 && chosen <= 5 ? chosen : before;
+}
 
 // How the new stage is made; the tests fix the seed and the time.
 struct NewStageSettings {

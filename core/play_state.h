@@ -28,7 +28,6 @@ struct PlayState {
   std::int32_t CurrentStage = 0;  // slot of the stage shown and played, 1..300
   std::int32_t PieceSet = 0;      // 1 turtles, 2 black and white discs
   std::int32_t PlayMode = 0;      // 1 normal, 2 variant
-  std::int32_t NewStageLevel = 0;
 
   FixedArray<std::int32_t, kHistoryBoards, kBoardIndexes, kBoardIndexes> BoardHistory;  // (j, x, y)
   FixedArray<std::int32_t, kJumpLogRows, 2> JumpLog;          // (j, 0) origin, (j, 1) landing

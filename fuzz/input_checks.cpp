@@ -193,6 +193,10 @@ class CountingHost : public Host {
     ++others;
     return true;
   }
+  std::optional<int> ShowForm7(int checkedLevel) override {
+    ++others;
+    return checkedLevel;
+  }
   bool Wait(WaitFor, const std::function<void(const std::atomic<bool>&)>& work) override {
     ++others;
     const std::atomic<bool> cancel{false};

@@ -356,7 +356,6 @@ TEST_F(HintOnShipped, FollowingTheHintsSolvesWithTheOptimum) {
         const std::size_t second = hint.find("\r\n\r\n");
         ASSERT_NE(second, std::string::npos) << hint;
         EXPECT_EQ(hint.substr(second + 4), Totals(bestMoves, bestJumps)) << "step " << step;
-        const KeptData& data = game.data;
         const PlayState& play = game.play;
         std::string move = hint.substr(0, second);
         move.erase(0, std::string(kNext).size());

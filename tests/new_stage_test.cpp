@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -83,11 +84,9 @@ class NewStage : public ::testing::Test {
  protected:
   NewStage() {
     host.window = nullptr;
-    host.answerDialog = [this](Dialog dialog) {
-      if (dialog != Dialog::Form7) return true;
-      if (level == 0) return false;
-      Form7OkClick(s->game.play, level);
-      return true;
+    host.answerForm7 = [this](int) -> std::optional<int> {
+      if (level == 0) return std::nullopt;
+      return level;
     };
     settings.seed = [this] { return seed++; };
     settings.threads = 2;
@@ -226,7 +225,15 @@ TEST_F(NewStage, TwoRequestsGiveTwoStagesAndTheDialogKeepsTheLastChoice) {
   Start(2, 2);
   KeptData& data = s->game.data;
   PlayState& play = s->game.play;
-  EXPECT_EQ(Form7SelectedOption(play), kFirstNewStageLevel);
+  // The levels Form7 opened on, in order.
+  const auto openings = [this] {
+    std::vector<int> levels;
+    for (const HostEvent& e : host.events) {
+      if (e.kind == HostEvent::Dialog && e.dialog == Dialog::Form7)
+        levels.push_back(e.checkedLevel);
+    }
+    return levels;
+  };
   level = 1;
   s->commands.MenuNewStage();
   s->commands.MenuNewStage();
@@ -234,13 +241,19 @@ TEST_F(NewStage, TwoRequestsGiveTwoStagesAndTheDialogKeepsTheLastChoice) {
   EXPECT_NE(solver::CanonicalKey(CodesOf(3), kNormalMode),
             solver::CanonicalKey(CodesOf(4), kNormalMode));
   EXPECT_EQ(play.CurrentStage, 4);
-  EXPECT_EQ(Form7SelectedOption(play), 1);
-  // キャンセル keeps the choice as it was, and so does a value that is no option.
+  EXPECT_EQ(openings(), (std::vector<int>{kFirstNewStageLevel, 1}));
+  // キャンセル keeps the choice as it was, and so does an answer that is no level, with which the
+  // stage is made at the level chosen before.
+  host.Clear();
   level = 0;
   s->commands.MenuNewStage();
-  EXPECT_EQ(Form7SelectedOption(play), 1);
-  Form7OkClick(play, 6);
-  EXPECT_EQ(Form7SelectedOption(play), 1);
+  level = 6;
+  s->commands.MenuNewStage();
+  ASSERT_EQ(data.NormalStageCount, 5);
+  EXPECT_EQ(data.StageLevel(5), 1);
+  level = 0;
+  s->commands.MenuNewStage();
+  EXPECT_EQ(openings(), (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(NewStage, AFullSetShowsTheEditorsMessageAndChangesNothing) {
@@ -368,7 +381,6 @@ TEST_F(NewStage, DoesNothingInTheEditorOrWhileAHintSearches) {
       return RecordingHost::Wait(what, work);
     }
   } impatient;
-  impatient.answerDialog = [](Dialog) { return true; };
   Session other(impatient);
   other.commands.SetNewStageSettings(settings);
   WriteSet(other.files, kNormalMode, 3);

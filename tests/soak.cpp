@@ -428,6 +428,10 @@ class Soak {
     input_ = &input;
     host_ = &host;
     host.answerDialog = [this](Dialog dialog) { return AnswerDialog(dialog); };
+    host.answerForm7 = [this](int) -> std::optional<int> {
+      if (newStageLevel_ == 0) return std::nullopt;
+      return newStageLevel_;
+    };
     // The hints and the new stages search small budgets, to keep the runs many.
     commands.SetHintPositionBudget(kSoakHintBudget);
     NewStageSettings newStages;
@@ -854,10 +858,7 @@ class Soak {
         if (option_ != 0) Form5OkClick(m, option_ == 1, option_ == 2);
         break;
       case Dialog::Form4:
-        break;
-      case Dialog::Form7:
-        if (newStageLevel_ == 0) return false;
-        Form7OkClick(m, newStageLevel_);
+      case Dialog::Form7:  // answered by answerForm7
         break;
     }
     return true;

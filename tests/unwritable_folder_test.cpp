@@ -141,10 +141,7 @@ ChildReport PlayAsUnprivilegedUser(const std::function<DataFolderChoice()>& choo
     NewStageSettings settings = NewStageSettings::Default();
     settings.seed = [] { return std::uint64_t{1}; };
     commands.SetNewStageSettings(settings);
-    host.answerDialog = [&game](Dialog) {
-      Form7OkClick(game->play, 1);
-      return true;
-    };
+    host.answerForm7 = [](int) { return 1; };
     try {
       game->Form1Load();
       switch (action) {

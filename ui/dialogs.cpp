@@ -281,10 +281,8 @@ bool RunDialog(Dialog dialog, const KeptData& data, PlayState& play, Host& host,
       Form6 form(data, play, form1, parent);
       return form.exec() == QDialog::Accepted;
     }
-    case Dialog::Form7: {
-      Form7 form(play, form1, parent);
-      return form.exec() == QDialog::Accepted;
-    }
+    case Dialog::Form7:
+      break;  // RunForm7 shows it, for its level
   }
   return false;
 }

@@ -58,8 +58,8 @@ class Form5 : public QDialog {
   Form5(PlayState& play, const WindowPlace& form1, QWidget* parent);
 };
 
-// Builds the dialog, shows it modally and returns when it has closed: true when it was closed with
-// its OK.
+// Builds the dialog (Form2..Form6; ui/new_stage_dialog.h has Form7), shows it modally and returns
+// when it has closed: true when it was closed with its OK.
 // The dialogs read the stage counts of the kept data and set the values of the play state that
 // they share with the main window.
 bool RunDialog(Dialog dialog, const KeptData& data, PlayState& play, Host& host,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
+#include "commands/dialog_logic.h"
 #include "core/game.h"
 #include "core/host.h"
 
@@ -29,6 +31,7 @@ class QtHost : public Host {
                       const Place& area) override;
   void Beep() override;
   bool ShowDialog(Dialog dialog) override;
+  std::optional<int> ShowForm7(int checkedLevel) override;
   bool Wait(WaitFor what,
             const std::function<void(const std::atomic<bool>& cancel)>& work) override;
   void Quit(int exitStatus) override;
@@ -45,6 +48,8 @@ class QtHost : public Host {
   void ShowMessageBox(const std::string& text, const std::string& title, const Place* area);
   // Has the answer, if there is one, given to the box that the caller is about to open.
   void AnswerOnceUp();
+  // Before a dialog opens: the window mirrored, the answer set; Form1's place, for the dialog's.
+  WindowPlace BeforeDialog();
 
   Game* game_ = nullptr;
   MainWindow* window_ = nullptr;
