@@ -7,7 +7,7 @@ namespace rirezur2 {
 Form1Commands::Form1Commands(Game& game, StageEditor& editor)
     : game_(game),
       editor_(editor),
-      hintPositionBudget_(kHintPositionBudget),
+      searchPositionBudget_(kSearchPositionBudget),
       newStageSettings_(NewStageSettings::Default()) {}
 
 void Form1Commands::Label5Click() {

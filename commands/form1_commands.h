@@ -40,12 +40,12 @@ class Form1Commands {
 
   // The distinct positions a hint or a check may search besides its memory limit (no limit
   // unless set).
-  void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
+  void SetSearchPositionBudget(std::uint64_t positions) { searchPositionBudget_ = positions; }
   void SetNewStageSettings(NewStageSettings settings) { newStageSettings_ = std::move(settings); }
 
-  // The search behind a hint and a check (SolveHint unless a test sets another); it runs away
+  // The search behind a hint and a check (SolveQuestion unless a test sets another); it runs away
   // from the window's thread, through the host's Wait.
-  void SetHintSolver(HintSolver solve) { hintSolver_ = std::move(solve); }
+  void SetQuestionSolver(QuestionSolver solve) { questionSolver_ = std::move(solve); }
 
  private:
   // Marks the time a command waits for work off the window's thread: the hint and the new stage
@@ -57,8 +57,8 @@ class Form1Commands {
 
   Game& game_;
   StageEditor& editor_;
-  std::uint64_t hintPositionBudget_;
-  HintSolver hintSolver_ = &SolveHint;
+  std::uint64_t searchPositionBudget_;
+  QuestionSolver questionSolver_ = &SolveQuestion;
   NewStageSettings newStageSettings_;
   int newStageLevel_ = kFirstNewStageLevel;  // the level chosen last in Form7
   bool waiting_ = false;

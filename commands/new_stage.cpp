@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <random>
 
 #include "commands/form1_commands.h"
+#include "commands/run_in_wait.h"
 #include "core/stage_texts.h"
 #include "solver/stage_codes.h"
 
@@ -56,33 +56,22 @@ void Form1Commands::MenuNewStage() {
 
   const Waiting waiting(waiting_);
   solver::MadeStage made;
-  bool answered = false;
-  bool failed = false;
-  // Whatever the making throws, on its thread or in the host's waiting, ends here in a message,
-  // and play goes on with nothing changed.
-  try {
-    solver::StageRequest request = NewStageRequest(game_.data, m.PlayMode, newStageLevel_,
-                                                   newStageSettings_, newStageSettings_.seed());
-    const auto& make = newStageSettings_.make;
-    answered = host.Wait(WaitFor::NewStage,
-                         [&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
-                           request.cancel = &cancel;
-                           try {
-                             made = make(request);
-                           } catch (...) {
-                             failed = true;
-                           }
-                         });
-  } catch (const ProgramEnded&) {
-    throw;
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) {
+  const NewStageSettings& settings = newStageSettings_;
+  const std::int32_t mode = m.PlayMode;
+  const KeptData& data = game_.data;
+  // The seed (the system's random source) is taken on the way, so that its failure is the
+  // making's. The kept data is not changed while the wait holds the window's input back.
+  const WorkEnd end = RunInWait(host, WaitFor::NewStage, [&](const std::atomic<bool>& cancel) {
+    solver::StageRequest request =
+        NewStageRequest(data, mode, newStageLevel_, settings, settings.seed());
+    request.cancel = &cancel;
+    made = settings.make(request);
+  });
+  if (end == WorkEnd::Failed) {
     host.MessageBox(kNewStageFailedText, kProgramTitle);
     return;
   }
-  if (!answered || made.outcome == solver::MadeStage::Outcome::Cancelled) return;
+  if (end == WorkEnd::Cancelled || made.outcome == solver::MadeStage::Outcome::Cancelled) return;
   if (made.outcome == solver::MadeStage::Outcome::TimeUp) {
     host.MessageBox(NewStageTimeUpText(newStageLevel_), kProgramTitle);
     return;

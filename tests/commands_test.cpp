@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "commands/dialog_logic.h"
 #include "commands/form1_commands.h"
+#include "commands/run_in_wait.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
@@ -307,6 +311,45 @@ TEST(DialogLogic, DialogsOpenAThirdAcrossAndATenthDownFromForm1) {
     EXPECT_EQ(origin.left, c.left) << c.form1.width;
     EXPECT_EQ(origin.top, c.top) << c.form1.height;
   }
+}
+
+// Every way work in the wait can end reaches the command as one answer: the work's own end, the
+// player's キャンセル, and whatever the work or the waiting throws as Failed; only the end of the
+// program goes through.
+TEST(RunInWait, EveryEndOfTheWorkIsOneAnswer) {
+  struct ThrowingHost : RecordingHost {
+    std::function<void()> waiting;  // what the waiting itself does before the work
+    bool Wait(WaitFor what, const std::function<void(const std::atomic<bool>&)>& work) override {
+      if (waiting) waiting();
+      return RecordingHost::Wait(what, work);
+    }
+  };
+  struct Case {
+    const char* name;
+    bool cancel;
+    std::function<void()> work, waiting;
+    WorkEnd end;
+  };
+  const Case cases[] = {
+      {"finished", false, [] {}, {}, WorkEnd::Finished},
+      {"cancelled", true, [] {}, {}, WorkEnd::Cancelled},
+      {"the work throws", false, [] { throw std::runtime_error("broken"); }, {}, WorkEnd::Failed},
+      {"the work throws no std::exception", false, [] { throw 7; }, {}, WorkEnd::Failed},
+      {"the waiting fails", false, [] {}, [] { throw std::bad_alloc(); }, WorkEnd::Failed},
+      {"the waiting fails as the host says", false, [] {}, [] { throw WorkFailed("no thread"); },
+       WorkEnd::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrowingHost host;
+    host.cancelWaits = c.cancel;
+    host.waiting = c.waiting;
+    EXPECT_EQ(RunInWait(host, WaitFor::NewStage, [&c](const std::atomic<bool>&) { c.work(); }),
+              c.end);
+  }
+  ThrowingHost closing;
+  closing.waiting = [&closing] { EndProgram(closing, 0); };
+  EXPECT_THROW(RunInWait(closing, WaitFor::Hint, [](const std::atomic<bool>&) {}), ProgramEnded);
 }
 
 }  // namespace

@@ -279,10 +279,11 @@ TEST_F(Hint, AFailedSearchIsUndecidedAndChangesNothing) {
       [] { throw 42; },
   };
   for (const auto& fault : faults) {
-    commands.SetHintSolver([&fault](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
-      fault();
-      return solver::Result{};
-    });
+    commands.SetQuestionSolver(
+        [&fault](const SearchQuestion&, std::uint64_t, const std::atomic<bool>*) {
+          fault();
+          return solver::Result{};
+        });
     EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
   }
 }
@@ -407,8 +408,8 @@ TEST_F(HintOnShipped, TheLineOfTheLastHintAnswersAsAFreshSearch) {
       SCOPED_TRACE("step " + std::to_string(step));
       const std::string hint = Ask();
       EXPECT_EQ(host.Count(HostEvent::Wait), step == 0 ? 1 : 0);
-      const HintQuestion question = AskHint(game);
-      const solver::Result fresh = SolveHint(question, kHintPositionBudget, nullptr);
+      const SearchQuestion question = AskHint(game);
+      const solver::Result fresh = SolveQuestion(question, kSearchPositionBudget, nullptr);
       ASSERT_EQ(fresh.outcome, solver::Outcome::Solved);
       EXPECT_EQ(hint, HintText(question, fresh));
       const std::size_t second = hint.find("\r\n\r\n");
@@ -437,7 +438,7 @@ TEST_F(HintOnShipped, TheLineOfTheLastHintAnswersAsAFreshSearch) {
 
 TEST_F(HintOnShipped, SaysSoWhenTheSearchDoesNotEndWithinItsLimit) {
   Show(kNormalMode, 97);
-  commands.SetHintPositionBudget(10);
+  commands.SetSearchPositionBudget(10);
   EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
 }
 
@@ -509,14 +510,14 @@ TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
   GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
 #else
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-  const std::uint64_t unlimited = HintMemoryLimit();
+  const std::uint64_t unlimited = SearchMemoryLimit();
   EXPECT_LE(unlimited, 512 * kMiB);
   Show(kNormalMode, 120);
   std::string message;
   {
     const AddressSpaceLimit limit(160 * kMiB);
     ASSERT_TRUE(limit.Set());
-    const std::uint64_t limited = HintMemoryLimit();
+    const std::uint64_t limited = SearchMemoryLimit();
     EXPECT_LE(limited, 80 * kMiB);
     EXPECT_GE(limited, 70 * kMiB);
     message = Ask();
@@ -567,8 +568,8 @@ TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    const HintQuestion question = AskHint(game);
-    const solver::Result result = SolveHint(question, kPropertyBudget, nullptr);
+    const SearchQuestion question = AskHint(game);
+    const solver::Result result = SolveQuestion(question, kPropertyBudget, nullptr);
     if (result.outcome != solver::Outcome::Solved) continue;
     ++solvable;
     const HintTotals totals = TotalsOfHint(question, result);
@@ -585,8 +586,8 @@ TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
     EXPECT_EQ(host.Count(HostEvent::Beep), 0);
     if (!NoneBellyUp(game.play)) {
       ASSERT_TRUE(host.Messages().empty()) << host.Messages().front();
-      const HintQuestion after = AskHint(game);
-      const solver::Result next = SolveHint(after, kPropertyBudget, nullptr);
+      const SearchQuestion after = AskHint(game);
+      const solver::Result next = SolveQuestion(after, kPropertyBudget, nullptr);
       ASSERT_EQ(next.outcome, solver::Outcome::Solved);
       const HintTotals totalsAfter = TotalsOfHint(after, next);
       EXPECT_EQ(totalsAfter.moves, totals.moves);

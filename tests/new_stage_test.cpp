@@ -297,7 +297,7 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
        [](NewStageSettings& broken) {
          broken.seed = []() -> std::uint64_t { throw std::runtime_error("no random source"); };
        },
-       {HostEvent::Dialog, HostEvent::Message},
+       {HostEvent::Dialog, HostEvent::Wait, HostEvent::Message},
        failed},
       {"no memory for the making",
        [](NewStageSettings& broken) {

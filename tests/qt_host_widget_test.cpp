@@ -275,11 +275,12 @@ TEST_F(RealWindow, AnyFailureOfTheSearchIsTheUndecidedHintAndPlayGoesOn) {
        kWaitBeforeProgress + std::chrono::milliseconds(100)},
   };
   for (const Case& c : cases) {
-    commands.SetHintSolver([&c](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
-      std::this_thread::sleep_for(c.after);
-      c.fault();
-      return solver::Result{};
-    });
+    commands.SetQuestionSolver(
+        [&c](const SearchQuestion&, std::uint64_t, const std::atomic<bool>*) {
+          std::this_thread::sleep_for(c.after);
+          c.fault();
+          return solver::Result{};
+        });
     boxes.clear();
     Trigger("メニューヒント");
     ASSERT_EQ(boxes.size(), 1u) << c.name;
@@ -296,10 +297,10 @@ TEST_F(RealWindow, AnyFailureOfTheSearchIsTheUndecidedHintAndPlayGoesOn) {
 // The player clicks ＮＥＸＴ and presses Return while the search runs: neither reaches the
 // window, and the answer box that follows is there to be read.
 TEST_F(RealWindow, InputDuringAHintIsDroppedNotDeliveredToTheAnswer) {
-  commands.SetHintSolver(
-      [](const HintQuestion& question, std::uint64_t budget, const std::atomic<bool>* cancel) {
+  commands.SetQuestionSolver(
+      [](const SearchQuestion& question, std::uint64_t budget, const std::atomic<bool>* cancel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return SolveHint(question, budget, cancel);
+        return SolveQuestion(question, budget, cancel);
       });
   QTimer::singleShot(50, [this] {
     Click("Label6");
@@ -317,8 +318,8 @@ TEST_F(RealWindow, InputDuringAHintIsDroppedNotDeliveredToTheAnswer) {
 // close ends it at any other time; before the progress dialog shows and while it is up.
 TEST_F(RealWindow, ClosingTheWindowDuringAHintStopsTheSearchAndEnds) {
   bool stopped = false;
-  commands.SetHintSolver(
-      [&stopped](const HintQuestion&, std::uint64_t, const std::atomic<bool>* cancel) {
+  commands.SetQuestionSolver(
+      [&stopped](const SearchQuestion&, std::uint64_t, const std::atomic<bool>* cancel) {
         for (int i = 0; i < 1000 && !*cancel; ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stopped = *cancel;

@@ -433,7 +433,7 @@ class Soak {
       return newStageLevel_;
     };
     // The hints and the new stages search small budgets, to keep the runs many.
-    commands.SetHintPositionBudget(kSoakHintBudget);
+    commands.SetSearchPositionBudget(kSoakHintBudget);
     NewStageSettings newStages;
     newStages.seed = [this] { return std::uint64_t{rng_()}; };
     newStages.positionBudget = kSoakNewStageBudget;

@@ -181,7 +181,7 @@ TEST_F(StageCheck, AnswersAsTheSolverDoesInTheModeInForce) {
 }
 
 TEST_F(StageCheck, SaysSoWhenTheSearchEndsUndecided) {
-  commands.SetHintPositionBudget(10);
+  commands.SetSearchPositionBudget(10);
   for (const std::int32_t mode : kModes) {
     SCOPED_TRACE(mode);
     solver::Options options;
@@ -200,9 +200,9 @@ TEST_F(StageCheck, SaysWhenNoSolutionFitsInNinetyNineJumps) {
   for (const std::int32_t mode : kModes) {
     SCOPED_TRACE(mode);
     Compose(kChain, mode);
-    HintQuestion question = AskCheck(game);
+    SearchQuestion question = AskCheck(game);
     question.position.jumpsMade = 98;
-    const solver::Result result = SolveHint(question, kHintPositionBudget, nullptr);
+    const solver::Result result = SolveQuestion(question, kSearchPositionBudget, nullptr);
     ASSERT_EQ(result.outcome, solver::Outcome::BeyondJumpLimit);
     EXPECT_EQ(CheckText(question, result), "99 ジャンプ以内では解けません");
     editor.Command2Click();
@@ -280,10 +280,10 @@ TEST_F(BrokenWait, TheCheckAndTheHintSayTheyCouldNotDecide) {
 
 TEST(SolveInWait, ASearchThatThrowsComesBackUndecided) {
   testing::RecordingHost host;
-  HintQuestion question;
+  SearchQuestion question;
   question.position.jumpsMade = 100;  // the solver refuses it
   const std::optional<solver::Result> result =
-      SolveInWait(host, WaitFor::Hint, question, kHintPositionBudget);
+      SolveInWait(host, WaitFor::Hint, question, kSearchPositionBudget);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->outcome, solver::Outcome::BudgetExhausted);
   EXPECT_EQ(host.Count(HostEvent::Wait), 1);
