@@ -38,7 +38,7 @@ class KeysWindow : public testing::RealWindow {
  protected:
   KeysWindow() {
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
   }
 
   // A key as the window system delivers it, to the control with the focus. The offscreen platform
@@ -46,7 +46,7 @@ class KeysWindow : public testing::RealWindow {
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     if (!window->isActiveWindow() && window->isVisible()) {
       window->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
     QTest::keyClick(window->windowHandle(), key, modifiers);
   }
@@ -267,9 +267,9 @@ TEST_F(KeysWindow, TabGoesOverTheBoardAndTheSideLabelsWhichSpacePresses) {
   EXPECT_EQ(Stage(), 1);
   // A mouse press hides the focus's frame; the next key shows it again.
   QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                    Label("Label24")->mapTo(window.get(), QPoint(2, 2)));
+                    Label("Label24")->mapTo(window, QPoint(2, 2)));
   QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      Label("Label24")->mapTo(window.get(), QPoint(2, 2)));
+                      Label("Label24")->mapTo(window, QPoint(2, 2)));
   EXPECT_EQ(Label("Label5")->Frames(), ClickableLabel::kNoFrame);
   Key(Qt::Key_Shift);
   EXPECT_EQ(Label("Label5")->Frames(), ClickableLabel::kCursorFrame);
@@ -369,7 +369,7 @@ TEST_F(KeysWindow, KeysWaitWhileAHintSearches) {
 // Linux sends their focus and name changes on); the offscreen platform has no bridge, so the
 // interfaces themselves are asked.
 TEST_F(KeysWindow, TheFocusIsTheSquareUnderTheCursorForAScreenReader) {
-  QAccessibleInterface* form1 = QAccessible::queryAccessibleInterface(window.get());
+  QAccessibleInterface* form1 = QAccessible::queryAccessibleInterface(window);
   ASSERT_NE(form1, nullptr);
   const auto focused = [&]() -> QObject* {
     QAccessibleInterface* child = form1->focusChild();
