@@ -1,8 +1,10 @@
 #pragma once
 
 // The main window's side labels and menu commands: stepping through the stages of the current
-// mode, starting from the first or the first uncleared stage, the dialogs, the editor, the version
-// message and quitting. Plain C++: dialogs and boxes go through the host.
+// mode, starting from the first or the first uncleared stage, the dialogs and the stage list, the
+// hint (commands/hint.cpp), the new stage (commands/new_stage.cpp), the editor and its check
+// (commands/stage_check.cpp), the version message and quitting. Plain C++: dialogs, boxes and the
+// waits for the solver go through the host.
 
 #include <atomic>
 #include <cstdint>
