@@ -204,6 +204,20 @@ class CountingHost : public Host {
     return true;
   }
   void Quit(int) override { ++others; }
+  std::string ClipboardText() override {
+    ++others;
+    return {};
+  }
+  void SetClipboardText(const std::string&) override { ++others; }
+  std::optional<std::string> AskFile(const FileQuestion&) override {
+    ++others;
+    return std::nullopt;
+  }
+  std::optional<int> AskChoice(const std::string&, const std::string&,
+                               const std::vector<std::string>&) override {
+    ++others;
+    return std::nullopt;
+  }
 };
 
 }  // namespace
