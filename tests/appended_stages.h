@@ -4,6 +4,7 @@
 // the files before and the stages, without the game's writers: so a test compares the game's files
 // byte for byte with text made another way. And a stage's optimum from a fresh solve.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -17,7 +18,6 @@
 #include "solver/generator.h"
 #include "solver/solver.h"
 #include "solver/stage_codes.h"
-#include "tests/random_stages.h"
 
 namespace rirezur2::testing {
 
@@ -29,15 +29,31 @@ inline PlayResult FreshOptimum(const CodedStage& stage) {
 }
 
 // `count` stages of `mode` that the game can solve, each with a piece belly-up, none the same
-// under the board's symmetries as another or as a stage of `set`; of levels 1..5 in turn.
+// under the board's symmetries as another or as a stage of `set`; of levels 1..5 in turn. Each is
+// a few pieces on a small region of squares, proven in no time.
 inline std::vector<CodedStage> NewSolvableStages(std::mt19937& rng, std::int32_t mode, int count,
                                                  const std::vector<solver::StageCodes>& set = {}) {
+  const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::set<std::string> keys;
   for (const solver::StageCodes& codes : set) keys.insert(solver::CanonicalKey(codes, mode));
   std::vector<CodedStage> stages;
   while (static_cast<int>(stages.size()) < count) {
-    const RandomStage random = MakeRandomStage(rng, mode, 1 + static_cast<int>(rng() % 4));
-    const CodedStage stage{mode, 1 + static_cast<std::int32_t>(stages.size() % 5), random.cells};
+    CodedStage stage{mode, 1 + static_cast<std::int32_t>(stages.size() % 5), {}};
+    const int w = 3 + below(3), h = 2 + below(3), left = below(7 - w), top = below(7 - h);
+    std::vector<std::size_t> squares;
+    for (int y = top; y < top + h; ++y) {
+      for (int x = left; x < left + w; ++x) {
+        if (below(10) < 9) squares.push_back(static_cast<std::size_t>(y * kBoardSize + x));
+      }
+    }
+    for (const std::size_t k : squares) stage.cells[k] = CellEmpty;
+    const int pieces = std::min(2 + below(5), static_cast<int>(squares.size()) - 1);
+    for (int i = 0; i < pieces; ++i) {
+      std::swap(squares[static_cast<std::size_t>(i)],
+                squares[static_cast<std::size_t>(i + below(static_cast<int>(squares.size()) - i))]);
+      stage.cells[squares[static_cast<std::size_t>(i)]] =
+          i == 0 || below(2) == 0 ? CellBellyUp : CellShellUp;
+    }
     if (FreshOptimum(stage).moves == kNoRecord) continue;
     if (keys.insert(solver::CanonicalKey(stage.cells, mode)).second) stages.push_back(stage);
   }
