@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -513,6 +515,54 @@ TEST_F(StageExchange, ExportWritesTheCurrentSetAsItsOwnFile) {
   EXPECT_EQ(host.Messages(),
             std::vector<std::string>{TwoLines("ファイルの 60 面のうち 0 面を追加しました",
                                               "同じ面があるので飛ばした面：60")});
+}
+
+// On a data folder on disk: an export writes its file whole, replaces one that is there, refuses
+// the game's own files (by their names or through a link) and a place it cannot write, leaving
+// every file as it was; an import reads a file as the set files are read, naming its faults.
+TEST(StageSetFilesAt, AreWrittenAndReadBesideTheDataFolder) {
+  namespace fs = std::filesystem;
+  testing::DataFolder folder, elsewhere;
+  folder.WriteShipped();
+  DataFolderFiles files(folder.Path());
+  const auto data = std::make_unique<KeptData>();
+  ASSERT_FALSE(files.LoadData(*data));
+  const auto six = folder.ReadAll();
+
+  const std::string target = elsewhere.Path() + "set.txt";
+  elsewhere.Write("set.txt", "an older file");
+  ASSERT_FALSE(files.WriteStageSetFileAt(target, *data, kVariantMode));
+  EXPECT_EQ(elsewhere.Read("set.txt"), six[1]);
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1);
+
+  fs::create_symlink(folder.Path() + "BEST1.txt", elsewhere.Path() + "link.txt");
+  for (const std::string& own : {folder.Path() + "MENDATA1.txt", folder.Path() + "MYDATA2.txt",
+                                 folder.Path() + "./BEST2.txt", elsewhere.Path() + "link.txt"}) {
+    const std::optional<FileFault> fault = files.WriteStageSetFileAt(own, *data, kNormalMode);
+    ASSERT_TRUE(fault) << own;
+    EXPECT_EQ(fault->path, own);
+    EXPECT_EQ(fault->reason, "ゲームのデータファイルです。別の名前を選んで下さい。");
+  }
+  const std::optional<FileFault> nowhere =
+      files.WriteStageSetFileAt(elsewhere.Path() + "no folder/set.txt", *data, kNormalMode);
+  ASSERT_TRUE(nowhere);
+  EXPECT_EQ(nowhere->reason, "ファイルに書き込めません。");
+  EXPECT_TRUE(files.WriteStageSetFileAt(elsewhere.Path(), *data, kNormalMode));
+  EXPECT_EQ(folder.ReadAll(), six);
+  EXPECT_EQ(elsewhere.Read("set.txt"), six[1]);
+
+  const auto read = std::make_unique<KeptData>();
+  ASSERT_FALSE(files.ReadStageSetFileAt(target, *read));
+  EXPECT_EQ(read->NormalStageCount, 60);
+  EXPECT_EQ(CodedStageOfSlot(*read, 60, kVariantMode), CodedStageOfSlot(*data, 260, kVariantMode));
+  for (const auto& [path, reason] :
+       {std::pair{elsewhere.Path() + "missing.txt", "ファイルが見つからないか、開けません。"},
+        {elsewhere.Path(), "通常のファイルではありません（フォルダ、パイプ、装置など）。"}}) {
+    const std::optional<FileFault> fault = files.ReadStageSetFileAt(path, *read);
+    ASSERT_TRUE(fault) << path;
+    EXPECT_EQ(fault->path, path);
+    EXPECT_EQ(fault->reason, reason);
+  }
 }
 
 }  // namespace
