@@ -4,7 +4,7 @@
 // shows), offscreen. Every run must copy the six files, start Qt on the main thread (Qt warns
 // when the application object is made on another thread than the one that made the first Qt
 // object, and such a window then never answers), and answer a click: a plugin that Qt
-// loads into the program (tests/first_start_probe) clicks ＮＥＸＴ once the window shows, waits
+// loads into the program (tests/window_probe) clicks ＮＥＸＴ once the window shows, waits
 // for the stage number to change and ends the program.
 //
 // Root may write any folder, so a run as root becomes the user nobody.
@@ -166,7 +166,7 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
         "LANG=C.UTF-8",
         "QT_QPA_PLATFORM=offscreen",
         std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
-        "QT_QPA_GENERIC_PLUGINS=rirezur2firststartprobe",
+        "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
         Environment("ASAN_OPTIONS"),
         Environment("LSAN_OPTIONS"),
         Environment("UBSAN_OPTIONS"),
@@ -175,7 +175,7 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
     if (run.status == kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
     EXPECT_EQ(run.status, 0) << "run " << i << (run.status < 0 ? ": frozen, killed" : "") << "\n"
                              << run.output;
-    EXPECT_NE(run.output.find("first start probe: the window answered (1, then 2)"),
+    EXPECT_NE(run.output.find("window probe: the window answered (1, then 2)"),
               std::string::npos)
         << "run " << i << "\n"
         << run.output;
