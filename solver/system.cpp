@@ -255,7 +255,8 @@ bool PassesProcessLimit() {
 }  // namespace
 
 std::uint64_t StartableThreads() {
-  std::uint64_t left = detail::ControlGroupTasksLeft(ReadAll("/proc/self/cgroup"), "/sys/fs/cgroup");
+  std::uint64_t left =
+      detail::ControlGroupTasksLeft(ReadAll("/proc/self/cgroup"), "/sys/fs/cgroup");
   rlimit limit{};
   if (getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
       PassesProcessLimit())

@@ -1,5 +1,6 @@
 #include "storage/data_files.h"
 
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -72,6 +73,11 @@ ReadFault ReadNumberInto(ValueReader& reader, std::int32_t& target, Language lan
     return DescribeStatus(s, reader, language);
   target = value;
   return std::nullopt;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 void AppendLine(std::string& out, const std::string& line) {
@@ -214,13 +220,17 @@ std::string MyPath(const std::string& folder) {
   return folder + separator;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, Links links) {
   // Opening a pipe waits for a writer, opening some devices does something of its own, and a
   // device such as /dev/zero reads without end: only a regular file is opened, and what was
   // opened is looked at again.
+  const bool follow = links == Links::Follow;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0 ||
+      !S_ISREG(info.st_mode))
+    return std::nullopt;
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxDataFileBytes) {
@@ -246,6 +256,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  // QSaveFile follows a link and replaces the file it names: a link is refused here instead. Only
+  // the player may write the data folder (storage/data_folder.h), so nothing puts one there
+  // between this look and the save.
+  if (IsSymbolicLink(path)) return false;
   QSaveFile file(QString::fromStdString(path));
   // Unbuffered, so that a write cut short (a full disk, a file size limit) shows in what write()
   // returns: with Qt's own buffer a short write can go unnoticed and commit() would then swap a
@@ -264,8 +278,15 @@ namespace {
 using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&, Language);
 using Formatter = std::string (*)(const GameModel&, std::int32_t);
 
+std::string LinkRefused(Language language) {
+  return InWords(language,
+                 "シンボリックリンクです（データファイルはリンクを通して読み書きしません）。",
+                 "a symbolic link (data files are never read or written through a link)");
+}
+
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path, Language language) {
+  if (IsSymbolicLink(path)) return LinkRefused(language);
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -285,7 +306,7 @@ std::string WhyUnreadable(const std::string& path, Language language) {
 std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
                                  std::int32_t mode, Reader read, Language language) {
   const std::string path = myPath + DataFileName(file, mode);
-  const std::optional<std::string> bytes = ReadWholeFile(path);
+  const std::optional<std::string> bytes = ReadWholeFile(path, Links::Refuse);
   if (!bytes) return FileFault{path, WhyUnreadable(path, language)};
   if (ReadFault fault = read(*bytes, mode, model, language)) return FileFault{path, *fault};
   return std::nullopt;
@@ -296,6 +317,7 @@ std::optional<FileFault> SavePair(const GameModel& model, const std::string& myP
   for (std::int32_t mode : kModes) {
     const std::string path = myPath + DataFileName(file, mode);
     if (!ReplaceFileAtomically(path, format(model, mode))) {
+      if (IsSymbolicLink(path)) return FileFault{path, LinkRefused(language)};
       return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
     }
   }
@@ -340,21 +362,53 @@ std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& m
   return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
 }
 
+DataFolderFiles::DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault)
+    : myPath_(std::move(myPath)),
+      folderFault_(std::move(folderFault)),
+      lock_(std::make_unique<QLockFile>(QString::fromStdString(myPath_ + kLockFileName))) {}
+
+DataFolderFiles::~DataFolderFiles() = default;
+
+std::optional<std::string> DataFolderFiles::HoldLock() {
+  if (lock_->isLocked() || lock_->tryLock(0)) return std::nullopt;
+  // A lock whose game has ended (it crashed, or was killed) is taken over by tryLock: the kernel
+  // let go of the game's hold on the file when it ended, so the file is known to be stale.
+  if (lock_->error() == QLockFile::LockFailedError)
+    return "RIREZUR2 はすでに起動しています（このフォルダの記録を使っています）。";
+  return "ロックファイル " + std::string(kLockFileName) + " を作れません。";
+}
+
 std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {
   if (folderFault_) return folderFault_;
+  if (HoldLock() && lock_->error() == QLockFile::LockFailedError) {
+    std::string folder = myPath_;
+    if (folder.size() > 1) folder.pop_back();
+    return FileFault{folder, *HoldLock(), true};
+  }
   return ::rirezur2::LoadData(model, myPath_);
 }
 
+std::optional<FileFault> DataFolderFiles::UnderLock(
+    DataFile firstFile,
+    std::optional<FileFault> (*save)(const GameModel&, const std::string&, Language),
+    const GameModel& model) {
+  if (const std::optional<std::string> why = HoldLock()) {
+    return FileFault{myPath_ + DataFileName(firstFile, kNormalMode),
+                     "ファイルに書き込めません（" + *why + "）。"};
+  }
+  return save(model, myPath_, Language::Japanese);
+}
+
 std::optional<FileFault> DataFolderFiles::SaveStageSets(const GameModel& model) {
-  return ::rirezur2::SaveStageSets(model, myPath_);
+  return UnderLock(DataFile::StageSetFile, &::rirezur2::SaveStageSets, model);
 }
 
 std::optional<FileFault> DataFolderFiles::SaveBest(const GameModel& model) {
-  return ::rirezur2::SaveBest(model, myPath_);
+  return UnderLock(DataFile::BestFile, &::rirezur2::SaveBest, model);
 }
 
 std::optional<FileFault> DataFolderFiles::SaveMyData(const GameModel& model) {
-  return ::rirezur2::SaveMyData(model, myPath_);
+  return UnderLock(DataFile::MyDataFile, &::rirezur2::SaveMyData, model);
 }
 
 }  // namespace rirezur2

@@ -175,8 +175,7 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
     if (run.status == kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
     EXPECT_EQ(run.status, 0) << "run " << i << (run.status < 0 ? ": frozen, killed" : "") << "\n"
                              << run.output;
-    EXPECT_NE(run.output.find("window probe: the window answered (1, then 2)"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("window probe: the window answered (1, then 2)"), std::string::npos)
         << "run " << i << "\n"
         << run.output;
     EXPECT_EQ(run.output.find("main() thread"), std::string::npos) << "run " << i << "\n"

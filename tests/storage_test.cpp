@@ -227,6 +227,10 @@ void MakeFile(const DataFolder& folder, const std::string& file, const std::stri
     std::filesystem::create_directory(path);
   } else if (bytes == "<link to /dev/zero>") {
     std::filesystem::create_symlink("/dev/zero", path);
+  } else if (bytes == "<link to a data file>") {
+    // A file that would read well: the link alone is refused.
+    folder.Write("elsewhere.txt", "0\r\n");
+    std::filesystem::create_symlink(folder.Path() + "elsewhere.txt", path);
   } else if (bytes == "<larger than any data file>") {
     folder.Write(file, "5\r\n");
     std::filesystem::resize_file(path, kMaxDataFileBytes + 1);  // sparse: takes no room on disk
@@ -276,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
         // memory, and so would a file of gigabytes.
         FaultCase{"Pipe", "MYDATA2.txt", "<fifo>", "通常のファイルではありません"},
         FaultCase{"Folder", "MENDATA1.txt", "<folder>", "通常のファイルではありません"},
-        FaultCase{"Device", "BEST1.txt", "<link to /dev/zero>", "通常のファイルではありません"},
+        // A data file is never read through a link, whatever it links to.
+        FaultCase{"LinkToADevice", "BEST1.txt", "<link to /dev/zero>", "シンボリックリンクです"},
+        FaultCase{"LinkToARegularFile", "MENDATA2.txt", "<link to a data file>",
+                  "シンボリックリンクです"},
         FaultCase{"LargerThanAnyDataFile", "MYDATA1.txt", "<larger than any data file>",
                   "大きすぎます"},
         FaultCase{"EndsEarly", "MENDATA1.txt", "2\r\n1\r\n0,0,0,0,0,0\r\n", "途中で終わって"},
@@ -346,10 +353,10 @@ TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
   EXPECT_NE(host.Messages()[0].find(folder.Path() + "MYDATA1.txt"), std::string::npos);
   EXPECT_NE(host.Messages()[0].find("書き込めません"), std::string::npos);
   EXPECT_EQ(folder.ReadAll(), before);
-  // Nothing half-written is left beside the files.
+  // Nothing half-written is left beside the files, only the lock that the game holds.
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-    ++entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    entries += entry.path().filename() != kLockFileName ? 1 : 0;
   EXPECT_EQ(entries, 6);
 }
 

@@ -5,8 +5,8 @@
 //   next (the default)  nothing first;
 //   hint                ヒント, and closes its message box;
 //   check               opens the stage editor, composes a board crowded with pieces and clicks
-//                       調べる (Command3); it closes the answer's box, or cancels the wait after two seconds
-//                       of its dialog, then leaves the editor with 取消;
+//                       調べる (Command3); it closes the answer's box, or cancels the wait after
+//                       two seconds of its dialog, then leaves the editor with 取消;
 //   newstage            新しい面を作る with the level offered, OK; it closes a message box, or
 //                       cancels a wait of more than two seconds.
 // Then it clicks ＮＥＸＴ and watches the stage number change: proof that the window answers. It
