@@ -80,6 +80,16 @@ bool IsSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+// A MYDATA file that ends after `blocks` of the `count` blocks that its BEST file's count calls
+// for.
+std::string FewerBlocks(int blocks, int count, std::int32_t mode, Language language) {
+  const std::string best = DataFileName(DataFile::BestFile, mode);
+  const std::string held = std::to_string(blocks), wanted = std::to_string(count);
+  return language == Language::English
+             ? "the records of " + held + " stages only, where " + best + " counts " + wanted
+             : best + " の面の数は " + wanted + " ですが、" + held + " 面分の記録しかありません。";
+}
+
 void AppendLine(std::string& out, const std::string& line) {
   out += line;
   out += kCrLf;
@@ -145,7 +155,11 @@ ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& m
   const int count = StageCount(model, mode);
   for (int slot = first; slot < first + count; ++slot) {
     std::int32_t moves = 0;
-    if (ReadFault fault = ReadNumberInto(reader, moves, language)) return fault;
+    if (ReadStatus s = reader.ReadNumber(moves); s != ReadStatus::Ok) {
+      // The file ends where a block would begin: it holds fewer blocks than the set has stages.
+      if (s == ReadStatus::EndOfFile) return FewerBlocks(slot - first, count, mode, language);
+      return DescribeStatus(s, reader, language);
+    }
     if (moves > kMaxSolutionEntries) {
       const std::string value = std::to_string(moves), most = std::to_string(kMaxSolutionEntries);
       return AtLine(language, reader.Line(),
@@ -324,6 +338,19 @@ std::optional<FileFault> SavePair(const GameModel& model, const std::string& myP
   return std::nullopt;
 }
 
+// A BEST file that counts more stages than its set's stage set file holds.
+FileFault MoreBestThanStages(const std::string& myPath, std::int32_t mode, std::int32_t count,
+                             std::int32_t stages, Language language) {
+  const std::string set = DataFileName(DataFile::StageSetFile, mode);
+  const std::string best = DataFileName(DataFile::BestFile, mode);
+  const std::string counted = std::to_string(count), held = std::to_string(stages);
+  return FileFault{
+      myPath + best,
+      language == Language::English
+          ? "counts " + counted + " stages, but " + set + " holds " + held
+          : "面の数 " + counted + " が " + set + " の面の数 " + held + " より多くなっています。"};
+}
+
 }  // namespace
 
 std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, Language language) {
@@ -340,9 +367,16 @@ std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, L
       {DataFile::MyDataFile, kNormalMode, &ReadMyDataFile},
       {DataFile::MyDataFile, kVariantMode, &ReadMyDataFile},
   };
+  std::int32_t stageSetCount[2] = {};
   for (const Step& step : kOrder) {
     if (auto fault = LoadOne(model, myPath, step.file, step.mode, step.read, language))
       return fault;
+    std::int32_t& ofStageSet = stageSetCount[step.mode == kNormalMode ? 0 : 1];
+    if (step.file == DataFile::StageSetFile) ofStageSet = StageCount(model, step.mode);
+    // The stages past the end of the stage set file would be played empty.
+    if (step.file == DataFile::BestFile && StageCount(model, step.mode) > ofStageSet)
+      return MoreBestThanStages(myPath, step.mode, StageCount(model, step.mode), ofStageSet,
+                                language);
   }
   return std::nullopt;
 }

@@ -124,21 +124,50 @@ TEST(LoadData, TheBestCountOverridesTheStageSetCount) {
   DataFolder folder;
   testing::WriteEmptySets(folder);
   folder.Write("MENDATA1.txt", kOneStageSet);
-  // BEST1 claims two stages: MYDATA1 is read with two blocks, and stage 2 has no squares.
-  folder.Write("BEST1.txt", kTwoStageBest);
-  folder.Write("MYDATA1.txt", kTwoStageMyData);
-  GameModel model;
-  ASSERT_FALSE(LoadData(model, folder.Path()));
-  EXPECT_EQ(model.NormalStageCount, 2);
-  EXPECT_EQ(model.MySolution(2, 1), "A-CE");
-  EXPECT_EQ(model.StageCells(2, 3, 3), CellNone);
-
-  // And the other way: BEST1 with no stages makes the set empty and reads no MYDATA block.
+  // BEST1 with no stages makes the set empty and reads no MYDATA block.
   folder.Write("BEST1.txt", "0\r\n");
   folder.Write("MYDATA1.txt", "0\r\n");
   GameModel fewer;
   ASSERT_FALSE(LoadData(fewer, folder.Path()));
   EXPECT_EQ(fewer.NormalStageCount, 0);
+}
+
+// The three files of a set that disagree on its stages: refused at the start, with a message that
+// names both files, and nothing is played on stages that no file holds.
+TEST(LoadData, RefusesFilesThatDisagreeOnTheStagesNamingBoth) {
+  DataFolder folder;
+  testing::WriteEmptySets(folder);
+  folder.Write("MENDATA1.txt", kOneStageSet);
+  // BEST1 claims two stages where MENDATA1 holds one.
+  folder.Write("BEST1.txt", kTwoStageBest);
+  folder.Write("MYDATA1.txt", kTwoStageMyData);
+  GameModel model;
+  auto fault = LoadData(model, folder.Path());
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->path, folder.Path() + "BEST1.txt");
+  EXPECT_EQ(fault->reason, "面の数 2 が MENDATA1.txt の面の数 1 より多くなっています。");
+  fault = LoadData(model, folder.Path(), Language::English);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->reason, "counts 2 stages, but MENDATA1.txt holds 1");
+
+  // MYDATA2 holds the blocks of one stage where BEST2 counts two, as when a second game wrote it
+  // after the first had made a stage.
+  testing::WriteEmptySets(folder);
+  folder.Write("MENDATA2.txt", "2\r\n" + kOneStageSet.substr(3) + kOneStageSet.substr(3));
+  folder.Write("BEST2.txt", "2\r\n99,99\r\n99,99\r\n");
+  folder.Write("MYDATA2.txt", "0\r\n" + testing::EmptyMyDataBlocks(1));
+  fault = LoadData(model, folder.Path());
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->path, folder.Path() + "MYDATA2.txt");
+  EXPECT_EQ(fault->reason, "BEST2.txt の面の数は 2 ですが、1 面分の記録しかありません。");
+  fault = LoadData(model, folder.Path(), Language::English);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->reason, "the records of 1 stages only, where BEST2.txt counts 2");
+  // A block cut short is a file that ends early, as before.
+  folder.Write("MYDATA2.txt", "0\r\n" + testing::EmptyMyDataBlocks(1) + "99,99\r\n");
+  fault = LoadData(model, folder.Path());
+  ASSERT_TRUE(fault);
+  EXPECT_NE(fault->reason.find("途中で終わって"), std::string::npos) << fault->reason;
 }
 
 TEST(MyPath, EndsWithExactlyOneSeparator) {
