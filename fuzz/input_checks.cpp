@@ -68,9 +68,12 @@ RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t wid
 RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const GameModel& model, int first, int end) {
   const SolutionText* entries = &model.MySolution(0, 0);
   constexpr std::size_t kWidth = kMaxSolutionEntries + 1;
-  for (std::size_t i = 0; i < kSlotCount * kWidth; ++i) {
-    const auto slot = static_cast<int>(i / kWidth);
-    if ((slot < first || slot >= end) && !entries[i].empty()) return false;
+  // The entries before slot `first`, then those from slot `end` on.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(first) * kWidth; ++i) {
+    if (!entries[i].empty()) return false;
+  }
+  for (std::size_t i = static_cast<std::size_t>(end) * kWidth; i < kSlotCount * kWidth; ++i) {
+    if (!entries[i].empty()) return false;
   }
   return true;
 }
@@ -99,8 +102,12 @@ RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, std::int32_t mode, std
         &model.MyJumps}) {
     std::memset(&(*values)(0), 0, kSlotCount * sizeof(std::int32_t));
   }
+  // Only the texts that hold something: a clear is a move assignment out of line, which the
+  // sanitizers instrument, and the 30 401 of them made nine tenths of each input's time.
   SolutionText* solutions = &model.MySolution(0, 0);
-  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) solutions[i].clear();
+  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) {
+    if (!solutions[i].empty()) solutions[i].clear();
+  }
   model.NormalStageCount = model.VariantStageCount = 0;
   model.NormalClearedCount = model.VariantClearedCount = 0;
   model.*StageCountField(mode) = count;
