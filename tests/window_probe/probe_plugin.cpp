@@ -8,7 +8,10 @@
 //                       調べる (Command3); it closes the answer's box, or cancels the wait after
 //                       two seconds of its dialog, then leaves the editor with 取消;
 //   newstage            新しい面を作る with the level offered, OK; it closes a message box, or
-//                       cancels a wait of more than two seconds.
+//                       cancels a wait of more than two seconds;
+//   solve               clicks the squares A and C, which solves normal stage 1 in one jump
+//                       and saves the records, and closes the clear messages.
+// A message box that shows before the window (a fault at the start) is closed too, and told.
 // Then it clicks ＮＥＸＴ and watches the stage number change: proof that the window answers. It
 // ends the program through the application's own loop, so that the game's status is that loop's,
 // and says on stderr what it saw ("window probe: message: …", "window probe: the window
@@ -104,9 +107,30 @@ class Probe : public QObject {
     return true;
   }
 
+  // Clicks the square whose name the board shows as `name`.
+  static bool ClickSquare(QWidget* window, const QString& name) {
+    for (int k = 0; k < 36; ++k) {
+      auto* label = window->findChild<QLabel*>(QStringLiteral("Label2(%1)").arg(k));
+      auto* square = window->findChild<QWidget*>(QStringLiteral("Image1(%1)").arg(k));
+      if (label != nullptr && square != nullptr && label->text() == name) {
+        Click(square);
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Starts the action: the menu command, and for the editor its board and 調べる.
   void Start(QWidget* window) {
     before_ = StageNumber(window);
+    if (action_ == QLatin1String("solve")) {
+      // Apart from this look: a save that fails holds the click in its message box.
+      QTimer::singleShot(0, this, [this, window] {
+        if (!ClickSquare(window, QStringLiteral("A")) || !ClickSquare(window, QStringLiteral("C")))
+          End("no squares A and C", 4);
+      });
+      QTimer::singleShot(1000, this, [this] { answered_ = true; });
+    }
     if (action_ == QLatin1String("hint")) Trigger(window, "メニューヒント");
     if (action_ == QLatin1String("newstage")) Trigger(window, "メニュー新しい面");
     if (action_ == QLatin1String("check")) {
@@ -146,6 +170,7 @@ class Probe : public QObject {
 
   void Look() {
     QWidget* window = Visible("Form1");
+    if (window == nullptr) CloseMessage();
     if (window != nullptr && window->windowHandle() != nullptr &&
         window->windowHandle()->isExposed()) {
       if (!started_) {
