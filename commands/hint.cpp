@@ -61,6 +61,10 @@ std::uint64_t AddressSpaceLeft() {
   return solver::MeasureMemoryRoom().addressSpace;
 }
 
+std::uint64_t ThreadsLeftToStart() {
+  return solver::StartableThreads();
+}
+
 int BackgroundThreads(int others) {
   int threads = std::clamp(solver::UsableCores(), 1, 4);
   // The threads the process may still start are taken only up to one short of them: a thread that

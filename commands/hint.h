@@ -40,6 +40,9 @@ std::uint64_t BackgroundMemoryLimit(std::uint64_t most);
 // What the address-space limit (RLIMIT_AS) leaves the process, in bytes; the largest value where
 // there is none.
 std::uint64_t AddressSpaceLeft();
+// How many more threads the process may start now (solver::StartableThreads); the largest value
+// where nothing bounds it.
+std::uint64_t ThreadsLeftToStart();
 // The threads of such work, which starts `others` threads of its own beside them: the cores this
 // program may use, four at most, and no more than the process may still start (a limit on the
 // player's processes, a control group's pids.max) less `others` and one spare for the rest of the

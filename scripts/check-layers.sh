@@ -24,7 +24,7 @@ declare -A allowed=(
 # Single headers of another layer that a layer may include besides its own.
 declare -A allowed_headers=([storage]="core/persistence.h")
 declare -A qt=([storage]=core [ui]=any [tools]=any)
-qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
+qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QLockFile|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
 # The layers whose libraries link neither Qt nor storage.
 plain=(model core editor commands solver)
 

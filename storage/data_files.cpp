@@ -408,16 +408,19 @@ std::optional<std::string> DataFolderFiles::HoldLock() {
   // A lock whose game has ended (it crashed, or was killed) is taken over by tryLock: the kernel
   // let go of the game's hold on the file when it ended, so the file is known to be stale.
   if (lock_->error() == QLockFile::LockFailedError)
-    return "RIREZUR2 はすでに起動しています（このフォルダの記録を使っています）。";
-  return "ロックファイル " + std::string(kLockFileName) + " を作れません。";
+    return "RIREZUR2 はすでに起動しています（このフォルダの記録を使っています）";
+  return "ロックファイル " + std::string(kLockFileName) + " を作れません";
 }
 
 std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {
   if (folderFault_) return folderFault_;
-  if (HoldLock() && lock_->error() == QLockFile::LockFailedError) {
+  // Where the lock cannot be made at all, the files are read all the same: nothing can be saved
+  // there either, and the first save says so.
+  if (const std::optional<std::string> why = HoldLock();
+      why && lock_->error() == QLockFile::LockFailedError) {
     std::string folder = myPath_;
     if (folder.size() > 1) folder.pop_back();
-    return FileFault{folder, *HoldLock(), true};
+    return FileFault{folder, *why + "。", true};
   }
   return ::rirezur2::LoadData(model, myPath_);
 }

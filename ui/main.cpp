@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   QtHost host;
   QApplication app(argc, argv);
   DisplayOpened();
-  if (!KeepQtThreads()) std::_Exit(kCannotStartStatus);
+  KeepQtThreads();
   // Qt fills its font database, the longest step before the window can be built, on a thread of
   // its own. Meanwhile this thread sets up the game's data and connects Qt's accessibility bridge
   // to the session bus, which the window's first accessible name would otherwise wait for.
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   MainWindow window(*game, editor, commands);
   host.Attach(&game->model, &window);
 
+  // The start-up's first message box, or else the window, is the first thing drawn.
+  if (!QtThreadsKept()) std::_Exit(kCannotStartStatus);
   try {
     game->Form1Load();
   } catch (const ProgramEnded&) {

@@ -92,7 +92,13 @@ std::optional<int> PrepareProcess() {
       return kCannotStartStatus;
     }
   }
-  const int started = StartAtOnce(QtThreads() + 1);
+  // Far from every limit on threads, as nearly always, the count tells enough; near one, only
+  // threads that do start prove that they can, their stacks in the address space included.
+  constexpr std::uint64_t kFarFromTheLimit = 64;
+  const int wanted = QtThreads() + 1;
+  const std::uint64_t left = ThreadsLeftToStart();
+  const int started =
+      left >= static_cast<std::uint64_t>(wanted) + kFarFromTheLimit ? wanted : StartAtOnce(wanted);
   spareThread = started > QtThreads();
   if (started >= QtThreads()) return std::nullopt;
   SayTooFewThreads(started);
@@ -103,29 +109,41 @@ bool SpareThreadAtStart() {
   return spareThread;
 }
 
-bool KeepQtThreads() {
+namespace {
+
+// The pool's threads on their way: each task holds its thread until all have started, so that the
+// pool starts them all. A thread that starts late may still run its task after the start-up has
+// given up on it: the tasks own what they use.
+struct PoolGates {
+  QSemaphore started;
+  QSemaphore release;
+};
+std::shared_ptr<PoolGates> poolGates;  // the main thread's, from KeepQtThreads on
+
+}  // namespace
+
+void KeepQtThreads() {
   QThreadPool* pool = QThreadPool::globalInstance();
-  const int count = QtPoolThreads();
   pool->setExpiryTimeout(-1);
-  pool->setMaxThreadCount(count);
-  // Each task holds its thread until all have started, so that the pool starts them all. A thread
-  // that starts late may still run its task after this returns: the task owns what it uses.
-  struct Gates {
-    QSemaphore started;
-    QSemaphore release;
-  };
-  const auto gates = std::make_shared<Gates>();
-  for (int i = 0; i < count; ++i) {
-    pool->start([gates] {
+  pool->setMaxThreadCount(QtPoolThreads());
+  poolGates = std::make_shared<PoolGates>();
+  for (int i = 0; i < QtPoolThreads(); ++i) {
+    pool->start([gates = poolGates] {
       gates->started.release();
       gates->release.acquire();
     });
   }
+}
+
+bool QtThreadsKept() {
+  if (!poolGates) return true;
   constexpr int kWaitMs = 5000;
-  const bool all = gates->started.tryAcquire(count, kWaitMs);
-  gates->release.release(count);
+  const bool all = poolGates->started.tryAcquire(QtPoolThreads(), kWaitMs);
+  poolGates->release.release(QtPoolThreads());
+  const int started = all ? QtPoolThreads() : poolGates->started.available();
+  poolGates.reset();
   if (all) return true;
-  SayTooFewThreads(gates->started.available());
+  SayTooFewThreads(started);
   return false;
 }
 

@@ -43,9 +43,12 @@ bool SpareThreadAtStart();
 // Right after the application object, before anything is drawn: Qt's thread pool starts its
 // QtPoolThreads() threads and keeps them until the program ends, so that no drawing ever waits for
 // a thread that a limit no longer lets start (the game's own work away from the window starts and
-// ends threads of its own meanwhile). False, after one line on stderr, when they did not all start
-// within a few seconds: the program must then end at once (std::_Exit), since the pool would wait
-// for them for ever on the way out.
-bool KeepQtThreads();
+// ends threads of its own meanwhile). The start-up goes on while they start.
+void KeepQtThreads();
+// Before the first event is handled (and so before anything is drawn): whether the pool's threads
+// did all start, within a few seconds. False, after one line on stderr, where they did not: the
+// program must then end at once (std::_Exit), since the pool would wait for them for ever on the
+// way out.
+bool QtThreadsKept();
 
 }  // namespace rirezur2
