@@ -389,5 +389,27 @@ TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
   EXPECT_EQ(entries, 6);
 }
 
+// A data file that became a link while the game ran: the save names it and writes nothing through
+// it, and the file it names keeps its bytes (QSaveFile alone would replace that file).
+TEST(SaveFailure, ASaveNeverFollowsALink) {
+  DataFolder folder, elsewhere;
+  folder.WriteShipped();
+  elsewhere.Write("private.txt", "the player's own\n");
+  RecordingHost host;
+  DataFolderFiles files(folder.Path());
+  Game game(host, files);
+  game.Form1Load();
+  host.Clear();
+  std::filesystem::remove(folder.Path() + "MYDATA1.txt");
+  std::filesystem::create_symlink(elsewhere.Path() + "private.txt", folder.Path() + "MYDATA1.txt");
+  EXPECT_THROW(game.SaveMyData(), ProgramEnded);
+  ASSERT_EQ(host.Count(testing::HostEvent::Message), 1);
+  EXPECT_NE(host.Messages()[0].find(folder.Path() + "MYDATA1.txt"), std::string::npos);
+  EXPECT_NE(host.Messages()[0].find("シンボリックリンクです"), std::string::npos)
+      << host.Messages()[0];
+  EXPECT_EQ(elsewhere.Read("private.txt"), "the player's own\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() + "MYDATA1.txt"));
+}
+
 }  // namespace
 }  // namespace rirezur2
