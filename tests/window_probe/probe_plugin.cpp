@@ -6,7 +6,8 @@
 //   hint                ヒント, and closes its message box;
 //   check               opens the stage editor, composes a board crowded with pieces and clicks
 //                       調べる (Command3); it closes the answer's box, or cancels the wait after
-//                       two seconds of its dialog, then leaves the editor with 取消;
+//                       two seconds of its dialog (RIREZUR2_PROBE_WAIT seconds, where given),
+//                       then leaves the editor with 取消;
 //   newstage            新しい面を作る with the level offered, OK; it closes a message box, or
 //                       cancels a wait of more than two seconds;
 //   solve               clicks the squares A and C, which solves normal stage 1 in one jump
@@ -34,8 +35,14 @@
 
 namespace {
 
-constexpr int kTries = 2000;            // of 10 ms each
-constexpr int kWaitBeforeCancel = 200;  // looks that a wait's dialog shows before キャンセル
+constexpr int kTries = 2000;  // of 10 ms each, besides a wait's
+// Looks (of 10 ms each) that a wait's dialog shows before キャンセル: two seconds, or the seconds
+// that RIREZUR2_PROBE_WAIT gives.
+int WaitBeforeCancel() {
+  bool given = false;
+  const int seconds = qEnvironmentVariableIntValue("RIREZUR2_PROBE_WAIT", &given);
+  return (given ? seconds : 2) * 100;
+}
 
 // Code by code, the board 調べる is asked about: crowded enough that no lower bound settles it
 // at once.
@@ -87,7 +94,7 @@ class Probe : public QObject {
   bool CancelLongWait() {
     QWidget* wait = Visible("WaitDialog");
     if (wait == nullptr) return false;
-    if (++waited_ == kWaitBeforeCancel) {
+    if (++waited_ == WaitBeforeCancel()) {
       std::fprintf(stderr, "window probe: cancelled a wait\n");
       if (auto* cancel = wait->findChild<QAbstractButton*>(QStringLiteral("Command1")))
         Click(cancel);
@@ -191,7 +198,7 @@ class Probe : public QObject {
         return;
       }
     }
-    if (++tries_ == kTries) return End("the window did not answer", 5);
+    if (++tries_ == kTries + WaitBeforeCancel()) return End("the window did not answer", 5);
     QTimer::singleShot(10, this, [this] { Look(); });
   }
 
