@@ -12,7 +12,9 @@
 #   scripts/limits.sh [--xvfb] [--nproc "2 3 4 ..."] [--as "100 150 ..." (MiB)] [--actions "..."]
 #
 # --xvfb runs the game on an X server of its own (the platform with the event reader thread and the
-# accessibility bridge's D-Bus connection), else offscreen. Exits 1 when a run hung or crashed.
+# accessibility bridge's D-Bus connection), else offscreen. RIREZUR2_PROBE_WAIT=N lets a wait run
+# N seconds (default 2) before the probe cancels it, RIREZUR2_PROBE_LEVEL=1..5 the level of the new
+# stage. Exits 1 when a run hung or crashed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,7 +67,8 @@ run() {
   chmod 700 "$home/runtime"
   local -a environment=(env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8
     DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/no-bus" QT_PLUGIN_PATH="$PWD/$plugins"
-    QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe RIREZUR2_PROBE="${action/start/next}")
+    QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe RIREZUR2_PROBE="${action/start/next}"
+    RIREZUR2_PROBE_WAIT="${RIREZUR2_PROBE_WAIT:-2}" RIREZUR2_PROBE_LEVEL="${RIREZUR2_PROBE_LEVEL:-}")
   if [ -n "$display" ]; then environment+=(DISPLAY="$display"); else environment+=(QT_QPA_PLATFORM=offscreen); fi
   local status
   timeout -s KILL 40 "${as_user[@]}" prlimit $limit -- "${environment[@]}" "$home/program/rirezur2" \

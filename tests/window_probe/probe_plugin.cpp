@@ -8,8 +8,8 @@
 //                       調べる (Command3); it closes the answer's box, or cancels the wait after
 //                       two seconds of its dialog (RIREZUR2_PROBE_WAIT seconds, where given),
 //                       then leaves the editor with 取消;
-//   newstage            新しい面を作る with the level offered, OK; it closes a message box, or
-//                       cancels a wait of more than two seconds;
+//   newstage            新しい面を作る with the level offered (or RIREZUR2_PROBE_LEVEL, 1 to 5),
+//                       OK; it closes a message box, or cancels a wait of more than two seconds;
 //   solve               clicks the squares A and C, which solves normal stage 1 in one jump
 //                       and saves the records, and closes the clear messages.
 // A message box that shows before the window (a fault at the start) is closed too, and told.
@@ -153,6 +153,10 @@ class Probe : public QObject {
   bool Done(QWidget* window) {
     if (action_ == QLatin1String("next")) return true;
     if (QWidget* form7 = Visible("Form7")) {
+      const QString level = qEnvironmentVariable("RIREZUR2_PROBE_LEVEL");
+      if (auto* option = form7->findChild<QAbstractButton*>(QStringLiteral("Option") + level);
+          option != nullptr && !level.isEmpty())
+        Click(option);
       if (auto* ok = form7->findChild<QAbstractButton*>(QStringLiteral("Command1"))) Click(ok);
       return false;
     }
