@@ -389,6 +389,40 @@ TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
   EXPECT_EQ(entries, 6);
 }
 
+// One game at a time on a data folder: a second one neither reads nor writes it, even in the same
+// process, until the first lets go of its lock.
+TEST(DataFolderLock, OneGameAtATimeReadsAndWritesAFolder) {
+  DataFolder folder;
+  folder.WriteShipped();
+  const auto before = folder.ReadAll();
+  auto model = std::make_unique<GameModel>();
+  auto first = std::make_unique<DataFolderFiles>(folder.Path());
+  ASSERT_FALSE(first->LoadData(*model));
+  EXPECT_TRUE(folder.Exists(kLockFileName));
+
+  DataFolderFiles second(folder.Path());
+  auto other = std::make_unique<GameModel>();
+  const auto refused = second.LoadData(*other);
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->isFolder);
+  EXPECT_EQ(refused->Message(),
+            "データフォルダ「" + folder.Path().substr(0, folder.Path().size() - 1) +
+                "」\r\n\r\nRIREZUR2 はすでに起動しています（このフォルダの記録を使っています）。");
+  EXPECT_EQ(other->NormalStageCount, 0);
+  const auto save = second.SaveMyData(*model);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->path, folder.Path() + "MYDATA1.txt");
+  EXPECT_NE(save->reason.find("書き込めません（RIREZUR2 はすでに起動しています"), std::string::npos)
+      << save->reason;
+  EXPECT_EQ(folder.ReadAll(), before);
+
+  first.reset();
+  EXPECT_FALSE(folder.Exists(kLockFileName));
+  DataFolderFiles third(folder.Path());
+  EXPECT_FALSE(third.LoadData(*other));
+  EXPECT_FALSE(third.SaveMyData(*other));
+}
+
 // A data file that became a link while the game ran: the save names it and writes nothing through
 // it, and the file it names keeps its bytes (QSaveFile alone would replace that file).
 TEST(SaveFailure, ASaveNeverFollowsALink) {
