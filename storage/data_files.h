@@ -15,10 +15,12 @@
 //   a block a stage   MyMoves,MyJumps,StageCleared; then MyMoves lines, each one move text
 //                     between double quotes (an uncleared stage: 99,99,0 and 99 lines of "")
 //
-// The readers follow the sequence of values, not the lines. A file fault (missing, no regular
-// file, larger than any data file, too short, a value that is not a number, a count outside its
-// range, a cell code outside 0..3, more than 100 moves, a string that could not be written back)
-// is reported, never half-applied beyond the slots already read.
+// The readers follow the sequence of values, not the lines. A file fault (missing, a symbolic
+// link, no regular file, larger than any data file, too short, a value that is not a number, a
+// count outside its range, a cell code outside 0..3, more than 100 moves, a string that could not
+// be written back, a BEST file that counts more stages than its stage set file holds, a MYDATA
+// file with fewer blocks than its BEST file counts) is reported, never half-applied beyond the
+// slots already read.
 
 #include <cstdint>
 #include <memory>
