@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/hint.h"
+#include "commands/position_search.h"
 
 namespace rirezur2 {
 
