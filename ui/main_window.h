@@ -23,6 +23,8 @@ class QAction;
 
 namespace rirezur2 {
 
+class ScreenReaderBridge;
+
 // A label or picture that reports a click of the left or the right mouse button released over it
 // (the right one only where it is wanted). Its caption
 // is fitted to the box, and its drawing rendered, when it is next painted: only what shows costs
@@ -118,6 +120,7 @@ class MainWindow : public QMainWindow {
   bool keyboardInUse_ = false;
   bool mirroring_ = false;
   QMetaObject::Connection focusChanged_;
+  ScreenReaderBridge* screenReader_ = nullptr;  // a child of the window
 
   QWidget* client_ = nullptr;
   std::array<ClickableLabel*, kCellCount> image1_{};

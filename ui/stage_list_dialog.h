@@ -18,6 +18,9 @@ class Form6 : public QDialog {
  public:
   Form6(GameModel& model, const WindowPlace& form1, QWidget* parent);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // The steps of building the dialog, in the order its widgets are made.
   void MakeLabel1();        // 通常モード　クリア 37 / 120
