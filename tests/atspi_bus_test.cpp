@@ -13,8 +13,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -25,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -123,8 +127,18 @@ class Client : public QObject {
           QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/a11y/atspi/registry"),
                                          kRegistry, QStringLiteral("RegisterEvent"));
       call << QString::fromLatin1(event) << QStringList() << QString();
-      bus_.call(call, QDBus::BlockWithGui);
+      Call(call);
     }
+  }
+
+  // The reply to `call`, waited for with the events going on, as this process's own bridge answers
+  // it (also from within a dialog's event loop); empty after 10 seconds.
+  QVariantList Call(const QDBusMessage& call) const {
+    const QDBusPendingCall pending = bus_.asyncCall(call, 10000);
+    const QDeadlineTimer deadline(10000);
+    while (!pending.isFinished() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pending.isFinished() ? pending.reply().arguments() : QVariantList();
   }
 
   // A property of the object that sent `event`: its name or description.
@@ -133,16 +147,14 @@ class Client : public QObject {
         event.sender, event.path, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("Get"));
     get << kAccessible << QString::fromLatin1(property);
-    const QDBusMessage reply = bus_.call(get, QDBus::BlockWithGui, 10000);
-    if (reply.arguments().isEmpty()) return {};
-    return qvariant_cast<QDBusVariant>(reply.arguments().front()).variant().toString();
+    const QVariantList reply = Call(get);
+    if (reply.isEmpty()) return {};
+    return qvariant_cast<QDBusVariant>(reply.front()).variant().toString();
   }
   QString RoleName(const Event& event) const {
-    const QDBusMessage reply =
-        bus_.call(QDBusMessage::createMethodCall(event.sender, event.path, kAccessible,
-                                                 QStringLiteral("GetRoleName")),
-                  QDBus::BlockWithGui, 10000);
-    return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+    const QVariantList reply = Call(QDBusMessage::createMethodCall(
+        event.sender, event.path, kAccessible, QStringLiteral("GetRoleName")));
+    return reply.isEmpty() ? QString() : reply.front().toString();
   }
 
   // Waits until the bridge is on and sends the events asked for: a change of the application's
@@ -165,18 +177,15 @@ class Client : public QObject {
 
   // Waits until every signal the bridge has sent so far has been heard; false after 10 seconds.
   bool Settle() {
-    const QDBusConnection bridge(QStringLiteral("a11y"));
-    bridge.send(QDBusMessage::createSignal(QStringLiteral("/org/rirezur2/test"), kBarrier,
-                                           QStringLiteral("Barrier")));
+    const int barrier = ++barriersSent_;
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/rirezur2/test"), kBarrier,
+                                                     QStringLiteral("Barrier"));
+    signal << barrier;
+    QDBusConnection(QStringLiteral("a11y")).send(signal);
     const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
+    while (barriersHeard_ < barrier && !deadline.hasExpired())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (!events.empty() && events.back().interface == kBarrier) {
-        events.pop_back();
-        return true;
-      }
-    }
-    return 1;
+    return barriersHeard_ >= barrier;
   }
 
   std::vector<Event> events;
@@ -184,6 +193,10 @@ class Client : public QObject {
  public slots:
   void Hear(const QDBusMessage& message) {
     const QVariantList args = message.arguments();
+    if (message.interface() == kBarrier) {
+      barriersHeard_ = std::max(barriersHeard_, args.value(0).toInt());
+      return;
+    }
     Event event{
         message.service(), message.path(), message.interface(), message.member(), {}, 0, {}};
     if (args.size() >= 4) {
@@ -196,6 +209,8 @@ class Client : public QObject {
 
  private:
   QDBusConnection bus_;
+  int barriersSent_ = 0;
+  int barriersHeard_ = 0;
 };
 
 Client* client = nullptr;
@@ -253,9 +268,9 @@ const HeardCase kHeardCases[] = {
     {"RefusedPiece", {Qt::Key_Right, Qt::Key_Right}, Qt::Key_Space, nullptr, nullptr, "JUMP 0"},
 };
 
-class HeardOnTheBus : public testing::RealWindow, public ::testing::WithParamInterface<HeardCase> {
+class OnTheBus : public testing::RealWindow {
  protected:
-  HeardOnTheBus() { Activate(); }
+  OnTheBus() { Activate(); }
 
   void Activate() {
     if (window->isActiveWindow()) return;
@@ -277,6 +292,8 @@ class HeardOnTheBus : public testing::RealWindow, public ::testing::WithParamInt
     Activate();
   }
 };
+
+class HeardOnTheBus : public OnTheBus, public ::testing::WithParamInterface<HeardCase> {};
 
 TEST_P(HeardOnTheBus, WhatIsSentAndWhatTheClientReadsBack) {
   const HeardCase& c = GetParam();
@@ -312,6 +329,35 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeardOnTheBus, ::testing::ValuesIn(kHeardCases),
                          [](const ::testing::TestParamInfo<HeardCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The stage list opens with the focus on the current stage's row: the client hears the focus go
+// to that row's first cell, and reads the cell's role and name back.
+TEST_F(OnTheBus, TheStageListOpensOnTheCurrentStagesRow) {
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_PageDown);
+  ASSERT_TRUE(client->Settle());
+  client->events.clear();
+  std::vector<std::string> focuses;
+  ThenAnswer([&focuses](QWidget& list) {
+    EXPECT_EQ(list.objectName(), "Form6");
+    list.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&list));
+    EXPECT_TRUE(QTest::qWaitFor([&focuses] {
+      EXPECT_TRUE(client->Settle());
+      for (const Client::Event& event : client->events) {
+        if (event.interface == kFocusEvents)
+          focuses.push_back(client->RoleName(event).toStdString() + ": " +
+                            client->Property(event, "Name").toStdString());
+      }
+      client->events.clear();
+      return !focuses.empty() && focuses.back().rfind("cell: ", 0) == 0;
+    }));
+    static_cast<QDialog&>(list).reject();
+  });
+  Trigger("メニュー一覧");
+  ASSERT_FALSE(focuses.empty());
+  EXPECT_EQ(focuses.back(), "cell: 面 3");
+}
 
 // The accessibility bus of the session, as a screen reader finds it: at-spi-bus-launcher's, asked
 // on the session bus, with the screen reader marked on there as Orca marks it. Empty if there is
