@@ -16,15 +16,14 @@ namespace rirezur2 {
 
 inline constexpr const char* kNewStageTitle = "新しい面";
 inline constexpr const char* kNewStageFrameCaption = "難易度を選んで下さい";
-// The level checked when Form7 first opens in a run.
+// Form7's options, Option1..Option5, are the levels 1..5. It opens on the level chosen last in
+// this run, this one before the first choice.
 inline constexpr int kFirstNewStageLevel = 3;
-
-// Form7's options: Option1..Option5 are the levels 1..5. The option checked when the dialog opens:
-// the level chosen last in this run, kFirstNewStageLevel before that.
-int Form7SelectedOption(const GameModel& model);
-// OK with option `checked` (1..5) checked keeps its level for the making and for the next opening;
-// any other value changes nothing.
-void Form7OkClick(GameModel& model, int checked);
+// The level a new stage is made at, and Form7 next opens on, after Form7 answered `chosen` at its
+// OK: `chosen` when it is a level, 1..5; else the level `before` it.
+constexpr int NewStageLevelAfter(int before, int chosen) {
+  return chosen >= 1 && chosen <= 5 ? chosen : before;
+}
 
 // How the new stage is made; the tests fix the seed and the time.
 struct NewStageSettings {
@@ -45,10 +44,10 @@ struct NewStageSettings {
   static NewStageSettings Default();
 };
 
-// What the generator is asked for: a stage of the current mode at the level Form7 chose, new to
-// that mode's set under the symmetries.
-solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSettings& settings,
-                                     std::uint64_t seed);
+// What the generator is asked for: a stage of `mode` at `level`, new to that mode's set under the
+// symmetries.
+solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, int level,
+                                     const NewStageSettings& settings, std::uint64_t seed);
 
 // The message when no stage of the level came within the time limit, and when the making failed
 // (the machine's memory, a thread that could not start): nothing has changed.

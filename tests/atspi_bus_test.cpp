@@ -275,15 +275,14 @@ class OnTheBus : public testing::RealWindow {
   void Activate() {
     if (window->isActiveWindow()) return;
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
   }
   // A key, pressed and released, to the control with the focus. Not as the window system delivers
   // it: Qt's bridge holds such a key back until the registry has offered it to the screen readers,
   // and hands it on later. The window, without a window manager to do it, is made active again
   // once a box has closed.
   void Key(Qt::Key key) {
-    QWidget* focus =
-        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
     const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);

@@ -20,8 +20,7 @@ constexpr int kOptionStep = 540;
 
 }  // namespace
 
-Form7::Form7(GameModel& model, const WindowPlace& form1, QWidget* parent)
-    : QDialog(parent), model_(model) {
+Form7::Form7(int checkedLevel, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form7", kNewStageTitle, 5295, 3585, form1);
   QGroupBox* frame = MakeFrame(this, kNewStageFrameCaption, PxRect(240, 120, 2775, 3240), 12);
   for (int level = 1; level <= 5; ++level) {
@@ -34,18 +33,25 @@ Form7::Form7(GameModel& model, const WindowPlace& form1, QWidget* parent)
   }
   QPushButton* ok = MakeOkButton(this, PxRect(3240, 2265, 1815, 495), 15.75);
   MakeCancelButton(this, PxRect(3240, 2865, 1815, 495), 15.75);
-  connect(ok, &QPushButton::clicked, this, &Form7::Choose);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  QRadioButton* checked = options_[static_cast<std::size_t>(Form7SelectedOption(model_) - 1)];
+  const int level = NewStageLevelAfter(kFirstNewStageLevel, checkedLevel);
+  QRadioButton* checked = options_[static_cast<std::size_t>(level - 1)];
   checked->setChecked(true);
   checked->setFocus();
 }
 
-void Form7::Choose() {
+int Form7::CheckedLevel() const {
   for (int level = 1; level <= 5; ++level) {
-    if (options_[static_cast<std::size_t>(level - 1)]->isChecked()) Form7OkClick(model_, level);
+    if (options_[static_cast<std::size_t>(level - 1)]->isChecked()) return level;
   }
-  accept();
+  return kFirstNewStageLevel;  // one option is always checked
+}
+
+std::optional<int> RunForm7(int checkedLevel, const WindowPlace& form1, QWidget* parent) {
+  Form7 form(checkedLevel, form1, parent);
+  if (form.exec() != QDialog::Accepted) return std::nullopt;
+  return form.CheckedLevel();
 }
 
 }  // namespace rirezur2

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <optional>
+
 #include "ui/dialogs.h"
 #include "ui/qt_look.h"
 
@@ -19,8 +21,8 @@ constexpr int kColumnWidths[] = {750, 1500, 900, 1200, 1200};
 
 }  // namespace
 
-Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
-    : QDialog(parent), logic_(model) {
+Form6::Form6(const KeptData& data, PlayState& play, const WindowPlace& form1, QWidget* parent)
+    : QDialog(parent), play_(play), logic_(data, play.PlayMode, play.CurrentStage) {
   SetUpDialog(this, "Form6", kStageListTitle, 6540, 7800, form1);
   MakeLabel1();
   MakeTable1();
@@ -120,11 +122,14 @@ bool Form6::eventFilter(QObject* watched, QEvent* event) {
 
 void Form6::Choose() {
   const QModelIndexList selected = table1_->selectionModel()->selectedRows();
-  if (!selected.isEmpty() && logic_.OkClick(selected.front().row())) {
-    accept();
-  } else {
+  const std::optional<std::int32_t> slot =
+      selected.isEmpty() ? std::nullopt : logic_.OkClick(selected.front().row());
+  if (!slot) {
     reject();
+    return;
   }
+  play_.CurrentStage = *slot;
+  accept();
 }
 
 }  // namespace rirezur2
