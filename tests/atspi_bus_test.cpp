@@ -38,8 +38,9 @@
 namespace rirezur2 {
 namespace {
 
-// A program of the private desktop, ended when the tests are done. One that tells where it can be
-// reached (Xvfb its display, the bus its address) writes that as its first line on file 3.
+// A program of the private desktop, ended when the tests are done (or end otherwise). One that
+// tells where it can be reached (Xvfb its display, the bus its address) writes that as its first
+// line on file 3.
 class Child {
  public:
   explicit Child(const std::vector<std::string>& argv) {
@@ -47,6 +48,8 @@ class Child {
     if (pipe2(line, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      // It ends with the test, also with one that crashes.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       dup2(line[1], 3);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
