@@ -13,11 +13,15 @@ namespace rirezur2 {
 
 int Form7SelectedOption(const GameModel& model) {
   const std::int32_t level = model.NewStageLevel;
-  return level >= 1 && level <= 5 ? level : kFirstNewStageLevel;
+  return level >= 1 && level <= kNewStageOptions ? level : kFirstNewStageLevel;
 }
 
 void Form7OkClick(GameModel& model, int checked) {
-  if (checked >= 1 && checked <= 5) model.NewStageLevel = checked;
+  if (checked >= 1 && checked <= kNewStageOptions) model.NewStageLevel = checked;
+}
+
+std::string NewStageLevelCaption(int level) {
+  return level == solver::kMasterLevel ? LevelStars(5) + "（達人）" : LevelStars(level);
 }
 
 NewStageSettings NewStageSettings::Default() {
@@ -47,12 +51,16 @@ solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSetti
 }
 
 std::string NewStageTimeUpText(int level) {
-  return TwoLines(LevelStars(level) + "の新しい面を時間内に作れませんでした",
+  return TwoLines(NewStageLevelCaption(level) + "の新しい面を時間内に作れませんでした",
                   "もう一度試すか、別の難易度を選んで下さい");
 }
 
 const char* const kNewStageFailedText =
     "新しい面を作れませんでした\r\n\r\n面も記録も変わっていません";
+
+std::string NewStageTriedText(int tried) {
+  return "試した候補：" + std::to_string(tried) + " 面";
+}
 
 void Form1Commands::MenuNewStage() {
   if (!game_.form.Menu.NewStage.enabled || waiting_) return;
@@ -72,16 +80,20 @@ void Form1Commands::MenuNewStage() {
   // and play goes on with nothing changed.
   try {
     solver::StageRequest request = NewStageRequest(m, newStageSettings_, newStageSettings_.seed());
+    std::atomic<int> tried{0};
+    request.tried = &tried;
     const auto& make = newStageSettings_.make;
-    answered = host.Wait(WaitFor::NewStage,
-                         [&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
-                           request.cancel = &cancel;
-                           try {
-                             made = make(request);
-                           } catch (...) {
-                             failed = true;
-                           }
-                         });
+    answered = host.WaitWithStatus(
+        WaitFor::NewStage,
+        [&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
+          request.cancel = &cancel;
+          try {
+            made = make(request);
+          } catch (...) {
+            failed = true;
+          }
+        },
+        [&tried] { return NewStageTriedText(tried.load()); });
   } catch (const ProgramEnded&) {
     throw;
   } catch (...) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/game.h"
 #include "solver/generator.h"
@@ -19,12 +20,16 @@ inline constexpr const char* kNewStageFrameCaption = "難易度を選んで下�
 // The level checked when Form7 first opens in a run.
 inline constexpr int kFirstNewStageLevel = 3;
 
-// Form7's options: Option1..Option5 are the levels 1..5. The option checked when the dialog opens:
-// the level chosen last in this run, kFirstNewStageLevel before that.
+// Form7's options: Option1..Option5 are the levels 1..5, Option6 ★★★★★（達人）, the level
+// solver::kMasterLevel, whose stages are kept with five stars. The option checked when the dialog
+// opens: the level chosen last in this run, kFirstNewStageLevel before that.
+inline constexpr int kNewStageOptions = solver::kMasterLevel;
 int Form7SelectedOption(const GameModel& model);
-// OK with option `checked` (1..5) checked keeps its level for the making and for the next opening;
-// any other value changes nothing.
+// OK with option `checked` (1..kNewStageOptions) checked keeps its level for the making and for
+// the next opening; any other value changes nothing.
 void Form7OkClick(GameModel& model, int checked);
+// The caption of a level's option: its stars, and for the level above the five ★★★★★（達人）.
+std::string NewStageLevelCaption(int level);
 
 // How the new stage is made; the tests fix the seed and the time.
 struct NewStageSettings {
@@ -54,5 +59,7 @@ solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSetti
 // (the machine's memory, a thread that could not start): nothing has changed.
 std::string NewStageTimeUpText(int level);
 extern const char* const kNewStageFailedText;
+// What the wait says of the making under way: the candidates tried so far.
+std::string NewStageTriedText(int tried);
 
 }  // namespace rirezur2

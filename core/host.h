@@ -67,6 +67,15 @@ class Host {
   // `what` is what the player waits for, which the small dialog names.
   virtual bool Wait(WaitFor what,
                     const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
+  // Wait, with a line under the small dialog's text that says how far the work has got: `status`,
+  // asked on the window's thread when the dialog shows and a few times a second after. A host
+  // without that dialog waits as Wait does.
+  virtual bool WaitWithStatus(WaitFor what,
+                              const std::function<void(const std::atomic<bool>& cancel)>& work,
+                              const std::function<std::string()>& status) {
+    (void)status;
+    return Wait(what, work);
+  }
   // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
   virtual void Quit(int exitStatus) = 0;
 };

@@ -112,7 +112,8 @@ struct GameModel {
   std::int32_t CurrentStage = 0;       // slot of the stage shown and played, 1..300
   std::int32_t PieceSet = 0;           // 1 turtles, 2 black and white discs
   std::int32_t PlayMode = 0;           // 1 normal, 2 variant
-  // The star level the new-stage dialog Form7 chose last in this run, 1..5; 0 before the first.
+  // The level the new-stage dialog Form7 chose last in this run, 1..5, 6 for ★★★★★（達人）; 0
+  // before the first.
   std::int32_t NewStageLevel = 0;
 
   // Stage sets and records, by slot 0..300.

@@ -139,7 +139,8 @@ namespace {
 // (the shipped sets' test holds them to data/); kMasterLevel's fewest are those of the fifth
 // hardest shipped stage.
 constexpr MovesRange kNormalMoves[] = {{1, 2}, {2, 2}, {2, 3}, {3, 4}, {6, 15}, {9, kNoMostMoves}};
-constexpr MovesRange kVariantMoves[] = {{1, 1}, {2, 2}, {3, 3}, {3, 4}, {8, 21}, {10, kNoMostMoves}};
+constexpr MovesRange kVariantMoves[] = {{1, 1}, {2, 2},  {3, 3},
+                                        {3, 4}, {8, 21}, {10, kNoMostMoves}};
 
 }  // namespace
 
@@ -152,8 +153,8 @@ MovesRange MovesOfLevel(std::int32_t mode, int level) {
 bool FitsLevel(const Result& result, std::int32_t mode, int level) {
   const MovesRange moves = MovesOfLevel(mode, level);
   return result.outcome == Outcome::Solved &&
-         StarLevel(DifficultyScore(result)) == StoredLevel(level) &&
-         result.moves >= moves.fewest && result.moves <= moves.most;
+         StarLevel(DifficultyScore(result)) == StoredLevel(level) && result.moves >= moves.fewest &&
+         result.moves <= moves.most;
 }
 
 }  // namespace rirezur2::solver
@@ -363,11 +364,10 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
       return std::tie(a.score, a.codes) < std::tie(b.score, b.codes);
     };
     std::sort(pool.begin(), pool.end(), easier);
-    pool.erase(std::remove_if(pool.begin(), pool.end(),
-                              [&](const GeneratedStage& s) {
-                                return !FitsLevel(s.result, mode, level);
-                              }),
-               pool.end());
+    pool.erase(
+        std::remove_if(pool.begin(), pool.end(),
+                       [&](const GeneratedStage& s) { return !FitsLevel(s.result, mode, level); }),
+        pool.end());
     if (static_cast<int>(pool.size()) < share)
       throw std::runtime_error("the plan cannot be filled from this seed");
     pool.erase(pool.begin(),

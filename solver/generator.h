@@ -71,7 +71,9 @@ inline constexpr int kNoMostMoves = 1 << 30;
 // Throws std::invalid_argument for a level outside 1..kMasterLevel or a mode that is neither.
 MovesRange MovesOfLevel(std::int32_t mode, int level);
 // The stars a stage of `level` (1..kMasterLevel) is stored with: 1..5.
-constexpr int StoredLevel(int level) { return level < 5 ? level : 5; }
+constexpr int StoredLevel(int level) {
+  return level < 5 ? level : 5;
+}
 // Whether the solved stage of `result` is a stage of `level` (1..kMasterLevel) of `mode`.
 bool FitsLevel(const Result& result, std::int32_t mode, int level);
 

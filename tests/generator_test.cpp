@@ -229,9 +229,12 @@ TEST(OneStage, DiffersFromEveryStageOfASetThatHoldsItsTwin) {
     EXPECT_EQ(first.twins, 0);
     request.set = {Transposed(first.stage.codes), LessonStages(mode).front()};
     ASSERT_EQ(CanonicalKey(request.set.front(), mode), CanonicalKey(first.stage.codes, mode));
+    std::atomic<int> tried{0};
+    request.tried = &tried;
     const MadeStage again = GenerateStage(request);
     ASSERT_EQ(again.outcome, MadeStage::Outcome::Made);
     EXPECT_GE(again.twins, 1);
+    EXPECT_EQ(tried.load(), again.drawn - again.twins);  // a twin is not tried
     for (const StageCodes& codes : request.set)
       EXPECT_NE(CanonicalKey(again.stage.codes, mode), CanonicalKey(codes, mode));
     EXPECT_EQ(StarLevel(again.stage.score), 2);
@@ -301,20 +304,20 @@ TEST(OneStage, ALevelIsItsBandAndItsMoves) {
     bool fits;
   };
   const Case cases[] = {
-      {1, 2, Outcome::Solved, 2, 2, 100, true},         // score 9
-      {1, 2, Outcome::Solved, 1, 4, 100, false},        // score 7, in the band, but one move
-      {1, 3, Outcome::Solved, 2, 4, 10'000, true},      // score 12
-      {1, 3, Outcome::Solved, 3, 3, 1, false},          // score 10.5: the band of two stars
-      {2, 3, Outcome::Solved, 2, 4, 10'000, false},     // no variant stage of three stars has 2
-      {1, 5, Outcome::Solved, 5, 20, 100'000, false},   // score 30, but five moves
-      {1, 5, Outcome::Solved, 6, 6, 1, true},           // score 21
-      {1, 5, Outcome::Solved, 15, 19, 10, true},        // the hardest shipped
-      {1, 5, Outcome::Solved, 16, 19, 10, false},       // harder than any shipped
-      {2, 5, Outcome::Solved, 7, 12, 100'000, false},   // the variant's five stars start at 8
+      {1, 2, Outcome::Solved, 2, 2, 100, true},        // score 9
+      {1, 2, Outcome::Solved, 1, 4, 100, false},       // score 7, in the band, but one move
+      {1, 3, Outcome::Solved, 2, 4, 10'000, true},     // score 12
+      {1, 3, Outcome::Solved, 3, 3, 1, false},         // score 10.5: the band of two stars
+      {2, 3, Outcome::Solved, 2, 4, 10'000, false},    // no variant stage of three stars has 2
+      {1, 5, Outcome::Solved, 5, 20, 100'000, false},  // score 30, but five moves
+      {1, 5, Outcome::Solved, 6, 6, 1, true},          // score 21
+      {1, 5, Outcome::Solved, 15, 19, 10, true},       // the hardest shipped
+      {1, 5, Outcome::Solved, 16, 19, 10, false},      // harder than any shipped
+      {2, 5, Outcome::Solved, 7, 12, 100'000, false},  // the variant's five stars start at 8
       {2, 5, Outcome::Solved, 21, 25, 10, true},
       {1, 6, Outcome::Solved, 8, 20, 1'000'000, false},
       {1, 6, Outcome::Solved, 9, 9, 1, true},
-      {1, 6, Outcome::Solved, 40, 90, 1, true},         // no most for 達人
+      {1, 6, Outcome::Solved, 40, 90, 1, true},  // no most for 達人
       {2, 6, Outcome::Solved, 9, 20, 1'000'000, false},
       {2, 6, Outcome::Solved, 10, 10, 1, true},
       {1, 5, Outcome::BudgetExhausted, 7, 7, 2'000'000, false},

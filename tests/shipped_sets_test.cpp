@@ -254,7 +254,8 @@ TEST_P(ShippedSets, NewStagesTakeTheMovesOfTheShippedStagesOfTheirLevel) {
   for (int level = 1; level <= solver::kMasterLevel; ++level) {
     const int stars = std::min(level, 5);
     const std::vector<int>& ofLevel = moves[static_cast<std::size_t>(stars)];
-    const int fewest = level == solver::kMasterLevel ? ofLevel[ofLevel.size() - 5] : ofLevel.front();
+    const int fewest =
+        level == solver::kMasterLevel ? ofLevel[ofLevel.size() - 5] : ofLevel.front();
     const int most = level == solver::kMasterLevel ? 99 : ofLevel.back();
     for (std::uint64_t seed : seeds[static_cast<std::size_t>(level - 1)]) {
       SCOPED_TRACE(Name(s) + " level " + std::to_string(level) + " seed " + std::to_string(seed));
@@ -266,8 +267,7 @@ TEST_P(ShippedSets, NewStagesTakeTheMovesOfTheShippedStagesOfTheirLevel) {
       EXPECT_GE(made.stage.result.moves, fewest);
       EXPECT_LE(made.stage.result.moves, most);
       EXPECT_EQ(shipped.count(solver::CanonicalKey(made.stage.codes, s.mode)), 0u);
-      const solver::Result proof =
-          solver::Solve(solver::StageFromCodes(made.stage.codes, s.mode));
+      const solver::Result proof = solver::Solve(solver::StageFromCodes(made.stage.codes, s.mode));
       ASSERT_EQ(proof.outcome, Outcome::Solved);
       EXPECT_EQ(proof.moves, made.stage.result.moves);
       EXPECT_EQ(proof.jumps, made.stage.result.jumps);

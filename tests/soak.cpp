@@ -896,7 +896,8 @@ class Soak {
     const std::int32_t mode = m.PlayMode;
     const int count = StageCount(m, mode);
     const bool full = count >= MaxStages(mode);
-    newStageLevel_ = Chance(15) ? 0 : Uniform(1, 5);
+    // 達人 now and then: its stages take the most candidates.
+    newStageLevel_ = Chance(15) ? 0 : Chance(4) ? kNewStageOptions : Uniform(1, 5);
     const bool cancel = Chance(10);
     host_->cancelWaits = cancel;
     const std::int32_t stage = m.CurrentStage, jumps = m.JumpCount;
@@ -945,10 +946,10 @@ class Soak {
                    "the new stage is slot " + std::to_string(other) + " again");
     }
     const solver::Result proof = solver::Solve(solver::StageFromCodes(codes, mode));
-    SOAK_REQUIRE(m.StageLevel(slot) == newStageLevel_ && proof.outcome == solver::Outcome::Solved &&
-                     m.BestMoves(slot) == proof.moves && m.BestJumps(slot) == proof.jumps &&
-                     m.MyMoves(slot) == kNoRecord && m.MyJumps(slot) == kNoRecord &&
-                     m.StageCleared(slot) == 0,
+    SOAK_REQUIRE(m.StageLevel(slot) == std::min(newStageLevel_, 5) &&
+                     proof.outcome == solver::Outcome::Solved && m.BestMoves(slot) == proof.moves &&
+                     m.BestJumps(slot) == proof.jumps && m.MyMoves(slot) == kNoRecord &&
+                     m.MyJumps(slot) == kNoRecord && m.StageCleared(slot) == 0,
                  "the new stage's level or records are not as made");
     std::vector<Jump>& solution = world_->solutions[slot];
     solution.clear();

@@ -31,6 +31,9 @@ class QtHost : public Host {
   bool ShowDialog(Dialog dialog) override;
   bool Wait(WaitFor what,
             const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+  bool WaitWithStatus(WaitFor what,
+                      const std::function<void(const std::atomic<bool>& cancel)>& work,
+                      const std::function<std::string()>& status) override;
   void Quit(int exitStatus) override;
 
   int ExitStatus() const { return exitStatus_; }
