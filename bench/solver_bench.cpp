@@ -157,7 +157,8 @@ double Median(std::vector<int> values) {
 std::vector<int> ShippedMoves(const GameModel& model, std::int32_t mode, int level) {
   std::vector<int> moves;
   for (std::int32_t slot = FirstSlot(mode); slot <= LastSlot(model, mode); ++slot) {
-    if (model.StageLevel(slot) == solver::StoredLevel(level)) moves.push_back(model.BestMoves(slot));
+    if (model.StageLevel(slot) == solver::StoredLevel(level))
+      moves.push_back(model.BestMoves(slot));
   }
   std::sort(moves.begin(), moves.end());
   if (level == solver::kMasterLevel) moves.erase(moves.begin(), moves.end() - 5);
