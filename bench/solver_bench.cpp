@@ -23,6 +23,7 @@
 #include "solver/generator.h"
 #include "solver/jump_table.h"
 #include "solver/solver.h"
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tools/tool_support.h"
 
@@ -53,10 +54,10 @@ std::vector<BenchStage> Stages() {
   for (std::int32_t mode : {kNormalMode, kVariantMode}) {
     const std::string path = std::string(RIREZUR2_BENCH_STAGES) + "/hard-" +
                              (mode == kNormalMode ? "normal" : "variant") + ".txt";
-    auto model = std::make_unique<GameModel>();
+    auto data = std::make_unique<KeptData>();
     const auto bytes = ReadWholeFile(path);
-    if (!bytes || ReadStageSetFile(*bytes, mode, *model)) continue;
-    const auto stages = solver::StagesOfSet(*model, mode);
+    if (!bytes || ReadStageSetFile(*bytes, mode, *data)) continue;
+    const auto stages = solver::StagesOfSet(*data, mode);
     for (std::size_t n = 0; n < stages.size(); ++n) {
       list.push_back({std::string("hard ") + tools::SetName(mode) + " " + std::to_string(n + 1),
                       mode, stages[n]});
@@ -116,8 +117,8 @@ BENCHMARK(BM_Solve)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTim
 // Proving both shipped sets, every stage to its optimum, one stage a thread on every core (wall
 // time).
 void BM_ProveShippedSets(benchmark::State& state) {
-  auto model = std::make_unique<GameModel>();
-  if (const auto fault = LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) {
+  auto data = std::make_unique<KeptData>();
+  if (const auto fault = LoadData(*data, MyPath(RIREZUR2_SHIPPED_DATA))) {
     state.SkipWithError(fault->Message().c_str());
     return;
   }
@@ -125,7 +126,7 @@ void BM_ProveShippedSets(benchmark::State& state) {
   std::uint64_t positions = 0;
   for (auto _ : state) {
     for (std::int32_t mode : kModes) {
-      const auto stages = solver::StagesOfSet(*model, mode);
+      const auto stages = solver::StagesOfSet(*data, mode);
       for (const solver::Result& r : solver::SolveStages(stages, mode, {}, threads)) {
         positions += r.positions;
       }
@@ -154,11 +155,10 @@ double Median(std::vector<int> values) {
 }
 
 // The moves of the shipped stages of a level; for 達人, of the five hardest stages of the set.
-std::vector<int> ShippedMoves(const GameModel& model, std::int32_t mode, int level) {
+std::vector<int> ShippedMoves(const KeptData& data, std::int32_t mode, int level) {
   std::vector<int> moves;
-  for (std::int32_t slot = FirstSlot(mode); slot <= LastSlot(model, mode); ++slot) {
-    if (model.StageLevel(slot) == solver::StoredLevel(level))
-      moves.push_back(model.BestMoves(slot));
+  for (std::int32_t slot = FirstSlot(mode); slot <= LastSlot(data, mode); ++slot) {
+    if (data.StageLevel(slot) == solver::StoredLevel(level)) moves.push_back(data.BestMoves(slot));
   }
   std::sort(moves.begin(), moves.end());
   if (level == solver::kMasterLevel) moves.erase(moves.begin(), moves.end() - 5);
@@ -166,8 +166,8 @@ std::vector<int> ShippedMoves(const GameModel& model, std::int32_t mode, int lev
 }
 
 void BM_NewStage(benchmark::State& state) {
-  auto model = std::make_unique<GameModel>();
-  if (const auto fault = LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) {
+  auto data = std::make_unique<KeptData>();
+  if (const auto fault = LoadData(*data, MyPath(RIREZUR2_SHIPPED_DATA))) {
     state.SkipWithError(fault->Message().c_str());
     return;
   }
@@ -175,7 +175,7 @@ void BM_NewStage(benchmark::State& state) {
   request.mode = static_cast<std::int32_t>(state.range(0));
   request.level = static_cast<int>(state.range(1));
   request.threads = static_cast<int>(state.range(2));
-  request.set = solver::StagesOfSet(*model, request.mode);
+  request.set = solver::StagesOfSet(*data, request.mode);
   std::vector<double> seconds;
   std::vector<int> moves;
   double drawn = 0, decided = 0, above = 0, undecided = 0;
@@ -207,7 +207,7 @@ void BM_NewStage(benchmark::State& state) {
                  std::to_string(request.level));
   state.counters["threads"] = request.threads;
   state.counters["largest"] = seconds.back();
-  const std::vector<int> shipped = ShippedMoves(*model, request.mode, request.level);
+  const std::vector<int> shipped = ShippedMoves(*data, request.mode, request.level);
   state.counters["fewest"] = *std::min_element(moves.begin(), moves.end());
   state.counters["median"] = Median(moves);
   state.counters["most"] = *std::max_element(moves.begin(), moves.end());
@@ -248,7 +248,7 @@ struct PlayedPosition {
 solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937& rng) {
   const solver::detail::JumpTable table = solver::detail::BuildJumpTable(stage);
   solver::Position p{stage.start, -1, 0};
-  std::vector<solver::Jump> choices;
+  std::vector<Jump> choices;
   std::array<solver::detail::JumpTo, 8> found;
   for (int j = 0; j < jumps; ++j) {
     choices.clear();
@@ -262,7 +262,7 @@ solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937&
       }
     }
     if (choices.empty()) break;
-    const solver::Jump jump = choices[rng() % choices.size()];
+    const Jump jump = choices[rng() % choices.size()];
     p.board = solver::ApplyJump(stage, p.board, jump);
     p.lastLanding = jump.to;
     ++p.jumpsMade;
@@ -275,13 +275,13 @@ solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937&
 // The same seed gives the same positions.
 std::vector<PlayedPosition> PlayedPositions(std::int32_t mode, bool late) {
   std::vector<PlayedPosition> list;
-  auto model = std::make_unique<GameModel>();
-  if (LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) return list;
+  auto data = std::make_unique<KeptData>();
+  if (LoadData(*data, MyPath(RIREZUR2_SHIPPED_DATA))) return list;
   std::mt19937 rng(late ? 98 + mode : 30 + mode);
-  const auto stages = solver::StagesOfSet(*model, mode);
+  const auto stages = solver::StagesOfSet(*data, mode);
   for (std::size_t n = 0; n < stages.size(); ++n) {
     const int slot = FirstSlot(mode) + static_cast<int>(n);
-    if (late && model->StageLevel(slot) != 5) continue;
+    if (late && data->StageLevel(slot) != 5) continue;
     const solver::Stage stage = solver::StageFromCodes(stages[n], mode);
     for (int i = 0; i < (late ? 5 : 20); ++i) {
       const int jumps = late ? std::uniform_int_distribution<>(60, 98)(rng)

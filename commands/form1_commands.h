@@ -1,8 +1,10 @@
 #pragma once
 
 // The main window's side labels and menu commands: stepping through the stages of the current
-// mode, starting from the first or the first uncleared stage, the dialogs, the editor, the version
-// message and quitting. Plain C++: dialogs and boxes go through the host.
+// mode, starting from the first or the first uncleared stage, the dialogs and the stage list, the
+// hint (commands/hint.cpp), the new stage (commands/new_stage.cpp), the editor and its check
+// (commands/stage_check.cpp), the version message and quitting. Plain C++: dialogs, boxes and the
+// waits for the solver go through the host.
 
 #include <atomic>
 #include <cstdint>
@@ -40,25 +42,27 @@ class Form1Commands {
 
   // The distinct positions a hint or a check may search besides its memory limit (no limit
   // unless set).
-  void SetHintPositionBudget(std::uint64_t positions) { hintPositionBudget_ = positions; }
+  void SetSearchPositionBudget(std::uint64_t positions) { searchPositionBudget_ = positions; }
   void SetNewStageSettings(NewStageSettings settings) { newStageSettings_ = std::move(settings); }
 
-  // The search behind a hint and a check (SolveHint unless a test sets another); it runs away
+  // The search behind a hint and a check (SolveQuestion unless a test sets another); it runs away
   // from the window's thread, through the host's Wait.
-  void SetHintSolver(HintSolver solve) { hintSolver_ = std::move(solve); }
+  void SetQuestionSolver(QuestionSolver solve) { questionSolver_ = std::move(solve); }
 
  private:
   // Marks the time a command waits for work off the window's thread: the hint and the new stage
   // do nothing then.
   class Waiting;
-  // The stage that the generator made for Form7's level, appended and shown.
-  void ShowNewStage(const solver::GeneratedStage& stage);
+  // The stage that the generator made for Form7's level: appended to the set of the current mode,
+  // which saves the stage set, MYDATA and BEST files (Game::AppendStage), and shown.
+  void SaveAndShowNewStage(const solver::GeneratedStage& stage);
 
   Game& game_;
   StageEditor& editor_;
-  std::uint64_t hintPositionBudget_;
-  HintSolver hintSolver_ = &SolveHint;
+  std::uint64_t searchPositionBudget_;
+  QuestionSolver questionSolver_ = &SolveQuestion;
   NewStageSettings newStageSettings_;
+  int newStageLevel_ = kFirstNewStageLevel;  // the level chosen last in Form7
   bool waiting_ = false;
   HintLine hintLine_;  // the best play of the last hint, to answer the next from
 };

@@ -2,23 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <random>
 
 #include "commands/form1_commands.h"
+#include "commands/run_in_wait.h"
 #include "core/stage_texts.h"
-#include "editor/stage_editor.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2 {
-
-int Form7SelectedOption(const GameModel& model) {
-  const std::int32_t level = model.NewStageLevel;
-  return level >= 1 && level <= kNewStageOptions ? level : kFirstNewStageLevel;
-}
-
-void Form7OkClick(GameModel& model, int checked) {
-  if (checked >= 1 && checked <= kNewStageOptions) model.NewStageLevel = checked;
-}
 
 std::string NewStageLevelCaption(int level) {
   return level == solver::kMasterLevel ? LevelStars(5) + "（達人）" : LevelStars(level);
@@ -36,12 +27,12 @@ NewStageSettings NewStageSettings::Default() {
   return settings;
 }
 
-solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSettings& settings,
-                                     std::uint64_t seed) {
+solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, int level,
+                                     const NewStageSettings& settings, std::uint64_t seed) {
   solver::StageRequest request;
-  request.mode = model.PlayMode;
-  request.level = Form7SelectedOption(model);
-  request.set = solver::StagesOfSet(model, model.PlayMode);
+  request.mode = mode;
+  request.level = level;
+  request.set = solver::StagesOfSet(data, mode);
   request.seed = seed;
   request.threads = settings.threads;
   request.memoryLimit = settings.memoryLimit;
@@ -64,60 +55,50 @@ std::string NewStageTriedText(int tried) {
 
 void Form1Commands::MenuNewStage() {
   if (!game_.form.Menu.NewStage.enabled || waiting_) return;
-  GameModel& m = game_.model;
+  PlayState& m = game_.play;
   Host& host = game_.host();
-  if (StageCount(m, m.PlayMode) >= MaxStages(m.PlayMode)) {
-    host.MessageBox(kFullSetMessage, kProgramTitle);
-    return;
-  }
-  if (!host.ShowDialog(Dialog::Form7)) return;
+  if (!game_.RoomForStage()) return;
+  const std::optional<int> chosen = host.ShowForm7(newStageLevel_);
+  if (!chosen) return;
+  newStageLevel_ = NewStageLevelAfter(newStageLevel_, *chosen);
 
   const Waiting waiting(waiting_);
   solver::MadeStage made;
-  bool answered = false;
-  bool failed = false;
-  // Whatever the making throws, on its thread or in the host's waiting, ends here in a message,
-  // and play goes on with nothing changed.
-  try {
-    solver::StageRequest request = NewStageRequest(m, newStageSettings_, newStageSettings_.seed());
-    std::atomic<int> tried{0};
-    request.tried = &tried;
-    const auto& make = newStageSettings_.make;
-    answered = host.WaitWithStatus(
-        WaitFor::NewStage,
-        [&request, &make, &made, &failed](const std::atomic<bool>& cancel) {
-          request.cancel = &cancel;
-          try {
-            made = make(request);
-          } catch (...) {
-            failed = true;
-          }
-        },
-        [&tried] { return NewStageTriedText(tried.load()); });
-  } catch (const ProgramEnded&) {
-    throw;
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) {
+  const NewStageSettings& settings = newStageSettings_;
+  const std::int32_t mode = m.PlayMode;
+  const KeptData& data = game_.data;
+  std::atomic<int> tried{0};
+  // The seed (the system's random source) is taken on the way, so that its failure is the
+  // making's. The kept data is not changed while the wait holds the window's input back.
+  const WorkEnd end = RunInWait(
+      host, WaitFor::NewStage,
+      [&](const std::atomic<bool>& cancel) {
+        solver::StageRequest request =
+            NewStageRequest(data, mode, newStageLevel_, settings, settings.seed());
+        request.cancel = &cancel;
+        request.tried = &tried;
+        made = settings.make(request);
+      },
+      [&tried] { return NewStageTriedText(tried.load()); });
+  if (end == WorkEnd::Failed) {
     host.MessageBox(kNewStageFailedText, kProgramTitle);
     return;
   }
-  if (!answered || made.outcome == solver::MadeStage::Outcome::Cancelled) return;
+  if (end == WorkEnd::Cancelled || made.outcome == solver::MadeStage::Outcome::Cancelled) return;
   if (made.outcome == solver::MadeStage::Outcome::TimeUp) {
-    host.MessageBox(NewStageTimeUpText(Form7SelectedOption(m)), kProgramTitle);
+    host.MessageBox(NewStageTimeUpText(newStageLevel_), kProgramTitle);
     return;
   }
-  ShowNewStage(made.stage);
+  SaveAndShowNewStage(made.stage);
 }
 
-void Form1Commands::ShowNewStage(const solver::GeneratedStage& stage) {
-  GameModel& m = game_.model;
-  const std::int32_t slot = LastSlot(m, m.PlayMode) + 1;
+void Form1Commands::SaveAndShowNewStage(const solver::GeneratedStage& stage) {
+  KeptData& data = game_.data;
+  const std::int32_t slot = NextSlot(data, game_.play.PlayMode);
   for (int k = 0; k < kCellCount; ++k)
-    m.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.codes[static_cast<std::size_t>(k)];
-  m.StageLevel(slot) = stage.level;
-  m.CurrentStage = AppendStage(game_, {stage.result.moves, stage.result.jumps});
+    data.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.codes[static_cast<std::size_t>(k)];
+  data.StageLevel(slot) = stage.level;
+  game_.play.CurrentStage = game_.AppendStage({stage.result.moves, stage.result.jumps});
   game_.ShowStage();
 }
 

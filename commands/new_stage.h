@@ -17,17 +17,17 @@ namespace rirezur2 {
 
 inline constexpr const char* kNewStageTitle = "新しい面";
 inline constexpr const char* kNewStageFrameCaption = "難易度を選んで下さい";
-// The level checked when Form7 first opens in a run.
+// Form7's options, Option1..Option5, are the levels 1..5. It opens on the level chosen last in
+// this run, this one before the first choice.
 inline constexpr int kFirstNewStageLevel = 3;
-
-// Form7's options: Option1..Option5 are the levels 1..5, Option6 ★★★★★（達人）, the level
-// solver::kMasterLevel, whose stages are kept with five stars. The option checked when the dialog
-// opens: the level chosen last in this run, kFirstNewStageLevel before that.
+// Form7's sixth option, Option6, is ★★★★★（達人）: the level solver::kMasterLevel, whose stages are
+// kept with five stars.
 inline constexpr int kNewStageOptions = solver::kMasterLevel;
-int Form7SelectedOption(const GameModel& model);
-// OK with option `checked` (1..kNewStageOptions) checked keeps its level for the making and for
-// the next opening; any other value changes nothing.
-void Form7OkClick(GameModel& model, int checked);
+// The level a new stage is made at, and Form7 next opens on, after Form7 answered `chosen` at its
+// OK: `chosen` when it is a level, 1..kNewStageOptions; else the level `before` it.
+constexpr int NewStageLevelAfter(int before, int chosen) {
+  return chosen >= 1 && chosen <= kNewStageOptions ? chosen : before;
+}
 // The caption of a level's option: its stars, and for the level above the five ★★★★★（達人）.
 std::string NewStageLevelCaption(int level);
 
@@ -50,10 +50,10 @@ struct NewStageSettings {
   static NewStageSettings Default();
 };
 
-// What the generator is asked for: a stage of the current mode at the level Form7 chose, new to
-// that mode's set under the symmetries.
-solver::StageRequest NewStageRequest(const GameModel& model, const NewStageSettings& settings,
-                                     std::uint64_t seed);
+// What the generator is asked for: a stage of `mode` at `level`, new to that mode's set under the
+// symmetries.
+solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, int level,
+                                     const NewStageSettings& settings, std::uint64_t seed);
 
 // The message when no stage of the level came within the time limit, and when the making failed
 // (the machine's memory, a thread that could not start): nothing has changed.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +20,7 @@ enum class Dialog {
   Form4,  // ルールの説明: the rules, with their pictures
   Form5,  // 駒の変更: turtles or black and white discs
   Form6,  // 面の一覧: the stage list, to choose a stage from
-  Form7,  // 新しい面: the star level of a stage to make
+  Form7,  // 新しい面: the star level of a stage to make, shown by Host::ShowForm7
 };
 
 // Thrown by EndProgram after the host has been told to quit, so that nothing more of the handler
@@ -55,9 +56,14 @@ class Host {
     MessageBox(text, title);
   }
   virtual void Beep() = 0;
-  // Shows the dialog modally; returns after it has closed: true when the player closed it with its
-  // OK, false when the dialog was left otherwise (キャンセル, Escape, its close button).
+  // Shows the dialog (Form2..Form6) modally; returns after it has closed: true when the player
+  // closed it with its OK, false when the dialog was left otherwise (キャンセル, Escape, its close
+  // button).
   virtual bool ShowDialog(Dialog dialog) = 0;
+  // Shows Form7 modally with the level `checkedLevel` (1..5, or 6 for ★★★★★（達人）) checked;
+  // returns after it has closed: the level checked at its OK, nothing when the dialog was left
+  // otherwise.
+  virtual std::optional<int> ShowForm7(int checkedLevel) = 0;
   // Runs `work` to its end away from the window's thread, so that the window keeps drawing, and
   // returns when it has ended. If it takes longer than half a second, a small dialog offers
   // キャンセル, which sets the flag that `work` watches. Returns false when the player cancelled.

@@ -1,13 +1,14 @@
 #pragma once
 
-// Where the game keeps its six files. It reads them once at start-up and rewrites a pair whole at
-// the moment its data changes; it never reads them again in between. The program keeps them in its
-// data folder (storage/data_files.h), the play tests in memory.
+// Where the game keeps its six files, which hold the kept data (model/kept_data.h) and nothing of
+// the play state. It reads them once at start-up and rewrites a pair whole at the moment its data
+// changes; it never reads them again in between. The program keeps them in its data folder
+// (storage/data_files.h), the play tests in memory.
 
 #include <optional>
 #include <string>
 
-#include "model/model.h"
+#include "model/kept_data.h"
 
 namespace rirezur2 {
 
@@ -25,14 +26,14 @@ struct FileFault {
 class Persistence {
  public:
   virtual ~Persistence() = default;
-  // Reads MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, into the model, and
-  // stops at the first fault.
-  virtual std::optional<FileFault> LoadData(GameModel& model) = 0;
+  // Reads MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, into the kept data,
+  // and stops at the first fault.
+  virtual std::optional<FileFault> LoadData(KeptData& data) = 0;
   // SaveStageSets writes MENDATA1 then MENDATA2; SaveBest BEST1 then BEST2; SaveMyData MYDATA1
   // then MYDATA2. Each stops at the first file it cannot write.
-  virtual std::optional<FileFault> SaveStageSets(const GameModel& model) = 0;
-  virtual std::optional<FileFault> SaveBest(const GameModel& model) = 0;
-  virtual std::optional<FileFault> SaveMyData(const GameModel& model) = 0;
+  virtual std::optional<FileFault> SaveStageSets(const KeptData& data) = 0;
+  virtual std::optional<FileFault> SaveBest(const KeptData& data) = 0;
+  virtual std::optional<FileFault> SaveMyData(const KeptData& data) = 0;
 };
 
 }  // namespace rirezur2

@@ -21,8 +21,8 @@ namespace rirezur2::fuzz {
 // What went wrong for one input, or nothing when every check held.
 using Problem = std::optional<std::string>;
 
-// A reader either fills the model or returns a fault that says what is wrong (valid UTF-8, for
-// the message box). It never throws (the model's arrays throw on an index outside them) and
+// A reader either fills the kept data or returns a fault that says what is wrong (valid UTF-8, for
+// the message box). It never throws (the kept data's arrays throw on an index outside them) and
 // never touches a slot outside the set it reads. What it filled is within the ranges the game
 // relies on, and the file the game would write from it reads back to the same file.
 Problem CheckStageSetFileInput(std::string_view input);

@@ -15,6 +15,7 @@
 
 #include "model/jump_rules.h"
 #include "model/model.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2::solver {
 

@@ -81,22 +81,15 @@ void AppendLine(std::string& out, const std::string& line) {
 
 }  // namespace
 
-std::string DataFileName(DataFile file, std::int32_t mode) {
-  const char* base = file == DataFile::StageSetFile ? "MENDATA"
-                     : file == DataFile::BestFile   ? "BEST"
-                                                    : "MYDATA";
-  return std::string(base) + (mode == kNormalMode ? "1" : "2") + ".txt";
-}
-
-ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                            Language language) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
   if (ReadFault fault = ReadStageCount(reader, mode, count, language)) return fault;
-  StageCount(model, mode) = count;
+  StageCount(data, mode) = count;
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    if (ReadFault fault = ReadNumberInto(reader, model.StageLevel(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.StageLevel(slot), language)) return fault;
     for (int y = 1; y <= kBoardSize; ++y) {
       for (int x = 1; x <= kBoardSize; ++x) {
         std::int32_t code = 0;
@@ -109,34 +102,34 @@ ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel&
                         "のマスの値 " + value + " が 0～3 の範囲にありません。",
                         "the cell code " + value + " is not within 0 to 3");
         }
-        model.StageCells(slot, x, y) = code;
+        data.StageCells(slot, x, y) = code;
       }
     }
   }
   return std::nullopt;
 }
 
-ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                        Language language) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
   if (ReadFault fault = ReadStageCount(reader, mode, count, language)) return fault;
-  StageCount(model, mode) = count;
+  StageCount(data, mode) = count;
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    if (ReadFault fault = ReadNumberInto(reader, model.BestMoves(slot), language)) return fault;
-    if (ReadFault fault = ReadNumberInto(reader, model.BestJumps(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.BestMoves(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.BestJumps(slot), language)) return fault;
   }
   return std::nullopt;
 }
 
-ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                          Language language) {
   ValueReader reader(bytes);
-  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(model, mode), language)) return fault;
+  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(data, mode), language)) return fault;
   // The number of blocks is the set's stage count in force, the first value of its BEST file.
   const int first = FirstSlot(mode);
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   for (int slot = first; slot < first + count; ++slot) {
     std::int32_t moves = 0;
     if (ReadFault fault = ReadNumberInto(reader, moves, language)) return fault;
@@ -146,32 +139,32 @@ ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& m
                     "の手数 " + value + " が " + most + " を超えています。",
                     "the move count " + value + " is over " + most);
     }
-    model.MyMoves(slot) = moves;
-    if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot), language)) return fault;
-    if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot), language)) return fault;
+    data.MyMoves(slot) = moves;
+    if (ReadFault fault = ReadNumberInto(reader, data.MyJumps(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.StageCleared(slot), language)) return fault;
     for (int i = 1; i <= moves; ++i) {
       std::string_view text;
       if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
         return DescribeStatus(s, reader, language);
       }
-      model.MySolution(slot, i) = text;
+      data.MySolution(slot, i) = text;
     }
   }
   return std::nullopt;
 }
 
-std::string FormatStageSetFile(const GameModel& model, std::int32_t mode) {
+std::string FormatStageSetFile(const KeptData& data, std::int32_t mode) {
   std::string out;
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   AppendLine(out, std::to_string(count));
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    AppendLine(out, std::to_string(model.StageLevel(slot)));
+    AppendLine(out, std::to_string(data.StageLevel(slot)));
     for (int y = 1; y <= kBoardSize; ++y) {
       std::string row;
       for (int x = 1; x <= kBoardSize; ++x) {
         if (x > 1) row += ',';
-        row += std::to_string(model.StageCells(slot, x, y));
+        row += std::to_string(data.StageCells(slot, x, y));
       }
       AppendLine(out, row);
     }
@@ -179,30 +172,30 @@ std::string FormatStageSetFile(const GameModel& model, std::int32_t mode) {
   return out;
 }
 
-std::string FormatBestFile(const GameModel& model, std::int32_t mode) {
+std::string FormatBestFile(const KeptData& data, std::int32_t mode) {
   std::string out;
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   AppendLine(out, std::to_string(count));
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
     AppendLine(out,
-               std::to_string(model.BestMoves(slot)) + "," + std::to_string(model.BestJumps(slot)));
+               std::to_string(data.BestMoves(slot)) + "," + std::to_string(data.BestJumps(slot)));
   }
   return out;
 }
 
-std::string FormatMyDataFile(const GameModel& model, std::int32_t mode) {
+std::string FormatMyDataFile(const KeptData& data, std::int32_t mode) {
   std::string out;
-  AppendLine(out, std::to_string(ClearedCount(model, mode)));
+  AppendLine(out, std::to_string(ClearedCount(data, mode)));
   const int first = FirstSlot(mode);
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   for (int slot = first; slot < first + count; ++slot) {
-    const std::int32_t moves = model.MyMoves(slot);
-    AppendLine(out, std::to_string(moves) + "," + std::to_string(model.MyJumps(slot)) + "," +
-                        std::to_string(model.StageCleared(slot)));
+    const std::int32_t moves = data.MyMoves(slot);
+    AppendLine(out, std::to_string(moves) + "," + std::to_string(data.MyJumps(slot)) + "," +
+                        std::to_string(data.StageCleared(slot)));
     // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
     for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
-      AppendLine(out, "\"" + model.MySolution(slot, i).str() + "\"");
+      AppendLine(out, "\"" + data.MySolution(slot, i).str() + "\"");
     }
   }
   return out;
@@ -261,8 +254,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&, Language);
-using Formatter = std::string (*)(const GameModel&, std::int32_t);
+using Reader = ReadFault (*)(std::string_view, std::int32_t, KeptData&, Language);
+using Formatter = std::string (*)(const KeptData&, std::int32_t);
 
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path, Language language) {
@@ -282,20 +275,20 @@ std::string WhyUnreadable(const std::string& path, Language language) {
                  "missing, or cannot be opened");
 }
 
-std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
+std::optional<FileFault> LoadOne(KeptData& data, const std::string& myPath, DataFile file,
                                  std::int32_t mode, Reader read, Language language) {
   const std::string path = myPath + DataFileName(file, mode);
   const std::optional<std::string> bytes = ReadWholeFile(path);
   if (!bytes) return FileFault{path, WhyUnreadable(path, language)};
-  if (ReadFault fault = read(*bytes, mode, model, language)) return FileFault{path, *fault};
+  if (ReadFault fault = read(*bytes, mode, data, language)) return FileFault{path, *fault};
   return std::nullopt;
 }
 
-std::optional<FileFault> SavePair(const GameModel& model, const std::string& myPath, DataFile file,
+std::optional<FileFault> SavePair(const KeptData& data, const std::string& myPath, DataFile file,
                                   Formatter format, Language language) {
   for (std::int32_t mode : kModes) {
     const std::string path = myPath + DataFileName(file, mode);
-    if (!ReplaceFileAtomically(path, format(model, mode))) {
+    if (!ReplaceFileAtomically(path, format(data, mode))) {
       return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
     }
   }
@@ -304,7 +297,7 @@ std::optional<FileFault> SavePair(const GameModel& model, const std::string& myP
 
 }  // namespace
 
-std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, Language language) {
+std::optional<FileFault> LoadData(KeptData& data, const std::string& myPath, Language language) {
   struct Step {
     DataFile file;
     std::int32_t mode;
@@ -319,42 +312,41 @@ std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, L
       {DataFile::MyDataFile, kVariantMode, &ReadMyDataFile},
   };
   for (const Step& step : kOrder) {
-    if (auto fault = LoadOne(model, myPath, step.file, step.mode, step.read, language))
-      return fault;
+    if (auto fault = LoadOne(data, myPath, step.file, step.mode, step.read, language)) return fault;
   }
   return std::nullopt;
 }
 
-std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveStageSets(const KeptData& data, const std::string& myPath,
                                        Language language) {
-  return SavePair(model, myPath, DataFile::StageSetFile, &FormatStageSetFile, language);
+  return SavePair(data, myPath, DataFile::StageSetFile, &FormatStageSetFile, language);
 }
 
-std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveBest(const KeptData& data, const std::string& myPath,
                                   Language language) {
-  return SavePair(model, myPath, DataFile::BestFile, &FormatBestFile, language);
+  return SavePair(data, myPath, DataFile::BestFile, &FormatBestFile, language);
 }
 
-std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myPath,
                                     Language language) {
-  return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
+  return SavePair(data, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
 }
 
-std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {
+std::optional<FileFault> DataFolderFiles::LoadData(KeptData& data) {
   if (folderFault_) return folderFault_;
-  return ::rirezur2::LoadData(model, myPath_);
+  return ::rirezur2::LoadData(data, myPath_);
 }
 
-std::optional<FileFault> DataFolderFiles::SaveStageSets(const GameModel& model) {
-  return ::rirezur2::SaveStageSets(model, myPath_);
+std::optional<FileFault> DataFolderFiles::SaveStageSets(const KeptData& data) {
+  return ::rirezur2::SaveStageSets(data, myPath_);
 }
 
-std::optional<FileFault> DataFolderFiles::SaveBest(const GameModel& model) {
-  return ::rirezur2::SaveBest(model, myPath_);
+std::optional<FileFault> DataFolderFiles::SaveBest(const KeptData& data) {
+  return ::rirezur2::SaveBest(data, myPath_);
 }
 
-std::optional<FileFault> DataFolderFiles::SaveMyData(const GameModel& model) {
-  return ::rirezur2::SaveMyData(model, myPath_);
+std::optional<FileFault> DataFolderFiles::SaveMyData(const KeptData& data) {
+  return ::rirezur2::SaveMyData(data, myPath_);
 }
 
 }  // namespace rirezur2

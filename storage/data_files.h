@@ -1,7 +1,8 @@
 #pragma once
 
-// The six data files in the program's folder, read once at start-up and rewritten whole when
-// their data changes. All lines end with CR LF, the last one included.
+// The six data files of the data folder (storage/data_folder.h chooses it), which hold the kept
+// data (model/kept_data.h): read once at start-up and rewritten whole when their data changes.
+// All lines end with CR LF, the last one included.
 //
 // MENDATA1.txt (normal set, slots 1..N) and MENDATA2.txt (variant set, slots 201..200+N):
 //   line 1            N, the number of stages
@@ -20,6 +21,7 @@
 // range, a cell code outside 0..3, more than 100 moves, a string that could not be written back)
 // is reported, never half-applied beyond the slots already read.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,15 +29,23 @@
 #include <utility>
 
 #include "core/persistence.h"
-#include "model/model.h"
+#include "model/kept_data.h"
 
 namespace rirezur2 {
 
-// Which file of a set. A set is named by its mode, kNormalMode or kVariantMode (model/model.h).
+// The six files of a data folder, in the order they are loaded: each file of the normal set, then
+// of the variant set.
+inline constexpr std::array<const char*, 6> kDataFiles = {
+    "MENDATA1.txt", "MENDATA2.txt", "BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"};
+
+// Which file of a set, in the order of kDataFiles. A set is named by its mode, kNormalMode or
+// kVariantMode (model/model.h).
 enum class DataFile { StageSetFile, BestFile, MyDataFile };
 
-// "MENDATA1.txt", "BEST2.txt", ...
-std::string DataFileName(DataFile file, std::int32_t mode);
+// The name of a set's file in kDataFiles: "MENDATA1.txt", "BEST2.txt", ...
+constexpr const char* DataFileName(DataFile file, std::int32_t mode) {
+  return kDataFiles[static_cast<std::size_t>(file) * 2 + (mode == kNormalMode ? 0 : 1)];
+}
 
 // The language of the fault texts: the game's own Japanese, or English for the authors' tools.
 enum class Language { Japanese, English };
@@ -43,18 +53,18 @@ enum class Language { Japanese, English };
 // What is wrong with the bytes of a file; nothing when they read cleanly.
 using ReadFault = std::optional<std::string>;
 
-// The readers fill the model's slots of the set of `mode` from the bytes of one file.
-ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+// The readers fill the slots of the set of `mode` from the bytes of one file.
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                            Language language = Language::Japanese);
-ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                        Language language = Language::Japanese);
-ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                          Language language = Language::Japanese);
 
-// The writers give the exact bytes of one file from the model.
-std::string FormatStageSetFile(const GameModel& model, std::int32_t mode);
-std::string FormatBestFile(const GameModel& model, std::int32_t mode);
-std::string FormatMyDataFile(const GameModel& model, std::int32_t mode);
+// The writers give the exact bytes of one file.
+std::string FormatStageSetFile(const KeptData& data, std::int32_t mode);
+std::string FormatBestFile(const KeptData& data, std::int32_t mode);
+std::string FormatMyDataFile(const KeptData& data, std::int32_t mode);
 
 // The data folder: the given folder with exactly one trailing separator.
 std::string MyPath(const std::string& folder);
@@ -66,7 +76,7 @@ inline constexpr std::int64_t kMaxDataFileBytes = 16 * 1024 * 1024;
 
 // Reads a whole regular file of at most kMaxDataFileBytes; nothing when it is missing, is no
 // regular file (a folder, a pipe, a device), is larger, or cannot be read. Makes no Qt object, so
-// it may run on any thread before the application object exists.
+// it may run on any thread.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces a file atomically: the complete new content is written beside it and then swapped in,
@@ -75,16 +85,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // LoadData: MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, from the data
 // folder `myPath` (ending with the separator). Stops at the first fault.
-std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath,
+std::optional<FileFault> LoadData(KeptData& data, const std::string& myPath,
                                   Language language = Language::Japanese);
 
 // SaveStageSets writes MENDATA1 then MENDATA2; SaveBest BEST1 then BEST2; SaveMyData MYDATA1 then
 // MYDATA2. Each stops at the first file it cannot write.
-std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveStageSets(const KeptData& data, const std::string& myPath,
                                        Language language = Language::Japanese);
-std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveBest(const KeptData& data, const std::string& myPath,
                                   Language language = Language::Japanese);
-std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myPath,
                                     Language language = Language::Japanese);
 
 // The game's six files in a data folder: the loader and the savers above, on that folder.
@@ -96,10 +106,10 @@ class DataFolderFiles : public Persistence {
       : myPath_(std::move(myPath)), folderFault_(std::move(folderFault)) {}
   const std::string& MyPath() const { return myPath_; }
 
-  std::optional<FileFault> LoadData(GameModel& model) override;
-  std::optional<FileFault> SaveStageSets(const GameModel& model) override;
-  std::optional<FileFault> SaveBest(const GameModel& model) override;
-  std::optional<FileFault> SaveMyData(const GameModel& model) override;
+  std::optional<FileFault> LoadData(KeptData& data) override;
+  std::optional<FileFault> SaveStageSets(const KeptData& data) override;
+  std::optional<FileFault> SaveBest(const KeptData& data) override;
+  std::optional<FileFault> SaveMyData(const KeptData& data) override;
 
  private:
   std::string myPath_;

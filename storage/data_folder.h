@@ -1,12 +1,11 @@
 #pragma once
 
-// Which folder holds the six data files. The game decides it once at start-up and passes it on.
+// Which folder holds the six data files (storage/data_files.h names them). The game decides it
+// once at start-up, after the application object stands, and passes it on.
 //
-// Everything here is plain file system work, without Qt's objects: the start-up runs it on a
-// thread of its own before the application object exists, and the first Qt object made decides
-// which thread Qt takes for its main one.
+// Everything here is plain file system work, without Qt's objects (ProgramFolder asks the
+// application object where there is one), so that it may run on any thread.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +14,6 @@
 #include "core/persistence.h"
 
 namespace rirezur2 {
-
-// The six files of a data folder, in the order they are loaded.
-inline constexpr std::array<const char*, 6> kDataFiles = {
-    "MENDATA1.txt", "MENDATA2.txt", "BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"};
 
 // The folder of the running program file.
 std::string ProgramFolder();

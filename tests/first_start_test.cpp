@@ -186,8 +186,8 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
         << run.output;
     const fs::path own = home / ".local" / "share" / "rirezur2";
     for (std::size_t f = 0; f < shipped.size(); ++f) {
-      EXPECT_EQ(ReadWholeFile((own / testing::kDataFileNames[f]).string()), shipped[f])
-          << "run " << i << ": " << testing::kDataFileNames[f];
+      EXPECT_EQ(ReadWholeFile((own / kDataFiles[f]).string()), shipped[f])
+          << "run " << i << ": " << kDataFiles[f];
     }
     if (HasFailure()) break;
   }

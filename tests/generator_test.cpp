@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "solver/generator.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2::solver {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/persistence.h"
-#include "model/model.h"
+#include "model/kept_data.h"
 
 namespace rirezur2::testing {
 
@@ -27,10 +27,10 @@ class MemoryFiles : public Persistence {
   std::array<std::string, 6> ReadAll() const;
 
   // A missing file is a fault that names it.
-  std::optional<FileFault> LoadData(GameModel& model) override;
-  std::optional<FileFault> SaveStageSets(const GameModel& model) override;
-  std::optional<FileFault> SaveBest(const GameModel& model) override;
-  std::optional<FileFault> SaveMyData(const GameModel& model) override;
+  std::optional<FileFault> LoadData(KeptData& data) override;
+  std::optional<FileFault> SaveStageSets(const KeptData& data) override;
+  std::optional<FileFault> SaveBest(const KeptData& data) override;
+  std::optional<FileFault> SaveMyData(const KeptData& data) override;
 
  private:
   std::map<std::string, std::string> files_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct HostEvent {
   Place area;
   // Wait: what for.
   rirezur2::WaitFor waitFor = rirezur2::WaitFor::Hint;
+  // Dialog Form7: the level it opened on.
+  int checkedLevel = 0;
 };
 
 class RecordingHost : public Host {
@@ -36,6 +39,9 @@ class RecordingHost : public Host {
   // When set, what the player does in a dialog, returning true for OK and false for leaving it
   // without a choice; takes the place of onDialog.
   std::function<bool(rirezur2::Dialog)> answerDialog;
+  // When set, what the player answers in Form7, given the level it opened on: the level checked
+  // at its OK, or nothing for leaving it. Without it, OK on the level it opened on.
+  std::function<std::optional<int>(int checkedLevel)> answerForm7;
   // When set, the player cancels every wait at once: the work runs with its cancel flag already
   // set, and the wait reports the cancel.
   bool cancelWaits = false;
@@ -55,6 +61,13 @@ class RecordingHost : public Host {
     if (answerDialog) return answerDialog(dialog);
     if (onDialog) onDialog(dialog);
     return true;
+  }
+  std::optional<int> ShowForm7(int checkedLevel) override {
+    HostEvent event{HostEvent::Dialog, {}, {}, rirezur2::Dialog::Form7, 0, Snapshot(), {}};
+    event.checkedLevel = checkedLevel;
+    events.push_back(event);
+    if (answerForm7) return answerForm7(checkedLevel);
+    return checkedLevel;
   }
   // The work runs at once on the caller's thread; what it throws comes out as WorkFailed, as
   // from every host.

@@ -112,7 +112,7 @@ bool KilledBySigkill(int status) {
 
 // The records of round r: the first stage of each set gets a best record, a player record and a
 // solution that change with r in content and in length, so every file differs between rounds.
-void SetRound(GameModel& m, int round) {
+void SetRound(KeptData& m, int round) {
   for (int slot : {1, 201}) {
     m.BestMoves(slot) = round % 40 + 1;
     m.BestJumps(slot) = round % 90 + 1;
@@ -134,7 +134,7 @@ void SetRound(GameModel& m, int round) {
   try {
     game->Form1Load();
     for (int round = firstRound;; ++round) {
-      SetRound(game->model, round);
+      SetRound(game->data, round);
       progress->round.store(round);
       progress->phase.store(1);
       game->SaveBest();
@@ -148,14 +148,14 @@ void SetRound(GameModel& m, int round) {
 }
 
 // The four files as round r writes them.
-std::array<std::string, 4> Contents(const GameModel& base, int round) {
-  const auto model = std::make_unique<GameModel>(base);
-  SetRound(*model, round);
+std::array<std::string, 4> Contents(const KeptData& base, int round) {
+  const auto data = std::make_unique<KeptData>(base);
+  SetRound(*data, round);
   std::array<std::string, 4> files;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const RecordFile& file = kRecordFiles[f];
-    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*model, file.mode)
-                                               : FormatMyDataFile(*model, file.mode);
+    files[f] = file.file == DataFile::BestFile ? FormatBestFile(*data, file.mode)
+                                               : FormatMyDataFile(*data, file.mode);
   }
   return files;
 }
@@ -166,7 +166,7 @@ TEST(SaveCrash, EveryKillLeavesEachFileOldOrNewAndTheGameStarts) {
   std::mt19937 rng(7);
   // Sets of some size, so that the files take a while to write.
   testing::WriteRandomSets(folder, rng, 60, 30);
-  const auto base = std::make_unique<GameModel>();
+  const auto base = std::make_unique<KeptData>();
   ASSERT_FALSE(LoadData(*base, folder.Path()));
   const SharedProgress progress;
 
@@ -239,7 +239,7 @@ int LevelFor(int slot) {
   try {
     game->Form1Load();
     for (;;) {
-      const int slot = game->model.NormalStageCount + 1;
+      const int slot = game->data.NormalStageCount + 1;
       if (slot > kMaxNormalStages) _exit(3);
       editor.OpenEditor();
       for (int k : ClicksFor(slot)) game->Image1Click(k);
@@ -273,7 +273,7 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
         << "kill " << n << " while registering slot " << progress->round.load() << ": "
         << (host.events.empty() ? "" : host.events.front().text);
     ASSERT_TRUE(host.events.empty()) << host.events.front().text;
-    const GameModel& m = game->model;
+    const KeptData& m = game->data;
     ASSERT_GE(m.NormalStageCount, registered) << "a registered stage was lost";
     registeredInAll += m.NormalStageCount - registered;
     registered = m.NormalStageCount;
@@ -328,7 +328,7 @@ TEST(SaveCrash, EveryKillDuringTheFirstStartsCopyLeavesAFolderTheGameStartsOn) {
     if (n % 2 == 0 || !fs::exists(user)) {
       fs::remove_all(user);
     } else {
-      for (const char* name : testing::kDataFileNames) {
+      for (const char* name : kDataFiles) {
         if (rng() % 2 == 0) fs::remove(user / name);
       }
     }
@@ -342,7 +342,7 @@ TEST(SaveCrash, EveryKillDuringTheFirstStartsCopyLeavesAFolderTheGameStartsOn) {
     // Nothing but whole copies of the program's files, and all six once the choice was made.
     int present = 0;
     for (std::size_t f = 0; f < shipped.size(); ++f) {
-      const fs::path file = user / testing::kDataFileNames[f];
+      const fs::path file = user / kDataFiles[f];
       if (!fs::exists(file)) continue;
       ++present;
       ASSERT_EQ(ReadWholeFile(file.string()), shipped[f]) << "kill " << n << ": " << file;

@@ -29,37 +29,37 @@ const std::string kTwoStageMyData =
     "1\r\n99,99,0\r\n" + Repeat("\"\"\r\n", 99) + "2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n";
 
 TEST(StageSetFile, ReadsAndWritesTheOneStageExample) {
-  GameModel model;
-  ASSERT_FALSE(ReadStageSetFile(kOneStageSet, kNormalMode, model));
-  EXPECT_EQ(model.NormalStageCount, 1);
-  EXPECT_EQ(model.StageLevel(1), 2);
-  EXPECT_EQ(model.StageCells(1, 1, 1), CellNone);
-  EXPECT_EQ(model.StageCells(1, 2, 3), CellBellyUp);
-  EXPECT_EQ(model.StageCells(1, 4, 3), CellBellyUp);
-  EXPECT_EQ(model.StageCells(1, 5, 3), CellEmpty);
-  EXPECT_EQ(model.StageCells(1, 6, 6), CellNone);
-  EXPECT_EQ(FormatStageSetFile(model, kNormalMode), kOneStageSet);
+  KeptData data;
+  ASSERT_FALSE(ReadStageSetFile(kOneStageSet, kNormalMode, data));
+  EXPECT_EQ(data.NormalStageCount, 1);
+  EXPECT_EQ(data.StageLevel(1), 2);
+  EXPECT_EQ(data.StageCells(1, 1, 1), CellNone);
+  EXPECT_EQ(data.StageCells(1, 2, 3), CellBellyUp);
+  EXPECT_EQ(data.StageCells(1, 4, 3), CellBellyUp);
+  EXPECT_EQ(data.StageCells(1, 5, 3), CellEmpty);
+  EXPECT_EQ(data.StageCells(1, 6, 6), CellNone);
+  EXPECT_EQ(FormatStageSetFile(data, kNormalMode), kOneStageSet);
 }
 
 TEST(StageSetFile, ValuesSpreadOverLinesReadTheSameAndSaveInTheStandardLayout) {
   const std::string spread =
       "1\r\n2,0,1,1,1,1,0,1,1,1,1,1,1,1,2,2,2,1,1,\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1,0\r\n1\r\n1\r\n 1 "
       ",1,0";
-  GameModel model;
-  ASSERT_FALSE(ReadStageSetFile(spread, kNormalMode, model));
-  EXPECT_EQ(FormatStageSetFile(model, kNormalMode), kOneStageSet);
+  KeptData data;
+  ASSERT_FALSE(ReadStageSetFile(spread, kNormalMode, data));
+  EXPECT_EQ(FormatStageSetFile(data, kNormalMode), kOneStageSet);
 }
 
 TEST(StageSetFile, VariantSetFillsSlotsFrom201AndAnEmptySetIsOneLine) {
-  GameModel model;
+  KeptData data;
   std::string variant = kOneStageSet;
-  ASSERT_FALSE(ReadStageSetFile(variant, kVariantMode, model));
-  EXPECT_EQ(model.VariantStageCount, 1);
-  EXPECT_EQ(model.StageCells(201, 2, 3), CellBellyUp);
-  EXPECT_EQ(model.StageCells(1, 2, 3), CellNone);
-  EXPECT_EQ(FormatStageSetFile(model, kVariantMode), kOneStageSet);
+  ASSERT_FALSE(ReadStageSetFile(variant, kVariantMode, data));
+  EXPECT_EQ(data.VariantStageCount, 1);
+  EXPECT_EQ(data.StageCells(201, 2, 3), CellBellyUp);
+  EXPECT_EQ(data.StageCells(1, 2, 3), CellNone);
+  EXPECT_EQ(FormatStageSetFile(data, kVariantMode), kOneStageSet);
 
-  GameModel empty;
+  KeptData empty;
   ASSERT_FALSE(ReadStageSetFile("0\r\n", kNormalMode, empty));
   EXPECT_EQ(empty.NormalStageCount, 0);
   EXPECT_EQ(FormatStageSetFile(empty, kNormalMode), "0\r\n");
@@ -69,28 +69,28 @@ TEST(StageSetFile, VariantSetFillsSlotsFrom201AndAnEmptySetIsOneLine) {
 }
 
 TEST(RecordFiles, TwoStageExampleByteForByte) {
-  GameModel model;
-  model.NormalStageCount = 2;
-  model.BestMoves(1) = 4;
-  model.BestJumps(1) = 6;
-  model.BestMoves(2) = 2;
-  model.BestJumps(2) = 3;
-  model.NormalClearedCount = 1;
-  model.MyMoves(1) = 99;
-  model.MyJumps(1) = 99;
-  model.MyMoves(2) = 2;
-  model.MyJumps(2) = 3;
-  model.StageCleared(2) = 1;
-  model.MySolution(2, 1) = "A-CE";
-  model.MySolution(2, 2) = "F-D";
+  KeptData data;
+  data.NormalStageCount = 2;
+  data.BestMoves(1) = 4;
+  data.BestJumps(1) = 6;
+  data.BestMoves(2) = 2;
+  data.BestJumps(2) = 3;
+  data.NormalClearedCount = 1;
+  data.MyMoves(1) = 99;
+  data.MyJumps(1) = 99;
+  data.MyMoves(2) = 2;
+  data.MyJumps(2) = 3;
+  data.StageCleared(2) = 1;
+  data.MySolution(2, 1) = "A-CE";
+  data.MySolution(2, 2) = "F-D";
   // An older, longer solution's tail stays in memory but is not written.
-  model.MySolution(2, 3) = "G-H";
-  EXPECT_EQ(FormatBestFile(model, kNormalMode), kTwoStageBest);
-  const std::string mydata = FormatMyDataFile(model, kNormalMode);
+  data.MySolution(2, 3) = "G-H";
+  EXPECT_EQ(FormatBestFile(data, kNormalMode), kTwoStageBest);
+  const std::string mydata = FormatMyDataFile(data, kNormalMode);
   EXPECT_EQ(mydata, kTwoStageMyData);
   EXPECT_EQ(std::count(mydata.begin(), mydata.end(), '\n'), 104);
 
-  GameModel read;
+  KeptData read;
   ASSERT_FALSE(ReadBestFile(kTwoStageBest, kNormalMode, read));
   ASSERT_FALSE(ReadMyDataFile(kTwoStageMyData, kNormalMode, read));
   EXPECT_EQ(read.MySolution(2, 2), "F-D");
@@ -100,23 +100,23 @@ TEST(RecordFiles, TwoStageExampleByteForByte) {
 }
 
 TEST(RecordFiles, MyDataValuesSpreadOverLinesReadTheSame) {
-  GameModel model;
-  model.NormalStageCount = 2;
+  KeptData data;
+  data.NormalStageCount = 2;
   const std::string spread =
       "1\r\n99\r\n99\r\n0\r\n" + Repeat("\"\",", 98) + "\"\"\r\n2,3\r\n1,\"A-CE\",\"F-D\"";
-  ASSERT_FALSE(ReadMyDataFile(spread, kNormalMode, model));
-  EXPECT_EQ(FormatMyDataFile(model, kNormalMode), kTwoStageMyData);
+  ASSERT_FALSE(ReadMyDataFile(spread, kNormalMode, data));
+  EXPECT_EQ(FormatMyDataFile(data, kNormalMode), kTwoStageMyData);
 }
 
 TEST(LoadData, LoadThenSaveReproducesAllSixFiles) {
   DataFolder folder;
   folder.WriteShipped();
   const auto before = folder.ReadAll();
-  GameModel model;
-  ASSERT_FALSE(LoadData(model, folder.Path()));
-  ASSERT_FALSE(SaveStageSets(model, folder.Path()));
-  ASSERT_FALSE(SaveBest(model, folder.Path()));
-  ASSERT_FALSE(SaveMyData(model, folder.Path()));
+  KeptData data;
+  ASSERT_FALSE(LoadData(data, folder.Path()));
+  ASSERT_FALSE(SaveStageSets(data, folder.Path()));
+  ASSERT_FALSE(SaveBest(data, folder.Path()));
+  ASSERT_FALSE(SaveMyData(data, folder.Path()));
   EXPECT_EQ(folder.ReadAll(), before);
 }
 
@@ -127,16 +127,16 @@ TEST(LoadData, TheBestCountOverridesTheStageSetCount) {
   // BEST1 claims two stages: MYDATA1 is read with two blocks, and stage 2 has no squares.
   folder.Write("BEST1.txt", kTwoStageBest);
   folder.Write("MYDATA1.txt", kTwoStageMyData);
-  GameModel model;
-  ASSERT_FALSE(LoadData(model, folder.Path()));
-  EXPECT_EQ(model.NormalStageCount, 2);
-  EXPECT_EQ(model.MySolution(2, 1), "A-CE");
-  EXPECT_EQ(model.StageCells(2, 3, 3), CellNone);
+  KeptData data;
+  ASSERT_FALSE(LoadData(data, folder.Path()));
+  EXPECT_EQ(data.NormalStageCount, 2);
+  EXPECT_EQ(data.MySolution(2, 1), "A-CE");
+  EXPECT_EQ(data.StageCells(2, 3, 3), CellNone);
 
   // And the other way: BEST1 with no stages makes the set empty and reads no MYDATA block.
   folder.Write("BEST1.txt", "0\r\n");
   folder.Write("MYDATA1.txt", "0\r\n");
-  GameModel fewer;
+  KeptData fewer;
   ASSERT_FALSE(LoadData(fewer, folder.Path()));
   EXPECT_EQ(fewer.NormalStageCount, 0);
 }
@@ -238,7 +238,7 @@ void MakeFile(const DataFolder& folder, const std::string& file, const std::stri
 // The regular files among the six, with their bytes.
 std::map<std::string, std::string> RegularFiles(const DataFolder& folder) {
   std::map<std::string, std::string> files;
-  for (const char* name : testing::kDataFileNames) {
+  for (const char* name : kDataFiles) {
     if (std::filesystem::is_regular_file(folder.Path() + name)) files[name] = folder.Read(name);
   }
   return files;
@@ -308,10 +308,10 @@ TEST(LoadData, OneHundredMovesIsTheLargestPlayerRecord) {
   DataFolder folder;
   WriteFiveStageFolder(folder);
   folder.Write("MYDATA1.txt", WithMyMoves(100, 5));
-  GameModel model;
-  ASSERT_FALSE(LoadData(model, folder.Path()));
-  EXPECT_EQ(model.MySolution(1, 100), "A-B");
-  EXPECT_EQ(FormatMyDataFile(model, kNormalMode), WithMyMoves(100, 5));
+  KeptData data;
+  ASSERT_FALSE(LoadData(data, folder.Path()));
+  EXPECT_EQ(data.MySolution(1, 100), "A-B");
+  EXPECT_EQ(FormatMyDataFile(data, kNormalMode), WithMyMoves(100, 5));
 }
 
 // A save that cannot be completed (here: the file size limit is hit half way, as on a full disk)

@@ -60,8 +60,8 @@ TEST(SolveTool, WriteBestStoresTheProvenOptimumAndTouchesNothingElse) {
   EXPECT_EQ(folder.Read("BEST1.txt"), "2\r\n1,1\r\n99,99\r\n");
   const auto after = folder.ReadAll();
   for (std::size_t i = 0; i < after.size(); ++i) {
-    if (std::string(testing::kDataFileNames[i]) != "BEST1.txt") {
-      EXPECT_EQ(after[i], before[i]) << testing::kDataFileNames[i];
+    if (std::string(kDataFiles[i]) != "BEST1.txt") {
+      EXPECT_EQ(after[i], before[i]) << kDataFiles[i];
     }
   }
   // Run again: the record now stands, and --check still fails on the stage that has no solution.
@@ -279,7 +279,7 @@ TEST(SolveTool, AValueAfterAnEqualsSignOrAsTheNextArgument) {
 // (a player's records), unless --force, and a folder it cannot make or write; the files stay as
 // they were.
 TEST(GenerateTool, RefusesAFolderOfDataFilesOrOneItCannotWriteBeforeTheRun) {
-  for (const char* name : testing::kDataFileNames) {
+  for (const char* name : kDataFiles) {
     DataFolder folder;
     folder.Write(name, "a player's file");
     const SeparateRun run = RunTool(RIREZUR2_GENERATE_TOOL, "--seed 1 --out " + folder.Path());

@@ -141,10 +141,7 @@ ChildReport PlayAsUnprivilegedUser(const std::function<DataFolderChoice()>& choo
     NewStageSettings settings = NewStageSettings::Default();
     settings.seed = [] { return std::uint64_t{1}; };
     commands.SetNewStageSettings(settings);
-    host.answerDialog = [&game](Dialog) {
-      Form7OkClick(game->model, 1);
-      return true;
-    };
+    host.answerForm7 = [](int) { return 1; };
     try {
       game->Form1Load();
       switch (action) {
@@ -203,7 +200,7 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const fs::perms readWrite =
         readOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    for (const char* name : testing::kDataFileNames) {
+    for (const char* name : kDataFiles) {
       const bool blocked = c.blocked == Blocked::Files || std::string(name) == c.failingFile;
       fs::permissions(dir / name, blocked ? readOnly : readWrite);
     }
@@ -232,7 +229,7 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
 
   const auto after = folder.ReadAll();
   for (std::size_t i = 0; i < after.size(); ++i) {
-    const std::string name = testing::kDataFileNames[i];
+    const std::string name = kDataFiles[i];
     if (*c.savedBefore == '\0' || name.rfind(c.savedBefore, 0) != 0) {
       EXPECT_EQ(after[i], before[i]) << name;
     }
@@ -323,7 +320,7 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
     fs::create_directories(userDir);
     DataFolder own;
     WriteOneJumpStage(own, "99,99");
-    for (const char* name : testing::kDataFileNames) {
+    for (const char* name : kDataFiles) {
       if (c.user == UserFolder::Full || std::string(name) == "BEST1.txt")
         fs::copy_file(fs::path(own.Path()) / name, userDir / name);
     }
@@ -339,7 +336,7 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   for (const fs::path& dir : {userDir.parent_path(), userDir}) {
     if (fs::exists(dir)) fs::permissions(dir, readWriteAll);
   }
-  for (const char* name : testing::kDataFileNames) {
+  for (const char* name : kDataFiles) {
     fs::permissions(fs::path(program.Path()) / name, readWriteAll);
     if (fs::exists(userDir / name)) fs::permissions(userDir / name, readWriteAll);
   }
@@ -384,7 +381,7 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   // there the solve ties the best record, so only the player's record is saved.
   const auto programAfter = program.ReadAll();
   for (std::size_t i = 0; i < programAfter.size(); ++i) {
-    const std::string name = testing::kDataFileNames[i];
+    const std::string name = kDataFiles[i];
     if (!c.choosesUserFolder && *c.fault == '\0' && name == "MYDATA1.txt") {
       EXPECT_NE(programAfter[i].find(kSolution), std::string::npos) << programAfter[i];
     } else {
@@ -404,7 +401,7 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
       }
       // The copy of the first start, or the rest of it, then the new record in it.
       for (std::size_t i = 0; i < programBefore.size(); ++i) {
-        const std::string name = testing::kDataFileNames[i];
+        const std::string name = kDataFiles[i];
         if (name != "MYDATA1.txt") {
           EXPECT_EQ(userFile(name.c_str()), programBefore[i]) << name;
         }
@@ -417,7 +414,7 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
       EXPECT_NE(userFile("MYDATA1.txt")->find(kSolution), std::string::npos);
       break;
     case UserFolder::Partial:
-      for (const char* name : testing::kDataFileNames) {
+      for (const char* name : kDataFiles) {
         EXPECT_EQ(fs::exists(userDir / name), std::string(name) == "BEST1.txt") << name;
       }
       break;

@@ -164,10 +164,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const auto model = tools::ModelOfGeneratedSets(sets[0], sets[1]);
-  auto fault = SaveStageSets(*model, myPath, Language::English);
-  if (!fault) fault = SaveBest(*model, myPath, Language::English);
-  if (!fault) fault = SaveMyData(*model, myPath, Language::English);
+  const auto data = tools::KeptDataOfGeneratedSets(sets[0], sets[1]);
+  auto fault = SaveStageSets(*data, myPath, Language::English);
+  if (!fault) fault = SaveBest(*data, myPath, Language::English);
+  if (!fault) fault = SaveMyData(*data, myPath, Language::English);
   if (fault) {
     std::cerr << "rirezur2-generate: " << fault->path << ": " << fault->reason << "\n";
     return 1;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tools/command_line.h"
 #include "tools/tool_support.h"
@@ -233,19 +234,19 @@ std::optional<int> ReadCommandLine(QCommandLineParser& parser, Request& request)
 // The optima of one stage set file.
 int SolveSetFile(const Request& request, Progress& progress) {
   const std::int32_t set = ModeOf(request.mode);
-  auto model = std::make_unique<GameModel>();
+  auto data = std::make_unique<KeptData>();
   const auto bytes = ReadWholeFile(request.path);
   if (!bytes) {
     std::cerr << "rirezur2-solve: " << request.path << ": cannot be read\n";
     return 2;
   }
-  if (const auto fault = ReadStageSetFile(*bytes, set, *model, Language::English)) {
+  if (const auto fault = ReadStageSetFile(*bytes, set, *data, Language::English)) {
     std::cerr << "rirezur2-solve: " << request.path << ": " << *fault << "\n";
     return 2;
   }
-  const int count = StageCount(*model, set);
+  const int count = StageCount(*data, set);
   if (!HasTheStage(request, set, count)) return 2;
-  const SetRun run = SolveSet(set, solver::StagesOfSet(*model, set), request, progress);
+  const SetRun run = SolveSet(set, solver::StagesOfSet(*data, set), request, progress);
   std::cout << tools::SetName(set) << " set " << request.path << ": " << count << " stages\n";
   for (std::size_t i = 0; i < run.numbers.size(); ++i) {
     const int number = run.numbers[i];
@@ -257,44 +258,44 @@ int SolveSetFile(const Request& request, Progress& progress) {
   return 0;
 }
 
-// Tells each stage's optimum beside its record, and takes into the model each optimum that beats
-// the record; the number taken. `allEqual` is cleared where an optimum and its record differ.
-int CompareWithRecords(const SetRun& run, std::uint64_t budget, GameModel& model, bool& allEqual) {
+// Tells each stage's optimum beside its record, and takes into the kept data each optimum that
+// beats the record; the number taken. `allEqual` is cleared where an optimum and its record differ.
+int CompareWithRecords(const SetRun& run, std::uint64_t budget, KeptData& data, bool& allEqual) {
   int improved = 0;
   for (std::size_t i = 0; i < run.numbers.size(); ++i) {
     const int number = run.numbers[i];
     const int slot = FirstSlot(run.set) + number - 1;
     const solver::Result& r = run.results[i];
-    const std::int32_t moves = model.BestMoves(slot), jumps = model.BestJumps(slot);
+    const std::int32_t moves = data.BestMoves(slot), jumps = data.BestJumps(slot);
     std::cout << "stage " << number << ": "
               << tools::DescribeResult(run.stages[number - 1], run.set, r, budget)
               << AgainstRecord(r, moves, jumps) << "\n";
     const bool solved = r.outcome == solver::Outcome::Solved;
     if (!solved || r.moves != moves || r.jumps != jumps) allEqual = false;
     if (solved && IsBetterResult({r.moves, r.jumps}, {moves, jumps})) {
-      model.BestMoves(slot) = r.moves;
-      model.BestJumps(slot) = r.jumps;
+      data.BestMoves(slot) = r.moves;
+      data.BestJumps(slot) = r.jumps;
       ++improved;
     }
   }
   return improved;
 }
 
-// Writes the set's records of the model into the folder's BEST file; false, told on stderr, when
-// the file is not as the game writes it or cannot be written.
-bool WriteBest(const GameModel& model, const std::string& myPath, std::int32_t set, int improved) {
+// Writes the set's records of the kept data into the folder's BEST file; false, told on stderr,
+// when the file is not as the game writes it or cannot be written.
+bool WriteBest(const KeptData& data, const std::string& myPath, std::int32_t set, int improved) {
   const std::string bestPath = myPath + DataFileName(DataFile::BestFile, set);
   // Only the improved lines may change: the file must be in the layout that the game writes, or
   // rewriting it would change more than those lines.
   const auto before = ReadWholeFile(bestPath);
-  auto unchanged = std::make_unique<GameModel>();
+  auto unchanged = std::make_unique<KeptData>();
   if (!before || ReadBestFile(*before, set, *unchanged, Language::English) ||
       FormatBestFile(*unchanged, set) != *before) {
     std::cerr << "rirezur2-solve: " << bestPath
               << ": not in the layout the game writes (one record a line, CR LF); left as it is\n";
     return false;
   }
-  if (!ReplaceFileAtomically(bestPath, FormatBestFile(model, set))) {
+  if (!ReplaceFileAtomically(bestPath, FormatBestFile(data, set))) {
     std::cerr << "rirezur2-solve: " << bestPath << ": cannot be written\n";
     return false;
   }
@@ -305,22 +306,22 @@ bool WriteBest(const GameModel& model, const std::string& myPath, std::int32_t s
 
 // The optima of both sets of a data folder, or of the one set of --mode, against its records.
 int SolveDataFolder(const Request& request, Progress& progress) {
-  auto model = std::make_unique<GameModel>();
+  auto data = std::make_unique<KeptData>();
   const std::string myPath = MyPath(request.path);
-  if (const auto fault = LoadData(*model, myPath, Language::English)) {
+  if (const auto fault = LoadData(*data, myPath, Language::English)) {
     std::cerr << "rirezur2-solve: " << fault->path << ": " << fault->reason << "\n";
     return 2;
   }
   bool allEqual = true;
   for (std::int32_t set : kModes) {
     if (!request.mode.empty() && set != ModeOf(request.mode)) continue;
-    const int count = StageCount(*model, set);
+    const int count = StageCount(*data, set);
     if (!HasTheStage(request, set, count)) return 2;
-    const SetRun run = SolveSet(set, solver::StagesOfSet(*model, set), request, progress);
+    const SetRun run = SolveSet(set, solver::StagesOfSet(*data, set), request, progress);
     const std::string setFile = myPath + DataFileName(DataFile::StageSetFile, set);
     std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
-    const int improved = CompareWithRecords(run, request.options.positionBudget, *model, allEqual);
-    if (request.writeBest && improved > 0 && !WriteBest(*model, myPath, set, improved)) return 2;
+    const int improved = CompareWithRecords(run, request.options.positionBudget, *data, allEqual);
+    if (request.writeBest && improved > 0 && !WriteBest(*data, myPath, set, improved)) return 2;
   }
   return request.check && !allEqual ? 1 : 0;
 }

@@ -8,14 +8,12 @@
 #include <thread>
 #include <utility>
 
-#include "commands/form1_commands.h"
-#include "core/game.h"
-#include "editor/stage_editor.h"
+#include "core/host.h"
 #include "storage/data_files.h"
 #include "storage/data_folder.h"
 #include "ui/app_setup.h"
 #include "ui/command_line.h"
-#include "ui/main_window.h"
+#include "ui/game_window.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
 
@@ -51,21 +49,14 @@ int main(int argc, char** argv) {
   // system install). Form1Load reads them.
   DataFolderChoice choice = ChooseDataFolder(ProgramFolder(), UserDataFolders(), kInstall);
   DataFolderFiles files(MyPath(choice.folder), std::move(choice.fault));
-  const auto game = std::make_unique<Game>(host, files);
-  StageEditor editor(*game);
-  Form1Commands commands(*game, editor);
+  const auto game = std::make_unique<GameWindow>(host, files);
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
-  MainWindow window(*game, editor, commands);
-  host.Attach(&game->model, &window);
-
   try {
-    game->Form1Load();
+    game->Start();
   } catch (const ProgramEnded&) {
     return host.ExitStatus();
   }
-  window.Mirror();
-  window.show();
   return QApplication::exec();
 }

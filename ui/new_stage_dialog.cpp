@@ -26,8 +26,7 @@ constexpr int kButtonTop = 120 + kFrameHeight - 495 - 600;
 
 }  // namespace
 
-Form7::Form7(GameModel& model, const WindowPlace& form1, QWidget* parent)
-    : QDialog(parent), model_(model) {
+Form7::Form7(int checkedLevel, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form7", kNewStageTitle, kButtonLeft + 1815 + 240, 120 + kFrameHeight + 225,
               form1);
   QGroupBox* frame =
@@ -44,18 +43,25 @@ Form7::Form7(GameModel& model, const WindowPlace& form1, QWidget* parent)
   }
   QPushButton* ok = MakeOkButton(this, PxRect(kButtonLeft, kButtonTop, 1815, 495), 15.75);
   MakeCancelButton(this, PxRect(kButtonLeft, kButtonTop + 600, 1815, 495), 15.75);
-  connect(ok, &QPushButton::clicked, this, &Form7::Choose);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  QRadioButton* checked = options_[static_cast<std::size_t>(Form7SelectedOption(model_) - 1)];
+  const int level = NewStageLevelAfter(kFirstNewStageLevel, checkedLevel);
+  QRadioButton* checked = options_[static_cast<std::size_t>(level - 1)];
   checked->setChecked(true);
   checked->setFocus();
 }
 
-void Form7::Choose() {
+int Form7::CheckedLevel() const {
   for (int level = 1; level <= kNewStageOptions; ++level) {
-    if (options_[static_cast<std::size_t>(level - 1)]->isChecked()) Form7OkClick(model_, level);
+    if (options_[static_cast<std::size_t>(level - 1)]->isChecked()) return level;
   }
-  accept();
+  return kFirstNewStageLevel;  // one option is always checked
+}
+
+std::optional<int> RunForm7(int checkedLevel, const WindowPlace& form1, QWidget* parent) {
+  Form7 form(checkedLevel, form1, parent);
+  if (form.exec() != QDialog::Accepted) return std::nullopt;
+  return form.CheckedLevel();
 }
 
 }  // namespace rirezur2

@@ -8,6 +8,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/new_stage_dialog.h"
 #include "ui/qt_look.h"
 #include "ui/wait_dialog.h"
 
@@ -72,15 +73,25 @@ void QtHost::Beep() {
   QApplication::beep();
 }
 
-bool QtHost::ShowDialog(Dialog dialog) {
+WindowPlace QtHost::BeforeDialog() {
   WindowPlace form1;
   if (window_ != nullptr) {
     window_->Mirror();
     form1 = window_->FrameInTwips();
   }
-  if (model_ == nullptr) return false;
   AnswerOnceUp();
-  return RunDialog(dialog, *model_, *this, form1, window_);
+  return form1;
+}
+
+bool QtHost::ShowDialog(Dialog dialog) {
+  if (game_ == nullptr) return false;
+  const WindowPlace form1 = BeforeDialog();
+  return RunDialog(dialog, game_->data, game_->play, *this, form1, window_);
+}
+
+std::optional<int> QtHost::ShowForm7(int checkedLevel) {
+  const WindowPlace form1 = BeforeDialog();
+  return RunForm7(checkedLevel, form1, window_);
 }
 
 bool QtHost::Wait(WaitFor what, const std::function<void(const std::atomic<bool>& cancel)>& work) {

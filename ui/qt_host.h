@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
+#include "commands/dialog_logic.h"
+#include "core/game.h"
 #include "core/host.h"
-#include "model/model.h"
 
 class QWidget;
 
@@ -18,9 +20,9 @@ class MainWindow;
 // counter) shows while the box is up.
 class QtHost : public Host {
  public:
-  // The model whose global values the dialogs read and set, and the window they belong to.
-  void Attach(GameModel* model, MainWindow* window) {
-    model_ = model;
+  // The game whose shared values the dialogs read and set, and the window they belong to.
+  void Attach(Game* game, MainWindow* window) {
+    game_ = game;
     window_ = window;
   }
 
@@ -29,6 +31,7 @@ class QtHost : public Host {
                       const Place& area) override;
   void Beep() override;
   bool ShowDialog(Dialog dialog) override;
+  std::optional<int> ShowForm7(int checkedLevel) override;
   bool Wait(WaitFor what,
             const std::function<void(const std::atomic<bool>& cancel)>& work) override;
   bool WaitWithStatus(WaitFor what,
@@ -48,8 +51,10 @@ class QtHost : public Host {
   void ShowMessageBox(const std::string& text, const std::string& title, const Place* area);
   // Has the answer, if there is one, given to the box that the caller is about to open.
   void AnswerOnceUp();
+  // Before a dialog opens: the window mirrored, the answer set; Form1's place, for the dialog's.
+  WindowPlace BeforeDialog();
 
-  GameModel* model_ = nullptr;
+  Game* game_ = nullptr;
   MainWindow* window_ = nullptr;
   int exitStatus_ = 0;
   std::function<void(QWidget&)> answer_;

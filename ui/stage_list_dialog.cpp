@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <optional>
+
 #include "ui/dialogs.h"
 #include "ui/qt_look.h"
 
@@ -17,8 +19,8 @@ constexpr int kColumnWidths[] = {750, 1500, 900, 1200, 1200};
 
 }  // namespace
 
-Form6::Form6(GameModel& model, const WindowPlace& form1, QWidget* parent)
-    : QDialog(parent), logic_(model) {
+Form6::Form6(const KeptData& data, PlayState& play, const WindowPlace& form1, QWidget* parent)
+    : QDialog(parent), play_(play), logic_(data, play.PlayMode, play.CurrentStage) {
   SetUpDialog(this, "Form6", kStageListTitle, 6540, 7800, form1);
   MakeLabel1();
   MakeTable1();
@@ -99,11 +101,14 @@ void Form6::SelectCurrentRow() {
 
 void Form6::Choose() {
   const QModelIndexList selected = table1_->selectionModel()->selectedRows();
-  if (!selected.isEmpty() && logic_.OkClick(selected.front().row())) {
-    accept();
-  } else {
+  const std::optional<std::int32_t> slot =
+      selected.isEmpty() ? std::nullopt : logic_.OkClick(selected.front().row());
+  if (!slot) {
     reject();
+    return;
   }
+  play_.CurrentStage = *slot;
+  accept();
 }
 
 }  // namespace rirezur2
