@@ -12,6 +12,10 @@
 
 namespace rirezur2 {
 
+std::string NewStageLevelCaption(int level) {
+  return level == solver::kMasterLevel ? LevelStars(5) + "（達人）" : LevelStars(level);
+}
+
 NewStageSettings NewStageSettings::Default() {
   NewStageSettings settings;
   settings.seed = [] {
@@ -49,12 +53,16 @@ solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, in
 }
 
 std::string NewStageTimeUpText(int level) {
-  return TwoLines(LevelStars(level) + "の新しい面を時間内に作れませんでした",
+  return TwoLines(NewStageLevelCaption(level) + "の新しい面を時間内に作れませんでした",
                   "もう一度試すか、別の難易度を選んで下さい");
 }
 
 const char* const kNewStageFailedText =
     "新しい面を作れませんでした\r\n\r\n面も記録も変わっていません";
+
+std::string NewStageTriedText(int tried) {
+  return "試した候補：" + std::to_string(tried) + " 面";
+}
 
 void Form1Commands::MenuNewStage() {
   if (!game_.form.Menu.NewStage.enabled || waiting_) return;
@@ -70,14 +78,19 @@ void Form1Commands::MenuNewStage() {
   const NewStageSettings& settings = newStageSettings_;
   const std::int32_t mode = m.PlayMode;
   const KeptData& data = game_.data;
+  std::atomic<int> tried{0};
   // The seed (the system's random source) is taken on the way, so that its failure is the
   // making's. The kept data is not changed while the wait holds the window's input back.
-  const WorkEnd end = RunInWait(host, WaitFor::NewStage, [&](const std::atomic<bool>& cancel) {
-    solver::StageRequest request =
-        NewStageRequest(data, mode, newStageLevel_, settings, settings.seed());
-    request.cancel = &cancel;
-    made = settings.make(request);
-  });
+  const WorkEnd end = RunInWait(
+      host, WaitFor::NewStage,
+      [&](const std::atomic<bool>& cancel) {
+        solver::StageRequest request =
+            NewStageRequest(data, mode, newStageLevel_, settings, settings.seed());
+        request.cancel = &cancel;
+        request.tried = &tried;
+        made = settings.make(request);
+      },
+      [&tried] { return NewStageTriedText(tried.load()); });
   if (end == WorkEnd::Failed) {
     host.MessageBox(kNewStageFailedText, kProgramTitle);
     return;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/game.h"
 #include "solver/generator.h"
@@ -19,11 +20,16 @@ inline constexpr const char* kNewStageFrameCaption = "難易度を選んで下�
 // Form7's options, Option1..Option5, are the levels 1..5. It opens on the level chosen last in
 // this run, this one before the first choice.
 inline constexpr int kFirstNewStageLevel = 3;
+// Form7's sixth option, Option6, is ★★★★★（達人）: the level solver::kMasterLevel, whose stages are
+// kept with five stars.
+inline constexpr int kNewStageOptions = solver::kMasterLevel;
 // The level a new stage is made at, and Form7 next opens on, after Form7 answered `chosen` at its
-// OK: `chosen` when it is a level, 1..5; else the level `before` it.
+// OK: `chosen` when it is a level, 1..kNewStageOptions; else the level `before` it.
 constexpr int NewStageLevelAfter(int before, int chosen) {
-  return chosen >= 1 && chosen <= 5 ? chosen : before;
+  return chosen >= 1 && chosen <= kNewStageOptions ? chosen : before;
 }
+// The caption of a level's option: its stars, and for the level above the five ★★★★★（達人）.
+std::string NewStageLevelCaption(int level);
 
 // How the new stage is made; the tests fix the seed and the time.
 struct NewStageSettings {
@@ -62,5 +68,7 @@ solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, in
 // (the machine's memory, a thread that could not start): nothing has changed.
 std::string NewStageTimeUpText(int level);
 extern const char* const kNewStageFailedText;
+// What the wait says of the making under way: the candidates tried so far.
+std::string NewStageTriedText(int tried);
 
 }  // namespace rirezur2

@@ -907,7 +907,8 @@ class Soak {
     const std::int32_t mode = play.PlayMode;
     const int count = StageCount(data, mode);
     const bool full = count >= MaxStages(mode);
-    newStageLevel_ = Chance(15) ? 0 : Uniform(1, 5);
+    // 達人 now and then: its stages take the most candidates.
+    newStageLevel_ = Chance(15) ? 0 : Chance(4) ? kNewStageOptions : Uniform(1, 5);
     const bool cancel = Chance(10);
     host_->cancelWaits = cancel;
     const std::int32_t stage = play.CurrentStage, jumps = play.JumpCount;
@@ -958,7 +959,7 @@ class Soak {
                    "the new stage is slot " + std::to_string(other) + " again");
     }
     const solver::Result proof = solver::Solve(solver::StageFromCodes(codes, mode));
-    SOAK_REQUIRE(data.StageLevel(slot) == newStageLevel_ &&
+    SOAK_REQUIRE(data.StageLevel(slot) == std::min(newStageLevel_, 5) &&
                      proof.outcome == solver::Outcome::Solved &&
                      data.BestMoves(slot) == proof.moves && data.BestJumps(slot) == proof.jumps &&
                      data.MyMoves(slot) == kNoRecord && data.MyJumps(slot) == kNoRecord &&
