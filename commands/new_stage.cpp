@@ -5,6 +5,7 @@
 #include <random>
 
 #include "commands/form1_commands.h"
+#include "commands/position_search.h"
 #include "commands/run_in_wait.h"
 #include "core/stage_texts.h"
 #include "solver/stage_codes.h"
@@ -21,10 +22,20 @@ NewStageSettings NewStageSettings::Default() {
     std::random_device source;
     return std::uint64_t{source()} << 32 | source();
   };
-  settings.threads = std::clamp(solver::UsableCores(), 1, 4);
-  settings.memoryLimit = std::min<std::uint64_t>(std::uint64_t{256} << 20,
-                                                 solver::DefaultMemoryLimit() / settings.threads);
   return settings;
+}
+
+int NewStageThreads(const NewStageSettings& settings) {
+  // The waiting thread starts the makers and waits for them.
+  return settings.threads != 0 ? settings.threads : BackgroundThreads(1);
+}
+
+std::uint64_t NewStageMemoryLimit(const NewStageSettings& settings, int threads) {
+  if (settings.memoryLimit != 0) return settings.memoryLimit;
+  // Every thread searches a candidate of its own at once: they share the hint's memory.
+  constexpr std::uint64_t kMostForOne = std::uint64_t{256} << 20;
+  const auto count = static_cast<std::uint64_t>(std::max(threads, 1));
+  return std::min(kMostForOne, BackgroundMemoryLimit(kMostForOne * count) / count);
 }
 
 solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, int level,
@@ -34,8 +45,8 @@ solver::StageRequest NewStageRequest(const KeptData& data, std::int32_t mode, in
   request.level = level;
   request.set = solver::StagesOfSet(data, mode);
   request.seed = seed;
-  request.threads = settings.threads;
-  request.memoryLimit = settings.memoryLimit;
+  request.threads = NewStageThreads(settings);
+  request.memoryLimit = NewStageMemoryLimit(settings, request.threads);
   request.positionBudget = settings.positionBudget;
   request.timeLimit = settings.timeLimit;
   return request;

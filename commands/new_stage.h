@@ -38,17 +38,26 @@ struct NewStageSettings {
   // A request gives up after this long, with a message; the making stops within a fifth of a
   // second of it.
   std::chrono::milliseconds timeLimit{std::chrono::seconds(45)};
-  int threads = 1;
-  std::uint64_t memoryLimit = 0;  // of one candidate's search
+  // The threads that make candidates, and the memory of one candidate's search; 0 for what the
+  // process may take at the time of each request (NewStageThreads, NewStageMemoryLimit).
+  int threads = 0;
+  std::uint64_t memoryLimit = 0;
   // A candidate not decided within this many boards is dropped: the generator's budget, or a
   // smaller one where a test makes many stages.
   std::uint64_t positionBudget = solver::GeneratorOptions{}.positionBudget;
   // The making itself: the generator's.
   std::function<solver::MadeStage(const solver::StageRequest&)> make = solver::GenerateStage;
-  // By default: the system's random source, the cores this program may use (four at most), and of
-  // the memory the machine has to spare a share for each thread, 256 MiB at most.
+  // By default: the system's random source, and threads and memory decided at each request.
   static NewStageSettings Default();
 };
+
+// The threads of a request: `settings.threads`, or else the hint's rule (BackgroundThreads, with
+// the thread that waits for them beside them).
+int NewStageThreads(const NewStageSettings& settings);
+// The memory of one candidate's search when `threads` search at once: `settings.memoryLimit`, or
+// else an equal share of the hint's rule (BackgroundMemoryLimit) for all of them, 256 MiB at most
+// each.
+std::uint64_t NewStageMemoryLimit(const NewStageSettings& settings, int threads);
 
 // What the generator is asked for: a stage of `mode` at `level`, new to that mode's set under the
 // symmetries.

@@ -119,6 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     "",
                     ""},
+        // Qt reads a style sheet whole before the window shows: /dev/zero would fill the memory.
+        VerdictCase{"AStyleSheetThatIsADevice",
+                    {"-stylesheet", "/dev/zero"},
+                    {{"DISPLAY", kX}},
+                    kUsageStatus,
+                    "",
+                    "rirezur2: the style sheet '/dev/zero' is not a regular file.\n"},
+        VerdictCase{"AStyleSheetAfterAnEqualsSign",
+                    {"--stylesheet=/dev/zero"},
+                    {{"QT_QPA_PLATFORM", "offscreen"}},
+                    kUsageStatus,
+                    "",
+                    "rirezur2: the style sheet '/dev/zero' is not a regular file.\n"},
+        VerdictCase{"AStyleSheetThatIsMissing",
+                    {"-stylesheet", "/nonexistent/x.qss"},
+                    {{"DISPLAY", kX}},
+                    kUsageStatus,
+                    "",
+                    "rirezur2: the style sheet '/nonexistent/x.qss' cannot be read.\n"},
         VerdictCase{"AListWithAnotherPlatformIsQtsToTry",
                     {},
                     {{"QT_QPA_PLATFORM", "xcb;offscreen"}},
@@ -126,6 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     ""}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// A style sheet of a sane size goes to Qt; one larger than any written by hand does not.
+TEST(GameCommandLineStyleSheet, TakesARegularFileOfASaneSize) {
+  testing::DataFolder folder;
+  folder.Write("small.qss", "QLabel { color: black; }\n");
+  folder.Write("large.qss", std::string(static_cast<std::size_t>(kMaxStyleSheetBytes) + 1, ' '));
+  const auto judge = [](const std::string& path) {
+    return JudgeCommandLine(
+        {QStringLiteral("rirezur2"), QStringLiteral("-stylesheet"), QString::fromStdString(path)},
+        [](const char*) { return QStringLiteral("offscreen"); });
+  };
+  const CommandLineVerdict small = judge(folder.Path() + "small.qss");
+  EXPECT_EQ(small.exitStatus, std::nullopt) << small.err;
+  const CommandLineVerdict large = judge(folder.Path() + "large.qss");
+  EXPECT_EQ(large.exitStatus, kUsageStatus);
+  EXPECT_NE(large.err.find("is larger than 1048576 bytes"), std::string::npos) << large.err;
+  const CommandLineVerdict folderSheet = judge(folder.Path());
+  EXPECT_EQ(folderSheet.exitStatus, kUsageStatus);
+}
 
 // What Qt says when no plugin opens a display, with the plugins it has.
 QString QtsLastWord(const char* plugins) {
@@ -259,6 +297,9 @@ TEST(GameProgram, AnswersHelpAndVersionWithoutADisplay) {
   EXPECT_EQ(unknown.status, kUsageStatus);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err, "rirezur2: Unknown option 'fast'. Try 'rirezur2 --help'.\n");
+  const ProgramRun device = RunGame("QT_QPA_PLATFORM=offscreen", "-stylesheet /dev/zero");
+  EXPECT_EQ(device.status, kUsageStatus);
+  EXPECT_EQ(device.err, "rirezur2: the style sheet '/dev/zero' is not a regular file.\n");
 }
 
 // One line and status 1, not Qt's plug-in text and an abort: with no display named, and with one

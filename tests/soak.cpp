@@ -356,8 +356,8 @@ class Soak {
   }
 
   // Gives the random stages odd levels and records, such as a hand-edited or damaged folder may
-  // hold and the readers accept; one folder in three gets stage counts in its BEST files that
-  // differ from those of its stage set files.
+  // hold and the readers accept; one folder in three gets stage counts in its BEST files below
+  // those of its stage set files.
   void MakeRecordsOdd() {
     static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0,   1,   2,        5,
                                             50,        98,    99, 100, 101, INT32_MAX};
@@ -379,9 +379,11 @@ class Soak {
       world_->folder.Write(DataFileName(DataFile::StageSetFile, mode),
                            FormatStageSetFile(data, mode));
     }
+    // A BEST file may count fewer stages than its stage set file holds (the rest go unplayed),
+    // never more: the loader refuses stages that would be played empty.
     if (Chance(33)) {
-      data.NormalStageCount = Uniform(0, std::min(kMaxNormalStages, data.NormalStageCount + 5));
-      data.VariantStageCount = Uniform(0, std::min(kMaxVariantStages, data.VariantStageCount + 5));
+      data.NormalStageCount = Uniform(0, data.NormalStageCount);
+      data.VariantStageCount = Uniform(0, data.VariantStageCount);
       world_->asWritten[0] = world_->asWritten[1] = false;
     }
     slots([&](int slot) {

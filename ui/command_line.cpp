@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -81,6 +83,23 @@ std::optional<QString> NoDisplay(const QString& platformRequest, bool displayOpt
   return QStringLiteral("no X display (DISPLAY is not set)");
 }
 
+// Why Qt must not be given `path` as its style sheet, or nothing when it may. Qt reads the whole
+// file at start-up: a device such as /dev/zero would read without end, a pipe would wait for a
+// writer, a folder or a missing file gives nothing to read.
+std::optional<QString> UnfitStyleSheet(const QString& path) {
+  struct stat info {};
+  if (stat(path.toLocal8Bit().constData(), &info) != 0)
+    return QStringLiteral("the style sheet '%1' cannot be read.").arg(path);
+  if (!S_ISREG(info.st_mode))
+    return QStringLiteral("the style sheet '%1' is not a regular file.").arg(path);
+  if (info.st_size > kMaxStyleSheetBytes) {
+    return QStringLiteral("the style sheet '%1' is larger than %2 bytes.")
+        .arg(path)
+        .arg(kMaxStyleSheetBytes);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLineVerdict JudgeCommandLine(const QStringList& arguments, const Environment& environment) {
@@ -120,6 +139,10 @@ CommandLineVerdict JudgeCommandLine(const QStringList& arguments, const Environm
   }
   if (parser.isSet(version))
     return Ending(0, std::string(kProgram) + " " RIREZUR2_VERSION "\n", {});
+
+  for (const QString& sheet : parser.values(QStringLiteral("stylesheet"))) {
+    if (const auto why = UnfitStyleSheet(sheet)) return Ending(kUsageStatus, {}, Line(*why));
+  }
 
   const QString platform = parser.isSet(QStringLiteral("platform"))
                                ? parser.value(QStringLiteral("platform"))

@@ -19,6 +19,10 @@ inline constexpr int kUsageStatus = 2;
 // The status when there is no display to open the window on.
 inline constexpr int kNoDisplayStatus = 1;
 
+// The largest style sheet (-stylesheet FILE) that is handed to Qt, which reads it whole: far above
+// any sheet written by hand.
+inline constexpr long kMaxStyleSheetBytes = 1024 * 1024;
+
 // What the command line decides before Qt starts.
 struct CommandLineVerdict {
   std::optional<int> exitStatus;  // the status to end with at once; nothing when the game runs
@@ -35,7 +39,8 @@ using Environment = std::function<QString(const char* name)>;
 // The verdict on `arguments` (the program's name first) in `environment`. Qt's platform comes
 // from -platform, else from QT_QPA_PLATFORM; only where it can only be X11 (xcb), or is Qt's own
 // choice, is a display required: DISPLAY (or -display) for X11, and for Qt's choice that or
-// WAYLAND_DISPLAY. Any other platform (offscreen, vnc, eglfs ...) is Qt's to check.
+// WAYLAND_DISPLAY. Any other platform (offscreen, vnc, eglfs ...) is Qt's to check. A style sheet
+// (-stylesheet FILE) must be a regular file of at most kMaxStyleSheetBytes.
 CommandLineVerdict JudgeCommandLine(const QStringList& arguments, const Environment& environment);
 
 // A message Qt gave while it tried to open the display: its category ("qt.qpa.xcb") and text.
