@@ -215,7 +215,10 @@ std::string FormatMyDataFile(const KeptData& data, std::int32_t mode) {
                         std::to_string(data.StageCleared(slot)));
     // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
     for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
-      AppendLine(out, "\"" + data.MySolution(slot, i).str() + "\"");
+      out += '"';
+      out += data.MySolution(slot, i).str();
+      out += '"';
+      out += kCrLf;
     }
   }
   return out;
