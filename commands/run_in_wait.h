@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "core/host.h"
 
@@ -20,8 +21,10 @@ enum class WorkEnd {
 // Runs `work` through host.Wait(what, work) and says how it ended. Whatever the work or the waiting
 // throws comes back as Failed, with nothing changed by the caller, so that the caller shows its own
 // message and play goes on. Only ProgramEnded goes through: the player closed the window meanwhile.
+// With a `status`, the wait is host.WaitWithStatus, whose dialog shows it.
 WorkEnd RunInWait(Host& host, WaitFor what,
-                  const std::function<void(const std::atomic<bool>& cancel)>& work);
+                  const std::function<void(const std::atomic<bool>& cancel)>& work,
+                  const std::function<std::string()>& status = {});
 
 // The same for the steps of host.WaitForEach: the work of each step, then what follows it on the
 // window's thread. Failed when the work or the waiting failed; what `after` throws goes through as

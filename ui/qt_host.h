@@ -39,6 +39,9 @@ class QtHost : public Host {
   bool WaitForEach(WaitFor what, int count,
                    const std::function<void(int, const std::atomic<bool>& cancel)>& work,
                    const std::function<void(int)>& after) override;
+  bool WaitWithStatus(WaitFor what,
+                      const std::function<void(const std::atomic<bool>& cancel)>& work,
+                      const std::function<std::string()>& status) override;
   void Quit(int exitStatus) override;
   // QClipboard; a QFileDialog that opens in the folder chosen last in this run (the home folder
   // first); the choices as buttons of a small dialog, ChoiceDialog, in their order.

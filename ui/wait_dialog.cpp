@@ -107,17 +107,20 @@ class InputDuringWait : public QObject {
   QWidget* dialog_ = nullptr;
 };
 
-// The dialog's text: what is waited for, and for a wait of steps the steps done.
-QString ProgressText(WaitFor what, int steps, int done) {
+// The dialog's text: what the wait is for, under it the status where there is one, and for a
+// wait of steps the steps done.
+QString TextOf(WaitFor what, const std::function<std::string()>& status, int steps, int done) {
   QString text = Utf8(WordsOf(what).text);
+  if (status) text += QStringLiteral("\n") + QString::fromStdString(status());
   if (steps > 0) text += QStringLiteral("\n%1 / %2").arg(done).arg(steps);
   return text;
 }
 
-std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, WaitFor what, int steps,
-                                                    int done) {
+std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, WaitFor what,
+                                                    const std::function<std::string()>& status,
+                                                    int steps, int done) {
   const WaitWords words = WordsOf(what);
-  auto progress = std::make_unique<QProgressDialog>(ProgressText(what, steps, done),
+  auto progress = std::make_unique<QProgressDialog>(TextOf(what, status, steps, done),
                                                     QStringLiteral("キャンセル"), 0, steps, parent);
   progress->setObjectName(QStringLiteral("WaitDialog"));
   progress->setWindowTitle(Utf8(words.caption));
@@ -150,17 +153,19 @@ class JoinOnExit {
 
 }  // namespace
 
-// What a wait keeps from one step to the next: the dialog, the timer that shows it, the player's
-// cancel; and, while a step runs, where that step's end and cancel flag are.
+// What a wait keeps from one step to the next: the dialog, the timers that show it and its status,
+// the player's cancel; and, while a step runs, where that step's end and cancel flag are.
 struct StepsWait::State {
-  State(QWidget* parent_, WaitFor what_, int steps_)
-      : parent(parent_), what(what_), steps(steps_) {}
+  State(QWidget* parent_, WaitFor what_, int steps_, std::function<std::string()> status_)
+      : parent(parent_), what(what_), steps(steps_), status(std::move(status_)) {}
   QWidget* parent;
   WaitFor what;
   int steps;
+  std::function<std::string()> status;
   int done = 0;
   std::unique_ptr<QProgressDialog> progress;
   QTimer showProgress;
+  QTimer showStatus;
   bool dialogDue = false;  // the time to show the dialog came between two steps
   bool cancelled = false;
   // The step under way.
@@ -177,7 +182,8 @@ struct StepsWait::State {
   void ShowDialog() {
     dialogDue = false;
     if (progress || cancelled) return;
-    progress = MakeProgressDialog(parent, what, steps, done);
+    progress = MakeProgressDialog(parent, what, status, steps, done);
+    if (status) showStatus.start(kStatusInterval);
     // キャンセル, and Escape or a close of the dialog.
     QObject::connect(progress.get(), &QProgressDialog::canceled, [this] { OnCancel(); });
     QObject::connect(progress.get(), &QDialog::rejected, [this] { OnCancel(); });
@@ -187,9 +193,12 @@ struct StepsWait::State {
   }
 };
 
-StepsWait::StepsWait(QWidget* parent, WaitFor what, int steps)
-    : state_(std::make_unique<State>(parent, what, steps)) {
+StepsWait::StepsWait(QWidget* parent, WaitFor what, int steps, std::function<std::string()> status)
+    : state_(std::make_unique<State>(parent, what, steps, std::move(status))) {
   State& s = *state_;
+  QObject::connect(&s.showStatus, &QTimer::timeout, [&s] {
+    if (s.progress) s.progress->setLabelText(TextOf(s.what, s.status, s.steps, s.done));
+  });
   s.showProgress.setSingleShot(true);
   // Not a coarse timer, which may fire a twentieth early.
   s.showProgress.setTimerType(Qt::PreciseTimer);
@@ -204,6 +213,7 @@ StepsWait::StepsWait(QWidget* parent, WaitFor what, int steps)
 }
 
 StepsWait::~StepsWait() {
+  state_->showStatus.stop();
   if (state_->progress) state_->progress->hide();
 }
 
@@ -212,7 +222,7 @@ void StepsWait::SetDone(int done) {
   s.done = done;
   if (!s.progress || s.steps == 0) return;
   s.progress->setValue(done);
-  s.progress->setLabelText(ProgressText(s.what, s.steps, done));
+  s.progress->setLabelText(TextOf(s.what, s.status, s.steps, done));
 }
 
 WaitEnd StepsWait::Run(const std::function<void(const std::atomic<bool>& cancel)>& work) {
@@ -270,7 +280,10 @@ WaitEnd StepsWait::Run(const std::function<void(const std::atomic<bool>& cancel)
   }
   input.SetDialog(nullptr);
   // A single piece of work, or the last step: the dialog goes before what follows the wait.
-  if (s.progress && (s.steps == 0 || end != WaitEnd::Finished)) s.progress->hide();
+  if (s.progress && (s.steps == 0 || end != WaitEnd::Finished)) {
+    s.showStatus.stop();
+    s.progress->hide();
+  }
   // What the player typed or clicked just before the end is dropped too, not left for the box
   // that follows.
   QCoreApplication::processEvents();
@@ -288,8 +301,8 @@ WaitEnd StepsWait::Run(const std::function<void(const std::atomic<bool>& cancel)
 
 WaitEnd RunWithProgress(QWidget* parent,
                         const std::function<void(const std::atomic<bool>& cancel)>& work,
-                        WaitFor what) {
-  StepsWait wait(parent, what, 0);
+                        WaitFor what, const std::function<std::string()>& status) {
+  StepsWait wait(parent, what, 0, status);
   return wait.Run(work);
 }
 

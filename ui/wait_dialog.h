@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/host.h"
 
@@ -18,6 +19,8 @@ namespace rirezur2 {
 
 // How long the work runs before the progress dialog shows.
 inline constexpr std::chrono::milliseconds kWaitBeforeProgress{500};
+// How often the progress dialog's status line is brought up to date.
+inline constexpr std::chrono::milliseconds kStatusInterval{200};
 
 // How a wait ended.
 enum class WaitEnd {
@@ -32,13 +35,16 @@ enum class WaitEnd {
 // it. A close of `parent`'s window is held back: it sets the flag that `work` watches, and the
 // call returns Closed once the work has stopped. After kWaitBeforeProgress a dialog over
 // `parent`, objectName "WaitDialog", offers キャンセル: it sets the flag, and once the work has
-// stopped the call returns Cancelled. Its caption and text name `what`.
+// stopped the call returns Cancelled. Its caption and text name `what`; where `status` is given,
+// a second line shows what it returns, asked when the dialog shows and every kStatusInterval
+// after, on this thread.
 // Throws WorkFailed (core/host.h) when the work threw, whatever it threw, or when no thread could
 // be started for it (then at once). Whichever way the call ends, by a throw from here included,
 // the thread has been told to stop and has ended.
 WaitEnd RunWithProgress(QWidget* parent,
                         const std::function<void(const std::atomic<bool>& cancel)>& work,
-                        WaitFor what = WaitFor::Hint);
+                        WaitFor what = WaitFor::Hint,
+                        const std::function<std::string()>& status = {});
 
 // A wait of several steps, one piece of work after the other, with one progress dialog for them
 // all: it shows kWaitBeforeProgress after the wait began, counts the steps done and stays up
@@ -48,8 +54,9 @@ WaitEnd RunWithProgress(QWidget* parent,
 // box shown meanwhile is modal).
 class StepsWait {
  public:
-  // `steps` 0 for a single piece of work, whose dialog counts nothing.
-  StepsWait(QWidget* parent, WaitFor what, int steps);
+  // `steps` 0 for a single piece of work, whose dialog counts nothing; `status` as for
+  // RunWithProgress.
+  StepsWait(QWidget* parent, WaitFor what, int steps, std::function<std::string()> status = {});
   ~StepsWait();
   StepsWait(const StepsWait&) = delete;
   StepsWait& operator=(const StepsWait&) = delete;
