@@ -119,7 +119,7 @@ std::string ImportModeQuestion(const std::string& path, int stages) {
 }
 
 std::string ImportRefusedText(const std::string& path, const std::string& reason) {
-  return TwoLines("面のファイル「" + path + "」を読み込めません", reason + kNotAdded);
+  return TwoLines("面のファイル「" + path + "」を読み込めません", reason);
 }
 
 std::string ExportDoneText(int stages, const std::string& path) {
