@@ -81,6 +81,8 @@ const MirroredItemName kMirroredItems[] = {
     {"メニュー面選択", &Form1MenuState::ChooseStage}, {"メニュー一覧", &Form1MenuState::StageList},
     {"メニュー新しい面", &Form1MenuState::NewStage},  {"メニューヒント", &Form1MenuState::Hint},
     {"メニューモード", &Form1MenuState::Mode},        {"メニュー駒変更", &Form1MenuState::Pieces},
+    {"メニュー貼り付け", &Form1MenuState::Paste},     {"メニュー読み込み", &Form1MenuState::Import},
+    {"メニュー書き出し", &Form1MenuState::Export},
 };
 
 // The keys of the board and of the side labels. The menu items' keys (H ヒント, L 面の一覧,
@@ -323,6 +325,16 @@ void MainWindow::BuildMenus() {
   item(puzzle, "メニューヒント", "ヒント", [this] {
     commands_.MenuHint();
   })->setShortcut(QKeySequence(Qt::Key_H));
+  // The stages that travel between players, by their codes and by stage set files.
+  puzzle->addSeparator()->setObjectName(QStringLiteral("区分線2"));
+  item(puzzle, "メニューコピー", "面のコードをコピー", [this] {
+    commands_.MenuCopyCode();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  item(puzzle, "メニュー貼り付け", "コードから面を追加", [this] {
+    commands_.MenuPasteCode();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  item(puzzle, "メニュー読み込み", "面を読み込む…", [this] { commands_.MenuImportStages(); });
+  item(puzzle, "メニュー書き出し", "面を書き出す…", [this] { commands_.MenuExportStages(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   // RAZOVUR２, not the game's name: the window's design spells the quit item so, on purpose, and
   // Widgets.TheMenuBarHasEveryItemWithItsCaption keeps it so.
