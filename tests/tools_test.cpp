@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+#include <QString>
+
 #include <filesystem>
 #include <string>
 
@@ -68,6 +71,26 @@ TEST(SolveTool, WriteBestStoresTheProvenOptimumAndTouchesNothingElse) {
   const ToolRun again = RunSolve("--check " + folder.Path());
   EXPECT_EQ(again.status, 1) << again.output;
   EXPECT_NE(again.output.find("[best record 1,1: equal]"), std::string::npos) << again.output;
+}
+
+TEST(SolveTool, WriteBestWaitsForNoGame) {
+  DataFolder folder;
+  WriteFolder(folder, "2\r\n99,99\r\n99,99\r\n");
+  const auto before = folder.ReadAll();
+  {
+    // The lock as a game on the folder holds it.
+    QLockFile game(QString::fromStdString(folder.Path() + kLockFileName));
+    ASSERT_TRUE(game.tryLock(0));
+    const ToolRun run = RunSolve("--write-best " + folder.Path());
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("a game is using this folder; nothing written"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(folder.ReadAll(), before);
+  }
+  // Once the game has ended, the records are written.
+  const ToolRun run = RunSolve("--write-best " + folder.Path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(folder.Read("BEST1.txt"), "2\r\n1,1\r\n99,99\r\n");
 }
 
 TEST(SolveTool, CheckFailsOnARecordBetterThanTheOptimum) {

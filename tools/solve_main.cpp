@@ -11,6 +11,7 @@
 // bad command line or data file.
 
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -397,6 +398,16 @@ bool WriteBest(const KeptData& data, const std::string& myPath, std::int32_t set
 int SolveDataFolder(const Request& request, Progress& progress) {
   auto data = std::make_unique<KeptData>();
   const std::string myPath = MyPath(request.path);
+  // A game on the folder rewrites BEST from its own memory: the records are read and written under
+  // the folder's lock, as the game holds it, so that neither overwrites the other.
+  QLockFile lock(QString::fromStdString(myPath + kLockFileName));
+  if (request.writeBest && !lock.tryLock(0)) {
+    std::cerr << "rirezur2-solve: " << myPath
+              << (lock.error() == QLockFile::LockFailedError
+                      ? ": a game is using this folder; nothing written\n"
+                      : ": its lock file cannot be made; nothing written\n");
+    return 2;
+  }
   if (const auto fault = LoadData(*data, myPath, Language::English)) {
     std::cerr << "rirezur2-solve: " << fault->path << ": " << fault->reason << "\n";
     return 2;
