@@ -26,6 +26,7 @@
 #include "solver/generator.h"
 #include "solver/jump_table.h"
 #include "solver/solver.h"
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tools/tool_support.h"
 
@@ -56,10 +57,10 @@ std::vector<BenchStage> Stages() {
   for (std::int32_t mode : {kNormalMode, kVariantMode}) {
     const std::string path = std::string(RIREZUR2_BENCH_STAGES) + "/hard-" +
                              (mode == kNormalMode ? "normal" : "variant") + ".txt";
-    auto model = std::make_unique<GameModel>();
+    auto data = std::make_unique<KeptData>();
     const auto bytes = ReadWholeFile(path);
-    if (!bytes || ReadStageSetFile(*bytes, mode, *model)) continue;
-    const auto stages = solver::StagesOfSet(*model, mode);
+    if (!bytes || ReadStageSetFile(*bytes, mode, *data)) continue;
+    const auto stages = solver::StagesOfSet(*data, mode);
     for (std::size_t n = 0; n < stages.size(); ++n) {
       list.push_back({std::string("hard ") + tools::SetName(mode) + " " + std::to_string(n + 1),
                       mode, stages[n]});
@@ -119,8 +120,8 @@ BENCHMARK(BM_Solve)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTim
 // Proving both shipped sets, every stage to its optimum, one stage a thread on every core (wall
 // time).
 void BM_ProveShippedSets(benchmark::State& state) {
-  auto model = std::make_unique<GameModel>();
-  if (const auto fault = LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) {
+  auto data = std::make_unique<KeptData>();
+  if (const auto fault = LoadData(*data, MyPath(RIREZUR2_SHIPPED_DATA))) {
     state.SkipWithError(fault->Message().c_str());
     return;
   }
@@ -128,7 +129,7 @@ void BM_ProveShippedSets(benchmark::State& state) {
   std::uint64_t positions = 0;
   for (auto _ : state) {
     for (std::int32_t mode : kModes) {
-      const auto stages = solver::StagesOfSet(*model, mode);
+      const auto stages = solver::StagesOfSet(*data, mode);
       for (const solver::Result& r : solver::SolveStages(stages, mode, {}, threads)) {
         positions += r.positions;
       }
@@ -140,17 +141,36 @@ void BM_ProveShippedSets(benchmark::State& state) {
 }
 BENCHMARK(BM_ProveShippedSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// A new stage as the game makes one for the player: range(0) the mode, range(1) the level and
-// range(2) the threads, on the shipped set of the mode, as many requests as kRequests, one seed
-// each (the same seeds for every number of threads). The time is the median request's; "largest"
-// the slowest request's, in seconds; the rest are a request's mean: candidates drawn, decided,
-// stopped above the level's band, not decided within the budget, and the most memory one
-// candidate's search took.
+// A new stage as the game makes one for the player: range(0) the mode, range(1) the level (6 for
+// 達人) and range(2) the threads, on the shipped set of the mode, as many requests as kRequests,
+// one seed each (the same seeds for every number of threads). The time is the median request's;
+// "largest" the slowest request's, in seconds; "fewest", "median" and "most" the moves of the
+// stages made, beside "shipped_fewest", "shipped_median" and "shipped_most" of the shipped stages
+// of the level (for 達人 the five hardest of the set); the rest are a request's mean: candidates
+// drawn, decided, stopped above the level's band or its moves, not decided within the budget, and
+// the most memory one candidate's search took.
 constexpr int kRequests = 21;
 
+double Median(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The moves of the shipped stages of a level; for 達人, of the five hardest stages of the set.
+std::vector<int> ShippedMoves(const KeptData& data, std::int32_t mode, int level) {
+  std::vector<int> moves;
+  for (std::int32_t slot = FirstSlot(mode); slot <= LastSlot(data, mode); ++slot) {
+    if (data.StageLevel(slot) == solver::StoredLevel(level)) moves.push_back(data.BestMoves(slot));
+  }
+  std::sort(moves.begin(), moves.end());
+  if (level == solver::kMasterLevel) moves.erase(moves.begin(), moves.end() - 5);
+  return moves;
+}
+
 void BM_NewStage(benchmark::State& state) {
-  auto model = std::make_unique<GameModel>();
-  if (const auto fault = LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) {
+  auto data = std::make_unique<KeptData>();
+  if (const auto fault = LoadData(*data, MyPath(RIREZUR2_SHIPPED_DATA))) {
     state.SkipWithError(fault->Message().c_str());
     return;
   }
@@ -158,8 +178,9 @@ void BM_NewStage(benchmark::State& state) {
   request.mode = static_cast<std::int32_t>(state.range(0));
   request.level = static_cast<int>(state.range(1));
   request.threads = static_cast<int>(state.range(2));
-  request.set = solver::StagesOfSet(*model, request.mode);
+  request.set = solver::StagesOfSet(*data, request.mode);
   std::vector<double> seconds;
+  std::vector<int> moves;
   double drawn = 0, decided = 0, above = 0, undecided = 0;
   std::uint64_t peak = 0;
   for (auto _ : state) {
@@ -174,6 +195,7 @@ void BM_NewStage(benchmark::State& state) {
         return;
       }
       seconds.push_back(taken);
+      moves.push_back(made.stage.result.moves);
       drawn += made.drawn;
       decided += made.decided;
       above += made.aboveLevel;
@@ -188,6 +210,13 @@ void BM_NewStage(benchmark::State& state) {
                  std::to_string(request.level));
   state.counters["threads"] = request.threads;
   state.counters["largest"] = seconds.back();
+  const std::vector<int> shipped = ShippedMoves(*data, request.mode, request.level);
+  state.counters["fewest"] = *std::min_element(moves.begin(), moves.end());
+  state.counters["median"] = Median(moves);
+  state.counters["most"] = *std::max_element(moves.begin(), moves.end());
+  state.counters["shipped_fewest"] = shipped.front();
+  state.counters["shipped_median"] = Median(shipped);
+  state.counters["shipped_most"] = shipped.back();
   state.counters["drawn"] = drawn / requests;
   state.counters["decided"] = decided / requests;
   state.counters["above"] = above / requests;
@@ -197,7 +226,7 @@ void BM_NewStage(benchmark::State& state) {
 void NewStageArguments(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 2}) {
     for (std::int32_t mode : kModes) {
-      for (int level = 1; level <= 5; ++level) b->Args({mode, level, threads});
+      for (int level = 1; level <= solver::kMasterLevel; ++level) b->Args({mode, level, threads});
     }
   }
 }
@@ -327,7 +356,7 @@ struct PlayedPosition {
 solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937& rng) {
   const solver::detail::JumpTable table = solver::detail::BuildJumpTable(stage);
   solver::Position p{stage.start, -1, 0};
-  std::vector<solver::Jump> choices;
+  std::vector<Jump> choices;
   std::array<solver::detail::JumpTo, 8> found;
   for (int j = 0; j < jumps; ++j) {
     choices.clear();
@@ -341,7 +370,7 @@ solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937&
       }
     }
     if (choices.empty()) break;
-    const solver::Jump jump = choices[rng() % choices.size()];
+    const Jump jump = choices[rng() % choices.size()];
     p.board = solver::ApplyJump(stage, p.board, jump);
     p.lastLanding = jump.to;
     ++p.jumpsMade;
@@ -354,13 +383,13 @@ solver::Position RandomPlay(const solver::Stage& stage, int jumps, std::mt19937&
 // The same seed gives the same positions.
 std::vector<PlayedPosition> PlayedPositions(std::int32_t mode, bool late) {
   std::vector<PlayedPosition> list;
-  auto model = std::make_unique<GameModel>();
-  if (LoadData(*model, MyPath(RIREZUR2_SHIPPED_DATA))) return list;
+  auto data = std::make_unique<KeptData>();
+  if (LoadData(*data, MyPath(RIREZUR2_SHIPPED_DATA))) return list;
   std::mt19937 rng(late ? 98 + mode : 30 + mode);
-  const auto stages = solver::StagesOfSet(*model, mode);
+  const auto stages = solver::StagesOfSet(*data, mode);
   for (std::size_t n = 0; n < stages.size(); ++n) {
     const int slot = FirstSlot(mode) + static_cast<int>(n);
-    if (late && model->StageLevel(slot) != 5) continue;
+    if (late && data->StageLevel(slot) != 5) continue;
     const solver::Stage stage = solver::StageFromCodes(stages[n], mode);
     for (int i = 0; i < (late ? 5 : 20); ++i) {
       const int jumps = late ? std::uniform_int_distribution<>(60, 98)(rng)

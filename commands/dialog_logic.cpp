@@ -110,9 +110,8 @@ double ReadLeadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-Form2Logic::Form2Logic(GameModel& model) : model_(model) {
-  highestStage_ = StageCount(model_, model_.PlayMode);
-}
+Form2Logic::Form2Logic(const KeptData& data, PlayState& play)
+    : play_(play), highestStage_(StageCount(data, play.PlayMode)) {}
 
 std::string Form2Logic::Label1Caption() const {
   return "入力(1～" + SignedNumber(highestStage_) + ")";
@@ -125,18 +124,18 @@ void Form2Logic::OkClick(std::string_view text, Host& host) {
     host.Beep();
     return;
   }
-  enteredStage_ = static_cast<std::int32_t>(rounded);
-  model_.CurrentStage = FirstSlot(model_.PlayMode) + enteredStage_ - 1;
+  const auto enteredStage = static_cast<std::int32_t>(rounded);
+  play_.CurrentStage = FirstSlot(play_.PlayMode) + enteredStage - 1;
 }
 
-void Form3OkClick(GameModel& model, bool option1, bool option2) {
-  if (option1) model.PlayMode = kNormalMode;
-  if (option2) model.PlayMode = kVariantMode;
+void Form3OkClick(PlayState& play, bool option1, bool option2) {
+  if (option1) play.PlayMode = kNormalMode;
+  if (option2) play.PlayMode = kVariantMode;
 }
 
-void Form5OkClick(GameModel& model, bool option1, bool option2) {
-  if (option1) model.PieceSet = kTurtles;
-  if (option2) model.PieceSet = kDiscs;
+void Form5OkClick(PlayState& play, bool option1, bool option2) {
+  if (option1) play.PieceSet = kTurtles;
+  if (option2) play.PieceSet = kDiscs;
 }
 
 const char* const kRulesPurposeText =

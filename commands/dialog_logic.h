@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "core/host.h"
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
 
 namespace rirezur2 {
 
@@ -39,33 +40,31 @@ DialogOrigin PlaceDialog(const WindowPlace& form1);
 // point and blanks, as a Japanese input method types them, count as their ASCII forms.
 double ReadLeadingNumber(std::string_view text);
 
-// Form2: the stage-choice dialog.
+// Form2: the stage-choice dialog, on the set of the current mode.
 class Form2Logic {
  public:
-  explicit Form2Logic(GameModel& model);
+  Form2Logic(const KeptData& data, PlayState& play);
 
-  std::int32_t HighestStage() const { return highestStage_; }
   // 入力(1～ 120)
   std::string Label1Caption() const;
   // The OK button: accepts 1..HighestStage and sets CurrentStage, or beeps.
   void OkClick(std::string_view text, Host& host);
 
  private:
-  GameModel& model_;
-  std::int32_t highestStage_ = 0;
-  std::int32_t enteredStage_ = 0;
+  PlayState& play_;
+  std::int32_t highestStage_ = 0;  // HighestStage: the stage count when the dialog loaded
 };
 
 // Form3 and Form5: which option is selected when the dialog loads, and what OK sets.
 // Option 1 is 通常 / カメ, option 2 is 変形 / 白黒.
-inline int Form3SelectedOption(const GameModel& model) {
-  return model.PlayMode == kNormalMode ? 1 : 2;
+inline int Form3SelectedOption(const PlayState& play) {
+  return play.PlayMode == kNormalMode ? 1 : 2;
 }
-void Form3OkClick(GameModel& model, bool option1, bool option2);
-inline int Form5SelectedOption(const GameModel& model) {
-  return model.PieceSet == kTurtles ? 1 : 2;
+void Form3OkClick(PlayState& play, bool option1, bool option2);
+inline int Form5SelectedOption(const PlayState& play) {
+  return play.PieceSet == kTurtles ? 1 : 2;
 }
-void Form5OkClick(GameModel& model, bool option1, bool option2);
+void Form5OkClick(PlayState& play, bool option1, bool option2);
 
 // Form4's texts, line by line, each line ended by CR LF.
 extern const char* const kRulesPurposeText;

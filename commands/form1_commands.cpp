@@ -7,34 +7,34 @@ namespace rirezur2 {
 Form1Commands::Form1Commands(Game& game, StageEditor& editor)
     : game_(game),
       editor_(editor),
-      hintPositionBudget_(kHintPositionBudget),
+      searchPositionBudget_(kSearchPositionBudget),
       newStageSettings_(NewStageSettings::Default()) {}
 
 void Form1Commands::Label5Click() {
-  GameModel& m = game_.model;
+  PlayState& m = game_.play;
   m.CurrentStage -= 1;
-  if (m.CurrentStage < FirstSlot(m.PlayMode)) m.CurrentStage = LastSlot(m, m.PlayMode);
+  if (m.CurrentStage < FirstSlot(m.PlayMode)) m.CurrentStage = LastSlot(game_.data, m.PlayMode);
   game_.ShowStage();
 }
 
 void Form1Commands::Label6Click() {
-  GameModel& m = game_.model;
+  PlayState& m = game_.play;
   m.CurrentStage += 1;
-  if (m.CurrentStage > LastSlot(m, m.PlayMode)) m.CurrentStage = FirstSlot(m.PlayMode);
+  if (m.CurrentStage > LastSlot(game_.data, m.PlayMode)) m.CurrentStage = FirstSlot(m.PlayMode);
   game_.ShowStage();
 }
 
 void Form1Commands::MenuFirst() {
   if (!game_.form.Menu.First.enabled) return;
-  game_.model.CurrentStage = FirstSlot(game_.model.PlayMode);
+  game_.play.CurrentStage = FirstSlot(game_.play.PlayMode);
   game_.ShowStage();
 }
 
 void Form1Commands::MenuContinue() {
   if (!game_.form.Menu.Continue.enabled) return;
-  GameModel& m = game_.model;
-  for (int slot = FirstSlot(m.PlayMode); slot <= LastSlot(m, m.PlayMode); ++slot) {
-    if (m.StageCleared(slot) == 0) {
+  PlayState& m = game_.play;
+  for (int slot = FirstSlot(m.PlayMode); slot <= LastSlot(game_.data, m.PlayMode); ++slot) {
+    if (game_.data.StageCleared(slot) == 0) {
       m.CurrentStage = slot;
       game_.ShowStage();
       return;
@@ -60,7 +60,7 @@ void Form1Commands::MenuQuit() {
 void Form1Commands::MenuMode() {
   if (!game_.form.Menu.Mode.enabled) return;
   game_.host().ShowDialog(Dialog::Form3);
-  game_.model.CurrentStage = FirstSlot(game_.model.PlayMode);
+  game_.play.CurrentStage = FirstSlot(game_.play.PlayMode);
   game_.ShowStage();
 }
 

@@ -24,7 +24,7 @@ Form1Input::Form1Input(Game& game, StageEditor& editor, Form1Commands& commands)
 
 void Form1Input::Key(Form1Key key) {
   Form1State& f = game_.form;
-  const GameModel& m = game_.model;
+  const PlayState& m = game_.play;
   switch (key) {
     case Form1Key::Left:
     case Form1Key::Right:
@@ -75,7 +75,7 @@ void Form1Input::RightClickSquare(int k) {
 }
 
 void Form1Input::BoardFocused() {
-  ShowCursor(game_.form, game_.model);
+  ShowCursor(game_.form, game_.play);
 }
 
 void Form1Input::BoardLeft() {

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
-#include "solver/system.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2 {
 
 namespace {
 
 constexpr const char* kNextMove = "次の一手：";
-constexpr const char* kGoOn = "続けて ";
 constexpr const char* kUnsolvable1 = "この局面からは解けません";
 constexpr const char* kUnsolvable2 = "１手戻しかやり直しをして下さい";
 constexpr const char* kBeyondLimit1 = "残りのジャンプでは解けません";
@@ -23,9 +21,9 @@ constexpr const char* kUndecided = "この局面は調べきれませんでし�
 
 }  // namespace
 
-HintQuestion AskHint(const Game& game) {
-  const GameModel& m = game.model;
-  HintQuestion q;
+SearchQuestion AskHint(const Game& game) {
+  const PlayState& m = game.play;
+  SearchQuestion q;
   // While a piece is selected, JumpCount is one more than the jumps made, and the board of the
   // jumps made is the one before the selection: the piece is taken as not selected.
   const int jumpsMade = std::max(0, m.JumpCount - (m.PieceSelected == 1 ? 1 : 0));
@@ -34,7 +32,7 @@ HintQuestion AskHint(const Game& game) {
     // Squares never change in play: a cell holds a square now exactly when the stage has one.
     codes[static_cast<std::size_t>(k)] = m.BoardHistory(jumpsMade, ColumnOf(k), RowOf(k));
   }
-  q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
+  q.squareNames = NameSquaresOfStage(game.data, m.CurrentStage);
   q.stage = solver::StageFromCodes(codes, m.PlayMode);
   q.position.board = q.stage.start;
   q.position.jumpsMade = jumpsMade;
@@ -47,46 +45,12 @@ HintQuestion AskHint(const Game& game) {
   return q;
 }
 
-std::uint64_t HintMemoryLimit() {
-  std::uint64_t limit =
-      std::min<std::uint64_t>(std::uint64_t{512} << 20, solver::DefaultMemoryLimit());
-  // Half of what the process's own bounds leave: under a tight limit the search stops undecided
-  // rather than take the memory the window needs to go on drawing and to show the answer.
-  const solver::MemoryRoom room = solver::MeasureMemoryRoom();
-  for (const std::uint64_t left : {room.addressSpace, room.controlGroup})
-    limit = std::min(limit, left / 2);
-  return limit;
-}
-
-int HintThreads() {
-  return std::clamp(solver::UsableCores(), 1, 4);
-}
-
-solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
-                         const std::atomic<bool>* cancel) {
-  solver::Options options;
-  options.positionBudget = positionBudget;
-  options.memoryLimit = HintMemoryLimit();
-  options.threads = HintThreads();
-  options.cancel = cancel;
-  return solver::SolvePosition(question.stage, question.position, options);
-}
-
-std::string HintedMoveText(const HintQuestion& question,
-                           const std::vector<solver::Jump>& solution) {
-  if (solution.empty()) return {};
-  const bool goesOn = GoesOnWithMove(solution.front().from, question.position.lastLanding);
-  std::string text = goesOn ? kGoOn : "";
-  text += MoveTexts(question.squareNames, solution).front();
-  return text;
-}
-
-std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution) {
+std::vector<int> HintedMoveSquares(const std::vector<Jump>& solution) {
   std::vector<int> squares;
   if (solution.empty()) return squares;
   squares.push_back(solution.front().from);
   int landing = kNoCell;
-  for (const solver::Jump& jump : solution) {
+  for (const Jump& jump : solution) {
     if (landing != kNoCell && !GoesOnWithMove(jump.from, landing)) break;
     squares.push_back(jump.to);
     landing = jump.to;
@@ -94,16 +58,16 @@ std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution) {
   return squares;
 }
 
-HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& result) {
+HintTotals TotalsOfHint(const SearchQuestion& question, const solver::Result& result) {
   return HintTotals{question.movesMade + CountMoves(result.solution, question.position.lastLanding),
                     question.position.jumpsMade + static_cast<int>(result.solution.size())};
 }
 
-std::string HintText(const HintQuestion& question, const solver::Result& result) {
+std::string HintText(const SearchQuestion& question, const solver::Result& result) {
   switch (result.outcome) {
     case solver::Outcome::Solved: {
       const HintTotals totals = TotalsOfHint(question, result);
-      return TwoLines(kNextMove + HintedMoveText(question, result.solution),
+      return TwoLines(kNextMove + FirstMoveText(question, result.solution),
                       "最善に進めると " + std::to_string(totals.moves) + " 手 " +
                           std::to_string(totals.jumps) + " ジャンプで解けます");
     }
@@ -121,39 +85,20 @@ std::string HintText(const HintQuestion& question, const solver::Result& result)
   return {};
 }
 
-std::optional<solver::Result> SolveInWait(Host& host, WaitFor what, const HintQuestion& question,
-                                          std::uint64_t positionBudget, const HintSolver& solve) {
-  solver::Result result;
-  bool answered = false;
-  try {
-    answered = host.Wait(what, [&](const std::atomic<bool>& cancel) {
-      result = solve(question, positionBudget, &cancel);
-    });
-  } catch (const WorkFailed&) {
-    // Whatever stopped the search (memory it could not get, threads that would not start, a fault
-    // of its own), the position was not decided.
-    solver::Result undecided;
-    undecided.outcome = solver::Outcome::BudgetExhausted;
-    return undecided;
-  }
-  if (!answered || result.outcome == solver::Outcome::Cancelled) return std::nullopt;
-  return result;
-}
-
-void HintLine::Keep(const HintQuestion& question, const solver::Result& result) {
+void HintLine::Keep(const SearchQuestion& question, const solver::Result& result) {
   positions_.clear();
   solution_.clear();
   if (result.outcome != solver::Outcome::Solved) return;
   stage_ = question.stage;
   solution_ = result.solution;
   solver::Position position = question.position;
-  for (const solver::Jump& jump : solution_) {
+  for (const Jump& jump : solution_) {
     positions_.push_back(position);
     position = {solver::ApplyJump(stage_, position.board, jump), jump.to, position.jumpsMade + 1};
   }
 }
 
-std::optional<solver::Result> HintLine::AnswerOnLine(const HintQuestion& question) const {
+std::optional<solver::Result> HintLine::AnswerOnLine(const SearchQuestion& question) const {
   if (question.stage.mode != stage_.mode || question.stage.squares != stage_.squares) return {};
   const solver::Position& asked = question.position;
   for (std::size_t k = 0; k < positions_.size(); ++k) {
@@ -174,11 +119,12 @@ std::optional<solver::Result> HintLine::AnswerOnLine(const HintQuestion& questio
 void Form1Commands::MenuHint() {
   if (!game_.form.Menu.Hint.enabled || waiting_) return;
   const Waiting waiting(waiting_);
-  const HintQuestion question = AskHint(game_);
+  const SearchQuestion question = AskHint(game_);
   // Along the best play of the last hint the answer is the rest of it, with no search.
   std::optional<solver::Result> result = hintLine_.AnswerOnLine(question);
   if (!result) {
-    result = SolveInWait(game_.host(), WaitFor::Hint, question, hintPositionBudget_, hintSolver_);
+    result =
+        SolveInWait(game_.host(), WaitFor::Hint, question, searchPositionBudget_, questionSolver_);
     if (!result) return;
     hintLine_.Keep(question, *result);
   }

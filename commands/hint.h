@@ -1,79 +1,29 @@
 #pragma once
 
-// The hint: the next move of a best play from the position in play, found by the exact solver,
-// and the message that tells it. Plain C++; only the waiting for the search is the host's.
+// The hint: the next move of a best play from the position in play, found by the exact solver
+// (commands/position_search.h), and the message that tells it. Plain C++; only the waiting for
+// the search is the host's.
 
-#include <atomic>
-#include <cstdint>
-#include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/position_search.h"
 #include "core/game.h"
 #include "model/notation.h"
 #include "solver/solver.h"
 
 namespace rirezur2 {
 
-// The position in play (or the editor's stage at its start) as the solver takes it, with what
-// the message needs besides.
-struct HintQuestion {
-  solver::Stage stage;
-  // The working board with a selected piece taken as not selected, the square where the last
-  // jump landed, and the jumps made.
-  solver::Position position;
-  // The moves made so far, counted as the records count them: a jump that starts where the one
-  // before it landed goes on with that move.
-  int movesMade = 0;
-  // The squares' names as the board shows them, for the move notation.
-  SquareNames squareNames;
-};
-
-// The memory a hint's search may take: 512 MiB, or less where the machine has less to spare (the
-// solver's safe share of what is available) or the process's own limits leave less (half of what
-// is left below its address-space limit and below its control group's memory.max). Within it the
-// hardest positions of the shipped sets' size are decided, the stage whose belly-up piece is
-// cornered proven unsolvable among them.
-std::uint64_t HintMemoryLimit();
-// The threads of a hint's search: the cores this program may use, four at most.
-int HintThreads();
-// No limit on the positions a hint may search but its memory.
-inline constexpr std::uint64_t kHintPositionBudget = std::numeric_limits<std::uint64_t>::max();
-
-HintQuestion AskHint(const Game& game);
-
-// The search itself, within HintMemoryLimit() and `positionBudget`; `cancel` may be null. What
-// the solver throws (std::bad_alloc, std::system_error when its threads cannot start, ...) it
-// lets through.
-solver::Result SolveHint(const HintQuestion& question, std::uint64_t positionBudget,
-                         const std::atomic<bool>* cancel);
-
-// The search behind a hint or a check: SolveHint, unless a test puts another in its place (one
-// that throws, say).
-using HintSolver = std::function<solver::Result(
-    const HintQuestion& question, std::uint64_t positionBudget, const std::atomic<bool>* cancel)>;
-
-// `solve` run away from the window's thread through the host's wait, which holds back the
-// player's input and offers キャンセル when it takes long. Empty when the player cancelled. A
-// search that failed (memory it could not get, a thread that would not start) comes back
-// undecided, as if its memory limit had stopped it.
-// `what` names the wait: the hint, or the editor's check.
-std::optional<solver::Result> SolveInWait(Host& host, WaitFor what, const HintQuestion& question,
-                                          std::uint64_t positionBudget,
-                                          const HintSolver& solve = SolveHint);
+// The position in play as the search takes it.
+SearchQuestion AskHint(const Game& game);
 
 // The message box's text for a result (its title is the program's); empty for a cancelled search.
-std::string HintText(const HintQuestion& question, const solver::Result& result);
-
-// The first move of a solution in the game's notation: "A-CE", or "続けて C-E" when it goes on
-// with the move under way. Empty for an empty solution.
-std::string HintedMoveText(const HintQuestion& question, const std::vector<solver::Jump>& solution);
+std::string HintText(const SearchQuestion& question, const solver::Result& result);
 
 // The squares of a solution's first move: the piece, then each landing square in order (a square
 // may come twice). Empty for an empty solution.
-std::vector<int> HintedMoveSquares(const std::vector<solver::Jump>& solution);
+std::vector<int> HintedMoveSquares(const std::vector<Jump>& solution);
 
 // Where the hint's message box goes: right of the board, over the records, so that the board and
 // the squares the hint names stay in sight.
@@ -85,7 +35,7 @@ struct HintTotals {
   int moves = 0;
   int jumps = 0;
 };
-HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& result);
+HintTotals TotalsOfHint(const SearchQuestion& question, const solver::Result& result);
 
 // The best play that the last hint found, kept so that the next hint can be answered from it at
 // once while the player follows it. A best completion stays a best completion jump after jump:
@@ -95,16 +45,16 @@ HintTotals TotalsOfHint(const HintQuestion& question, const solver::Result& resu
 class HintLine {
  public:
   // Keeps the play of a solved answer, from the position asked about; forgets it for any other.
-  void Keep(const HintQuestion& question, const solver::Result& result);
+  void Keep(const SearchQuestion& question, const solver::Result& result);
   // The answer at a position that the kept play passes through before its last jump, on the same
   // stage: the rest of the play, with its moves and jumps. None elsewhere.
-  std::optional<solver::Result> AnswerOnLine(const HintQuestion& question) const;
+  std::optional<solver::Result> AnswerOnLine(const SearchQuestion& question) const;
 
  private:
   solver::Stage stage_;
   // The positions before each jump of the play, in order, and its jumps.
   std::vector<solver::Position> positions_;
-  std::vector<solver::Jump> solution_;
+  std::vector<Jump> solution_;
 };
 
 }  // namespace rirezur2

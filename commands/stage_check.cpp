@@ -4,6 +4,7 @@
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2 {
 
@@ -17,21 +18,21 @@ constexpr const char* kUndecided = "この面は調べきれませんでした";
 
 }  // namespace
 
-HintQuestion AskCheck(const Game& game) {
-  const GameModel& m = game.model;
-  HintQuestion q;
-  q.stage = solver::StageFromCodes(solver::CodesOfSlot(m, m.CurrentStage), m.PlayMode);
+SearchQuestion AskCheck(const Game& game) {
+  const std::int32_t slot = game.play.CurrentStage;
+  SearchQuestion q;
+  q.stage = solver::StageFromCodes(solver::CodesOfSlot(game.data, slot), game.play.PlayMode);
   q.position = solver::Position{q.stage.start, -1, 0};
-  q.squareNames = NameSquaresOfStage(m, m.CurrentStage);
+  q.squareNames = NameSquaresOfStage(game.data, slot);
   return q;
 }
 
-std::string CheckText(const HintQuestion& question, const solver::Result& result) {
+std::string CheckText(const SearchQuestion& question, const solver::Result& result) {
   switch (result.outcome) {
     case solver::Outcome::Solved:
       return TwoLines("この面は " + std::to_string(result.moves) + " 手 " +
                           std::to_string(result.jumps) + " ジャンプで解けます",
-                      kFirstMove + HintedMoveText(question, result.solution));
+                      kFirstMove + FirstMoveText(question, result.solution));
     case solver::Outcome::AlreadySolved:
       return kNothingBellyUp;
     case solver::Outcome::Unsolvable:
@@ -47,10 +48,10 @@ std::string CheckText(const HintQuestion& question, const solver::Result& result
 }
 
 void Form1Commands::Command3Click() {
-  if (game_.model.EditorActive != 1) return;
-  const HintQuestion question = AskCheck(game_);
+  if (game_.play.EditorActive != 1) return;
+  const SearchQuestion question = AskCheck(game_);
   const std::optional<solver::Result> result =
-      SolveInWait(game_.host(), WaitFor::Check, question, hintPositionBudget_, hintSolver_);
+      SolveInWait(game_.host(), WaitFor::Check, question, searchPositionBudget_, questionSolver_);
   if (result) game_.host().MessageBox(CheckText(question, *result), kProgramTitle);
 }
 

@@ -61,33 +61,33 @@ int CursorStep(const std::array<PictureState, kCellCount>& squares, int from,
   return from;
 }
 
-int CursorHome(const Form1State& form, const GameModel& model) {
+int CursorHome(const Form1State& form, const PlayState& play) {
   // In the editor a selection left over from play means nothing.
-  if (model.EditorActive != 1 && model.PieceSelected == 1 && Shown(form.Image1, model.FromCell))
-    return model.FromCell;
+  if (play.EditorActive != 1 && play.PieceSelected == 1 && Shown(form.Image1, play.FromCell))
+    return play.FromCell;
   for (int k = 0; k < kCellCount; ++k) {
     if (Shown(form.Image1, k)) return k;
   }
   return kNoCell;
 }
 
-int CursorSquare(const Form1State& form, const GameModel& model) {
-  return Shown(form.Image1, form.Cursor.cell) ? form.Cursor.cell : CursorHome(form, model);
+int CursorSquare(const Form1State& form, const PlayState& play) {
+  return Shown(form.Image1, form.Cursor.cell) ? form.Cursor.cell : CursorHome(form, play);
 }
 
-void ShowCursor(Form1State& form, const GameModel& model) {
-  const int k = CursorSquare(form, model);
+void ShowCursor(Form1State& form, const PlayState& play) {
+  const int k = CursorSquare(form, play);
   if (k == kNoCell) return;
   form.Cursor.cell = k;
   form.Cursor.shown = true;
 }
 
-void MoveCursor(Form1State& form, const GameModel& model, CursorDirection direction) {
+void MoveCursor(Form1State& form, const PlayState& play, CursorDirection direction) {
   if (form.Cursor.shown && Shown(form.Image1, form.Cursor.cell)) {
     form.Cursor.cell = CursorStep(form.Image1, form.Cursor.cell, direction);
     return;
   }
-  ShowCursor(form, model);
+  ShowCursor(form, play);
 }
 
 }  // namespace rirezur2

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "core/form1_state.h"
+#include "core/play_state.h"
 #include "model/model.h"
 
 namespace rirezur2 {
@@ -22,15 +23,15 @@ int CursorStep(const std::array<PictureState, kCellCount>& squares, int from,
 
 // Where the cursor appears when it has no square: on the selected piece during play, else on the
 // first shown square in naming order (A). kNoCell on a board that shows no square.
-int CursorHome(const Form1State& form, const GameModel& model);
+int CursorHome(const Form1State& form, const PlayState& play);
 
 // The square under the cursor, shown or not: its own, or its home while it has none.
-int CursorSquare(const Form1State& form, const GameModel& model);
+int CursorSquare(const Form1State& form, const PlayState& play);
 
 // Shows the cursor on the square under it; nothing on a board without a shown square.
-void ShowCursor(Form1State& form, const GameModel& model);
+void ShowCursor(Form1State& form, const PlayState& play);
 
 // An arrow key: a hidden cursor is shown where it stands and does not move; a shown one steps.
-void MoveCursor(Form1State& form, const GameModel& model, CursorDirection direction);
+void MoveCursor(Form1State& form, const PlayState& play, CursorDirection direction);
 
 }  // namespace rirezur2

@@ -16,12 +16,8 @@ void Game::ShowStage() {
   ResetPlay();
   PlaceSquares();
   ShowCellNames();
-  for (int k = 0; k < kCellCount; ++k) {
-    model.CellIndex = k;
-    model.CellX = ColumnOf(k);
-    model.CellY = RowOf(k);
-    ShowSquarePicture(k, model.StageCells(model.CurrentStage, model.CellX, model.CellY));
-  }
+  for (int k = 0; k < kCellCount; ++k)
+    ShowSquarePicture(k, data.StageCells(play.CurrentStage, ColumnOf(k), RowOf(k)));
   ShowLevel();
   ShowClearMark();
   ShowBestRecord();
@@ -34,40 +30,33 @@ void Game::ShowSquarePicture(int k, std::int32_t code) {
     image.visible = false;
     return;
   }
-  image.picture = PictureOf(model.PieceSet, code);
+  image.picture = PictureOf(play.PieceSet, code);
   image.visible = true;
 }
 
 void Game::ShowModeName() {
-  form.Label24.caption = ModeName(model.PlayMode);
+  form.Label24.caption = ModeName(play.PlayMode);
   form.Label24.visible = true;
 }
 
 void Game::ShowStageNumber() {
-  form.Label1.caption = SignedNumber(ShownStageNumber(model.CurrentStage, model.PlayMode));
+  form.Label1.caption = SignedNumber(ShownStageNumber(play.CurrentStage, play.PlayMode));
   form.Label1.visible = true;
 }
 
 void Game::PlaceSquares() {
   for (int k = 0; k < kCellCount; ++k) {
-    model.CellIndex = k;
-    model.CellX = ColumnOf(k);
-    model.CellY = RowOf(k);
-    const int left =
-        3480 - (model.PlayMode - 1) * (model.CellY - 1) * 540 + (model.CellX - 1) * 1080;
+    const int left = 3480 - (play.PlayMode - 1) * (RowOf(k) - 1) * 540 + (ColumnOf(k) - 1) * 1080;
     form.Image1[k].place.left = left;
     form.Label2[k].place.left = left;
   }
 }
 
 void Game::ShowCellNames() {
-  const SquareNames names = NameSquaresOfStage(model, model.CurrentStage);
+  const SquareNames names = NameSquaresOfStage(data, play.CurrentStage);
   for (int k = 0; k < kCellCount; ++k) {
-    model.CellIndex = k;
-    model.CellX = ColumnOf(k);
-    model.CellY = RowOf(k);
     LabelState& name = form.Label2[k];
-    if (model.StageCells(model.CurrentStage, model.CellX, model.CellY) != CellNone) {
+    if (data.StageCells(play.CurrentStage, ColumnOf(k), RowOf(k)) != CellNone) {
       name.caption = names[static_cast<std::size_t>(k)];
       name.visible = true;
     } else {
@@ -77,28 +66,28 @@ void Game::ShowCellNames() {
 }
 
 void Game::ShowJumpCount() {
-  form.Label20.caption = PlainNumber(model.JumpCount);
+  form.Label20.caption = PlainNumber(play.JumpCount);
   form.Label20.visible = true;
 }
 
 void Game::ShowLevel() {
-  form.Label8.caption = LevelStars(model.StageLevel(model.CurrentStage));
+  form.Label8.caption = LevelStars(data.StageLevel(play.CurrentStage));
   form.Label8.visible = true;
 }
 
 void Game::ShowClearMark() {
-  form.Image2.visible = model.StageCleared(model.CurrentStage) == 1;
+  form.Image2.visible = data.StageCleared(play.CurrentStage) == 1;
 }
 
 void Game::ShowMyRecord() {
-  const std::int32_t s = model.CurrentStage;
-  form.Label15.caption = PlainNumber(model.MyMoves(s));
-  form.Label16.caption = PlainNumber(model.MyJumps(s));
-  if (model.StageCleared(s) == 1) {
+  const std::int32_t s = play.CurrentStage;
+  form.Label15.caption = PlainNumber(data.MyMoves(s));
+  form.Label16.caption = PlainNumber(data.MyJumps(s));
+  if (data.StageCleared(s) == 1) {
     form.Label15.visible = true;
     form.Label16.visible = true;
   }
-  if (model.StageCleared(s) == 0) {
+  if (data.StageCleared(s) == 0) {
     form.Label15.visible = false;
     form.Label16.visible = false;
     return;
@@ -107,20 +96,20 @@ void Game::ShowMyRecord() {
     label.caption.clear();
     label.visible = false;
   }
-  for (int i = 1; i <= model.MyMoves(s); ++i) {
+  for (int i = 1; i <= data.MyMoves(s); ++i) {
     if (i > kSolutionListSize) break;
     LabelState& label = form.Label17[static_cast<std::size_t>(i - 1)];
-    label.caption = model.MySolution(s, i);
+    label.caption = data.MySolution(s, i);
     label.visible = true;
   }
 }
 
 void Game::ShowBestRecord() {
-  const std::int32_t s = model.CurrentStage;
-  form.Label12.caption = PlainNumber(model.BestMoves(s));
-  form.Label13.caption = PlainNumber(model.BestJumps(s));
-  form.Label12.visible = model.BestMoves(s) != kNoRecord;
-  form.Label13.visible = model.BestJumps(s) != kNoRecord;
+  const std::int32_t s = play.CurrentStage;
+  form.Label12.caption = PlainNumber(data.BestMoves(s));
+  form.Label13.caption = PlainNumber(data.BestJumps(s));
+  form.Label12.visible = data.BestMoves(s) != kNoRecord;
+  form.Label13.visible = data.BestJumps(s) != kNoRecord;
 }
 
 }  // namespace rirezur2

@@ -50,7 +50,8 @@ struct MenuItemState {
 };
 
 // The menu items whose availability can change (the editor greys some out while it is open). The
-// others are メニュー終了, メニューエディタ, メニュールール and メニューバージョン.
+// others are メニュー終了, メニューエディタ, メニュールール, メニューバージョン and
+// メニューコピー, which copies the board being composed in the editor too.
 struct Form1MenuState {
   MenuItemState First;        // メニュー最初
   MenuItemState Continue;     // メニュー続き
@@ -60,6 +61,9 @@ struct Form1MenuState {
   MenuItemState Hint;         // メニューヒント
   MenuItemState Mode;         // メニューモード
   MenuItemState Pieces;       // メニュー駒変更
+  MenuItemState Paste;        // メニュー貼り付け
+  MenuItemState Import;       // メニュー読み込み
+  MenuItemState Export;       // メニュー書き出し
   bool operator==(const Form1MenuState&) const = default;
 };
 

@@ -1,37 +1,29 @@
 #include "core/game.h"
 
-#include <utility>
-
-#include "model/notation.h"
-
 namespace rirezur2 {
 
 Game::Game(Host& host, Persistence& persistence) : host_(host), persistence_(persistence) {}
 
 void Game::Form1Load() {
-  InitCellNames();
-  model.PieceSet = kTurtles;
+  // The squares' names are a rule (model/notation.h), not a table to fill first.
+  play.PieceSet = kTurtles;
   LoadData();
-  model.PlayMode = kNormalMode;
-  model.CurrentStage = 1;
+  play.PlayMode = kNormalMode;
+  play.CurrentStage = 1;
   ShowStage();
   // The start-up draws the squares and their names once more; it changes nothing on screen.
   PlaceSquares();
   ShowCellNames();
 }
 
-void Game::InitCellNames() {
-  for (int n = 0; n < kCellNameCount; ++n) model.CellNames(n) = SquareName(n);
-}
-
 void Game::ResetPlay() {
-  GameModel& m = model;
+  PlayState& m = play;
   m.MoveCount = 0;
   m.JumpCount = 0;
   m.PieceSelected = 0;
   for (int y = 1; y <= kBoardSize; ++y) {
     for (int x = 1; x <= kBoardSize; ++x)
-      m.BoardHistory(0, x, y) = m.StageCells(m.CurrentStage, x, y);
+      m.BoardHistory(0, x, y) = data.StageCells(m.CurrentStage, x, y);
   }
   for (int j = 1; j < kHistoryBoards; ++j) {
     for (int y = 1; y <= kBoardSize; ++y) {
@@ -59,19 +51,44 @@ void Game::StopOnFault(const std::optional<FileFault>& fault) {
 }
 
 void Game::LoadData() {
-  StopOnFault(persistence_.LoadData(model));
+  StopOnFault(persistence_.LoadData(data));
 }
 
 void Game::SaveStageSets() {
-  StopOnFault(persistence_.SaveStageSets(model));
+  StopOnFault(persistence_.SaveStageSets(data));
 }
 
 void Game::SaveBest() {
-  StopOnFault(persistence_.SaveBest(model));
+  StopOnFault(persistence_.SaveBest(data));
 }
 
 void Game::SaveMyData() {
-  StopOnFault(persistence_.SaveMyData(model));
+  StopOnFault(persistence_.SaveMyData(data));
+}
+
+bool Game::RoomForStage() {
+  if (!IsSetFull(data, play.PlayMode)) return true;
+  host_.MessageBox(kFullSetMessage, kProgramTitle);
+  return false;
+}
+
+std::int32_t Game::AppendStage(PlayResult best) {
+  const std::int32_t s = NextSlot(data, play.PlayMode);
+  StageCount(data, play.PlayMode) += 1;
+  data.BestMoves(s) = best.moves;
+  data.BestJumps(s) = best.jumps;
+  data.MyMoves(s) = kNoRecord;
+  data.MyJumps(s) = kNoRecord;
+  data.StageCleared(s) = 0;
+  // The MYDATA block of a stage without a record holds kNoRecord solution lines, all empty.
+  for (int i = 1; i <= kNoRecord; ++i) data.MySolution(s, i).clear();
+  SaveStageSets();
+  // The BEST files go last: their count is the one in force at start-up, and a MYDATA file must
+  // hold a block for each stage it counts. Stopped after any one file (the machine going down,
+  // a failed write), the folder then still loads: without the new stage, or with it whole.
+  SaveMyData();
+  SaveBest();
+  return s;
 }
 
 }  // namespace rirezur2

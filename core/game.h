@@ -1,8 +1,10 @@
 #pragma once
 
-// The one game object: the model, the main window's control state, and the procedures of start-up,
-// display, play, history and records. Procedures take no arguments and share their inputs and
-// results through the model's fields, as the game's design names them.
+// The one game object: the kept data, the play state and the main window's control state, and the
+// procedures of start-up, display, play, history and records. The procedures carry the names of
+// the game's design and share their work through the play state's fields as it names them; what
+// comes from outside the object, such as the square a click hit, comes as an argument, and what
+// another layer needs back, as a return value.
 
 #include <optional>
 #include <string>
@@ -10,7 +12,8 @@
 #include "core/form1_state.h"
 #include "core/host.h"
 #include "core/persistence.h"
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
 
 namespace rirezur2 {
 
@@ -21,23 +24,29 @@ enum class ClickButton { Left, Right };
 class SquareEditor {
  public:
   virtual ~SquareEditor() = default;
-  virtual void EditSquare(ClickButton button) = 0;
+  // A click of `button` on square k, 0..35.
+  virtual void EditSquare(int k, ClickButton button) = 0;
 };
+
+// The message of a set that holds as many stages as its mode allows.
+inline constexpr const char* kFullSetMessage = "これ以上面を作れません";
 
 class Game {
  public:
   // `persistence` keeps the six files: it is read at start-up and written on every change.
   Game(Host& host, Persistence& persistence);
 
-  GameModel model;
+  KeptData data;  // read at start-up, saved on every change
+  PlayState play;
   Form1State form = Form1State::AtStart();
 
   Host& host() { return host_; }
+  // Where the six files are kept; it also reads and writes the stage set files the player names.
+  Persistence& persistence() { return persistence_; }
   void SetSquareEditor(SquareEditor* editor) { squareEditor_ = editor; }
 
   // ---- Start-up and play state ----
   void Form1Load();  // the start-up sequence
-  void InitCellNames();
   void ResetPlay();
   // Reads the six files; on a fault shows it and ends the program.
   void LoadData();
@@ -45,6 +54,17 @@ class Game {
   void SaveStageSets();
   void SaveBest();
   void SaveMyData();
+
+  // ---- The stage sets ----
+  // Whether the set of the current mode has room for one more stage; when it is full, says so
+  // (kFullSetMessage) first.
+  bool RoomForStage();
+  // Appends the stage in the set's next slot (NextSlot: its cells and level written there) to the
+  // set of the current mode: the count goes up by one, the stage gets `best` as its best record
+  // and no record of the player, not cleared, and the stage set, MYDATA and BEST files are
+  // rewritten, in this order. Returns the slot. A failed save is shown and ends the program. The
+  // set must have room (RoomForStage).
+  std::int32_t AppendStage(PlayResult best);
 
   // ---- Display ----
   void ShowStage();

@@ -27,17 +27,17 @@ void CountedLoop(std::int32_t& v, int from, int to, int step, Body body) {
 // ---- Cell clicks -------------------------------------------------------------------------------
 
 void Game::TakeClickedCell(int k) {
-  model.CellIndex = k;
-  model.CellX = ColumnOf(k);
-  model.CellY = RowOf(k);
+  play.CellIndex = k;
+  play.CellX = ColumnOf(k);
+  play.CellY = RowOf(k);
 }
 
 void Game::Image1Click(int k) {
   if (k < 0 || k >= kCellCount) return;
-  GameModel& m = model;
+  PlayState& m = play;
   TakeClickedCell(k);
   if (m.EditorActive == 1) {
-    if (squareEditor_ != nullptr) squareEditor_->EditSquare(ClickButton::Left);
+    if (squareEditor_ != nullptr) squareEditor_->EditSquare(k, ClickButton::Left);
     return;
   }
   const std::int32_t c = m.Board(m.CellX, m.CellY);
@@ -62,13 +62,13 @@ void Game::Image1Click(int k) {
 }
 
 void Game::Image1RightClick(int k) {
-  if (k < 0 || k >= kCellCount || model.EditorActive != 1) return;
+  if (k < 0 || k >= kCellCount || play.EditorActive != 1) return;
   TakeClickedCell(k);
-  if (squareEditor_ != nullptr) squareEditor_->EditSquare(ClickButton::Right);
+  if (squareEditor_ != nullptr) squareEditor_->EditSquare(k, ClickButton::Right);
 }
 
 void Game::SelectPiece() {
-  GameModel& m = model;
+  PlayState& m = play;
   PushBoard();
   m.Board(m.CellX, m.CellY) += 2;
   ShowSquarePicture(m.CellIndex, m.Board(m.CellX, m.CellY));
@@ -78,7 +78,7 @@ void Game::SelectPiece() {
 }
 
 void Game::PushBoard() {
-  GameModel& m = model;
+  PlayState& m = play;
   for (int y = 1; y <= kBoardSize; ++y) {
     for (int x = 1; x <= kBoardSize; ++x) {
       m.BoardHistory(m.JumpCount + 1, x, y) = m.BoardHistory(m.JumpCount, x, y);
@@ -88,7 +88,7 @@ void Game::PushBoard() {
 }
 
 void Game::FindTargets() {
-  GameModel& m = model;
+  PlayState& m = play;
   m.TargetCount = 0;
   m.JumpOK = 0;
   for (int i = 1; i < kTargetEntries; ++i) m.TargetCells(i) = kNoCell;
@@ -111,27 +111,26 @@ void Game::FindTargets() {
 }
 
 void Game::DropSelection() {
-  GameModel& m = model;
+  PlayState& m = play;
   m.Board(m.FromX, m.FromY) -= 2;
   ShowSquarePicture(m.FromCell, m.Board(m.FromX, m.FromY));
   m.PieceSelected = 0;
 }
 
 void Game::CheckNeighbour() {
-  const GameModel& m = model;
+  const PlayState& m = play;
   const auto codeAt = [&m](int x, int y) { return m.Board(x, y); };
-  model.JumpOK = IsPieceAt(codeAt, m.ScanX, m.ScanY) ? 1 : 0;
+  play.JumpOK = IsPieceAt(codeAt, m.ScanX, m.ScanY) ? 1 : 0;
 }
 
 void Game::ScanDirection() {
-  GameModel& m = model;
+  PlayState& m = play;
   const auto codeAt = [&m](int x, int y) { return m.Board(x, y); };
   const int step = LandingStep(codeAt, m.FromX, m.FromY, m.DirX, m.DirY);
   if (step == 0) {
     m.JumpOK = 0;
     return;
   }
-  m.ScanStep = step;
   m.ScanX = m.FromX + step * m.DirX;
   m.ScanY = m.FromY + step * m.DirY;
   m.JumpOK = 1;
@@ -142,7 +141,7 @@ void Game::ScanDirection() {
 }
 
 void Game::CheckTarget() {
-  GameModel& m = model;
+  PlayState& m = play;
   m.ToCell = m.CellIndex;
   m.ToX = m.CellX;
   m.ToY = m.CellY;
@@ -164,7 +163,7 @@ void Game::CheckTarget() {
 // ---- Jumps -------------------------------------------------------------------------------------
 
 void Game::MakeJump() {
-  GameModel& m = model;
+  PlayState& m = play;
   const std::int32_t moving = m.Board(m.FromX, m.FromY) - 2;
   m.Board(m.ToX, m.ToY) = moving;
   ShowSquarePicture(m.ToCell, moving);
@@ -184,19 +183,19 @@ void Game::MakeJump() {
 }
 
 void Game::TurnRow() {
-  GameModel& m = model;
+  PlayState& m = play;
   m.ScanY = m.FromY;
   CountedLoop(m.ScanX, m.FromX + m.DirX, m.ToX - m.DirX, m.DirX, [this] { TurnPiece(); });
 }
 
 void Game::TurnColumn() {
-  GameModel& m = model;
+  PlayState& m = play;
   m.ScanX = m.FromX;
   CountedLoop(m.ScanY, m.FromY + m.DirY, m.ToY - m.DirY, m.DirY, [this] { TurnPiece(); });
 }
 
 void Game::TurnDiagonal() {
-  GameModel& m = model;
+  PlayState& m = play;
   int t = 1;
   CountedLoop(m.ScanX, m.FromX + m.DirX, m.ToX - m.DirX, m.DirX, [&] {
     m.ScanY = m.FromY + m.DirY * t;
@@ -206,21 +205,21 @@ void Game::TurnDiagonal() {
 }
 
 void Game::TurnPiece() {
-  GameModel& m = model;
+  PlayState& m = play;
   const std::int32_t turned = TurnedCode(m.Board(m.ScanX, m.ScanY));
   m.Board(m.ScanX, m.ScanY) = turned;
   ShowSquarePicture(CellIndexOf(m.ScanX, m.ScanY), turned);
 }
 
 void Game::TestSolved() {
-  const GameModel& m = model;
-  model.Solved = IsSolvedBoard([&m](int x, int y) { return m.Board(x, y); }) ? 1 : 0;
+  const PlayState& m = play;
+  play.Solved = IsSolvedBoard([&m](int x, int y) { return m.Board(x, y); }) ? 1 : 0;
 }
 
 // ---- History -----------------------------------------------------------------------------------
 
 void Game::Label18Click() {
-  GameModel& m = model;
+  PlayState& m = play;
   if (m.JumpCount == 0) return;
   m.JumpCount -= 1;
   m.PieceSelected = 0;

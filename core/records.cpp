@@ -12,42 +12,32 @@ constexpr const char* kMyRecord = "あなたの記録更新！";
 }  // namespace
 
 void Game::BuildMoveText() {
-  GameModel& m = model;
+  PlayState& m = play;
   const std::vector<std::string> texts =
-      MoveTexts(NameSquaresOfStage(m, m.CurrentStage), LoggedJumps(m, m.JumpCount));
+      MoveTexts(NameSquaresOfStage(data, m.CurrentStage), LoggedJumps(m, m.JumpCount));
   m.MoveCount = static_cast<std::int32_t>(texts.size());
   for (int i = 1; i <= m.MoveCount; ++i) m.MoveText(i) = texts[static_cast<std::size_t>(i - 1)];
 }
 
 void Game::RecordClear() {
-  GameModel& m = model;
-  const std::int32_t s = m.CurrentStage;
-  const std::int32_t moves = m.MoveCount;
-  const std::int32_t jumps = m.JumpCount;
-  m.StageCleared(s) = 1;
+  const std::int32_t s = play.CurrentStage;
+  const PlayResult result{play.MoveCount, play.JumpCount};
+  data.StageCleared(s) = 1;
   form.Image2.visible = true;
   form.Label21.caption = kCleared;
   form.Label21.visible = true;
-  if (moves == m.BestMoves(s) && jumps == m.BestJumps(s)) {
+  if (result == PlayResult{data.BestMoves(s), data.BestJumps(s)}) {
     form.Label22.caption = kBestSolution;
     form.Label22.visible = true;
   }
-  if (moves < m.BestMoves(s)) {
-    m.BestMoves(s) = moves;
-    m.BestJumps(s) = jumps;
+  if (IsBetterResult(result, {data.BestMoves(s), data.BestJumps(s)})) {
+    data.BestMoves(s) = result.moves;
+    data.BestJumps(s) = result.jumps;
     NewBest();
   }
-  if (moves == m.BestMoves(s) && jumps < m.BestJumps(s)) {
-    m.BestJumps(s) = jumps;
-    NewBest();
-  }
-  if (moves < m.MyMoves(s)) {
-    m.MyMoves(s) = moves;
-    m.MyJumps(s) = jumps;
-    NewMyRecord();
-  }
-  if (moves == m.MyMoves(s) && jumps < m.MyJumps(s)) {
-    m.MyJumps(s) = jumps;
+  if (IsBetterResult(result, {data.MyMoves(s), data.MyJumps(s)})) {
+    data.MyMoves(s) = result.moves;
+    data.MyJumps(s) = result.jumps;
     NewMyRecord();
   }
 }
@@ -60,8 +50,8 @@ void Game::NewBest() {
 }
 
 void Game::NewMyRecord() {
-  GameModel& m = model;
-  for (int i = 1; i <= m.MoveCount; ++i) m.MySolution(m.CurrentStage, i) = m.MoveText(i);
+  for (int i = 1; i <= play.MoveCount; ++i)
+    data.MySolution(play.CurrentStage, i) = play.MoveText(i);
   ShowMyRecord();
   form.Label23.caption = kMyRecord;
   form.Label23.visible = true;
@@ -70,12 +60,11 @@ void Game::NewMyRecord() {
 }
 
 void Game::CountCleared() {
-  GameModel& m = model;
-  m.NormalClearedCount = 0;
-  m.VariantClearedCount = 0;
+  data.NormalClearedCount = 0;
+  data.VariantClearedCount = 0;
   for (std::int32_t mode : kModes) {
-    for (int s = FirstSlot(mode); s <= LastSlot(m, mode); ++s) {
-      if (m.StageCleared(s) == 1) ClearedCount(m, mode) += 1;
+    for (int s = FirstSlot(mode); s <= LastSlot(data, mode); ++s) {
+      if (data.StageCleared(s) == 1) ClearedCount(data, mode) += 1;
     }
   }
 }

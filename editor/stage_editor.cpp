@@ -16,15 +16,15 @@ void StageEditor::SetStageMenusEnabled(bool enabled) {
                               &menu.NewStage, &menu.Hint, &menu.Mode, &menu.Pieces}) {
     item->enabled = enabled;
   }
+  // Of the stages that travel by code and by file, copying alone applies to the board composed.
+  for (MenuItemState* item : {&menu.Paste, &menu.Import, &menu.Export}) item->enabled = enabled;
 }
 
 void StageEditor::OpenEditor() {
-  GameModel& m = game_.model;
+  KeptData& data = game_.data;
+  PlayState& m = game_.play;
   Form1State& f = game_.form;
-  if (StageCount(m, m.PlayMode) >= MaxStages(m.PlayMode)) {
-    game_.host().MessageBox(kFullSetMessage, kProgramTitle);
-    return;
-  }
+  if (!game_.RoomForStage()) return;
   m.EditorActive = 1;
   for (LabelState* label :
        {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11, &f.Label12, &f.Label13,
@@ -40,12 +40,12 @@ void StageEditor::OpenEditor() {
     label.caption.clear();
     label.visible = false;
   }
-  m.CurrentStage = LastSlot(m, m.PlayMode) + 1;
+  m.CurrentStage = NextSlot(data, m.PlayMode);
   game_.ShowStageNumber();
   for (int y = 1; y <= kBoardSize; ++y) {
-    for (int x = 1; x <= kBoardSize; ++x) m.StageCells(m.CurrentStage, x, y) = CellNone;
+    for (int x = 1; x <= kBoardSize; ++x) data.StageCells(m.CurrentStage, x, y) = CellNone;
   }
-  m.StageLevel(m.CurrentStage) = 1;
+  data.StageLevel(m.CurrentStage) = 1;
   for (PictureState& image : f.Image1) {
     image.picture = kPictureNoSquare;
     image.visible = true;
@@ -57,9 +57,8 @@ void StageEditor::OpenEditor() {
   SetStageMenusEnabled(false);
 }
 
-void StageEditor::EditSquare(ClickButton button) {
-  GameModel& m = game_.model;
-  std::int32_t& cell = m.StageCells(m.CurrentStage, m.CellX, m.CellY);
+void StageEditor::EditSquare(int k, ClickButton button) {
+  std::int32_t& cell = game_.data.StageCells(game_.play.CurrentStage, ColumnOf(k), RowOf(k));
   std::int32_t c;
   if (button == ClickButton::Right) {
     c = cell == CellShellUp ? CellEmpty : CellShellUp;
@@ -68,48 +67,28 @@ void StageEditor::EditSquare(ClickButton button) {
     if (c > CellBellyUp) c = CellNone;
   }
   cell = c;
-  PictureState& image = game_.form.Image1.at(static_cast<std::size_t>(m.CellIndex));
+  PictureState& image = game_.form.Image1.at(static_cast<std::size_t>(k));
   image.picture = c == CellNone ? kPictureNoSquare : c;
   image.visible = true;
 }
 
 void StageEditor::Label7Click() {
-  GameModel& m = game_.model;
-  if (m.EditorActive != 1) return;
-  m.StageLevel(m.CurrentStage) += 1;
-  if (m.StageLevel(m.CurrentStage) > 5) m.StageLevel(m.CurrentStage) = 1;
+  if (game_.play.EditorActive != 1) return;
+  std::int32_t& level = game_.data.StageLevel(game_.play.CurrentStage);
+  level += 1;
+  if (level > 5) level = 1;
   game_.ShowLevel();
 }
 
-std::int32_t AppendStage(Game& game, PlayResult best) {
-  GameModel& m = game.model;
-  const std::int32_t s = LastSlot(m, m.PlayMode) + 1;
-  StageCount(m, m.PlayMode) += 1;
-  game.SaveStageSets();
-  m.BestMoves(s) = best.moves;
-  m.BestJumps(s) = best.jumps;
-  m.MyMoves(s) = kNoRecord;
-  m.MyJumps(s) = kNoRecord;
-  m.StageCleared(s) = 0;
-  for (int i = 1; i <= 99; ++i) m.MySolution(s, i).clear();
-  // The BEST files go last: their count is the one in force at start-up, and a MYDATA file must
-  // hold a block for each stage it counts. Stopped after any one file (the machine going down,
-  // a failed write), the folder then still loads: without the new stage, or with it whole.
-  game.SaveMyData();
-  game.SaveBest();
-  return s;
-}
-
 void StageEditor::Command1Click() {
-  GameModel& m = game_.model;
-  AppendStage(game_, {kNoRecord, kNoRecord});
+  game_.AppendStage({kNoRecord, kNoRecord});
   CloseEditorPanel();
-  m.EditorActive = 0;
+  game_.play.EditorActive = 0;
   game_.ShowStage();
 }
 
 void StageEditor::Command2Click() {
-  GameModel& m = game_.model;
+  PlayState& m = game_.play;
   CloseEditorPanel();
   m.EditorActive = 0;
   m.CurrentStage = FirstSlot(m.PlayMode);

@@ -10,16 +10,6 @@
 
 namespace rirezur2 {
 
-// The message of a set that holds as many stages as its mode allows.
-inline constexpr const char* kFullSetMessage = "これ以上面を作れません";
-
-// Appends the stage in the slot after the set of the current mode (its cells and level written
-// there) to that set: the count goes up by one, the stage gets `best` as its best record and no
-// record of the player, not cleared, and the stage set, MYDATA and BEST files are rewritten, in
-// this order. Returns the slot. A failed save is shown and ends the program. The set must not be
-// full.
-std::int32_t AppendStage(Game& game, PlayResult best);
-
 class StageEditor : public SquareEditor {
  public:
   // Registers itself with the game for board clicks.
@@ -31,7 +21,7 @@ class StageEditor : public SquareEditor {
   void OpenEditor();  // メニューエディタ
   // Left: no square, empty square, belly-up piece and round again (a shell-up piece gives no
   // square). Right: a shell-up piece, or an empty square where one lay.
-  void EditSquare(ClickButton button) override;
+  void EditSquare(int k, ClickButton button) override;
   void Label7Click();    // 難易度
   void Command1Click();  // 登録
   void Command2Click();  // 取消

@@ -10,16 +10,18 @@
 
 #include "commands/dialog_logic.h"
 #include "core/host.h"
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
+#include "model/stage_code.h"
 #include "storage/data_files.h"
 
 namespace rirezur2::fuzz {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&, Language);
-using Formatter = std::string (*)(const GameModel&, std::int32_t);
-using Scalar = std::int32_t GameModel::*;
+using Reader = ReadFault (*)(std::string_view, std::int32_t, KeptData&, Language);
+using Formatter = std::string (*)(const KeptData&, std::int32_t);
+using Scalar = std::int32_t KeptData::*;
 
 const char* SetName(std::int32_t mode) {
   return mode == kNormalMode ? "normal set" : "variant set";
@@ -43,7 +45,7 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-// The comparisons below run over the whole model for every input; they are not what the fuzzer
+// The comparisons below run over the whole kept data for every input; they are not what the fuzzer
 // should learn from, so they are left out of its coverage (which would also slow them down a
 // hundredfold).
 #if defined(__clang__)
@@ -65,100 +67,61 @@ RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t wid
                  static_cast<std::size_t>(kSlotCount - end) * width);
 }
 
-RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const GameModel& model, int first, int end) {
-  const SolutionText* entries = &model.MySolution(0, 0);
+RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const KeptData& data, int first, int end) {
+  const SolutionText* entries = &data.MySolution(0, 0);
   constexpr std::size_t kWidth = kMaxSolutionEntries + 1;
-  for (std::size_t i = 0; i < kSlotCount * kWidth; ++i) {
-    const auto slot = static_cast<int>(i / kWidth);
-    if ((slot < first || slot >= end) && !entries[i].empty()) return false;
+  // The entries before slot `first`, then those from slot `end` on.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(first) * kWidth; ++i) {
+    if (!entries[i].empty()) return false;
+  }
+  for (std::size_t i = static_cast<std::size_t>(end) * kWidth; i < kSlotCount * kWidth; ++i) {
+    if (!entries[i].empty()) return false;
   }
   return true;
 }
 
-// A model with every value at its start.
-const GameModel& StartModel() {
-  static const auto model = std::make_unique<GameModel>();
-  return *model;
-}
-
-// The two models a check reads into, kept from input to input: a model is over a megabyte, and
+// The two kept data a check reads into, kept from input to input: each is some 0.6 MiB, and
 // making and dropping fresh ones for every input would spend the fuzzer's time in the allocator.
-GameModel& ReusedModel(int which) {
-  static const auto models = std::make_unique<GameModel[]>(2);
-  return models[which];
+KeptData& ReusedData(int which) {
+  static const auto data = std::make_unique<KeptData[]>(2);
+  return data[which];
 }
 
-// Puts back the start of everything a reader may write, in both sets, and gives the model the
-// set's stage count in force. Everything else is checked to be at its start after every read, and
-// a model that fails that check is replaced whole.
-RIREZUR2_NO_COVERAGE GameModel& ModelWithCount(int which, std::int32_t mode, std::int32_t count) {
-  GameModel& model = ReusedModel(which);
-  std::memset(&model.StageCells(0, 0, 0), 0, kSlotCount * 7 * 7 * sizeof(std::int32_t));
+// Puts back the start of everything in the kept data, in both sets, and gives it the set's stage
+// count in force. A reader sees nothing but the kept data, so that is all it could change.
+RIREZUR2_NO_COVERAGE KeptData& DataWithCount(int which, std::int32_t mode, std::int32_t count) {
+  KeptData& data = ReusedData(which);
+  std::memset(&data.StageCells(0, 0, 0), 0, kSlotCount * 7 * 7 * sizeof(std::int32_t));
   for (FixedArray<std::int32_t, kSlotCount>* values :
-       {&model.StageLevel, &model.StageCleared, &model.BestMoves, &model.BestJumps, &model.MyMoves,
-        &model.MyJumps}) {
+       {&data.StageLevel, &data.StageCleared, &data.BestMoves, &data.BestJumps, &data.MyMoves,
+        &data.MyJumps}) {
     std::memset(&(*values)(0), 0, kSlotCount * sizeof(std::int32_t));
   }
-  SolutionText* solutions = &model.MySolution(0, 0);
-  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) solutions[i].clear();
-  model.NormalStageCount = model.VariantStageCount = 0;
-  model.NormalClearedCount = model.VariantClearedCount = 0;
-  model.*StageCountField(mode) = count;
-  return model;
-}
-
-Problem Discard(GameModel& model, Problem problem) {
-  model = StartModel();
-  return problem;
-}
-
-// A reader of the set of `mode` was given a model with every value at its start but the set's stage
-// count, `givenCount`. Afterwards only the set's slots first..first+count-1 (count as it stands
-// then) and the one value `mayChange` may differ from that.
-RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, std::int32_t mode,
-                                               std::int32_t givenCount, Scalar mayChange) {
-  const GameModel& kStart = StartModel();
-  static constexpr Scalar kScalars[] = {
-      &GameModel::NormalStageCount,
-      &GameModel::VariantStageCount,
-      &GameModel::CurrentStage,
-      &GameModel::PieceSet,
-      &GameModel::PlayMode,
-      &GameModel::NormalClearedCount,
-      &GameModel::VariantClearedCount,
-      &GameModel::MoveCount,
-      &GameModel::JumpCount,
-      &GameModel::PieceSelected,
-      &GameModel::Solved,
-      &GameModel::EditorActive,
-      &GameModel::CellIndex,
-      &GameModel::CellX,
-      &GameModel::CellY,
-      &GameModel::FromCell,
-      &GameModel::FromX,
-      &GameModel::FromY,
-      &GameModel::ToCell,
-      &GameModel::ToX,
-      &GameModel::ToY,
-      &GameModel::DirX,
-      &GameModel::DirY,
-      &GameModel::TargetCount,
-      &GameModel::JumpOK,
-      &GameModel::ScanX,
-      &GameModel::ScanY,
-      &GameModel::ScanStep,
-  };
-  for (Scalar scalar : kScalars) {
-    const std::int32_t given = scalar == StageCountField(mode) ? givenCount : kStart.*scalar;
-    if (scalar != mayChange && after.*scalar != given) {
-      return std::string("a value of the model outside the ") + SetName(mode) + " changed";
-    }
+  // Only the texts that hold something: a clear is a move assignment out of line, which the
+  // sanitizers instrument, and the 30 401 of them made nine tenths of each input's time.
+  SolutionText* solutions = &data.MySolution(0, 0);
+  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) {
+    if (!solutions[i].empty()) solutions[i].clear();
   }
-  if (!(after.CellNames == kStart.CellNames && after.BoardHistory == kStart.BoardHistory &&
-        after.JumpLog == kStart.JumpLog && after.MoveText == kStart.MoveText &&
-        after.TargetCells == kStart.TargetCells && after.TargetDX == kStart.TargetDX &&
-        after.TargetDY == kStart.TargetDY)) {
-    return "the play state changed";
+  data.NormalStageCount = data.VariantStageCount = 0;
+  data.NormalClearedCount = data.VariantClearedCount = 0;
+  data.*StageCountField(mode) = count;
+  return data;
+}
+
+// A reader of the set of `mode` was given kept data with every value at its start but the set's
+// stage count, `givenCount`. Afterwards only the set's slots first..first+count-1 (count as it
+// stands then) and the one count `mayChange` may differ from that.
+RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const KeptData& after, std::int32_t mode,
+                                               std::int32_t givenCount, Scalar mayChange) {
+  static constexpr Scalar kCounts[] = {&KeptData::NormalStageCount, &KeptData::VariantStageCount,
+                                       &KeptData::NormalClearedCount,
+                                       &KeptData::VariantClearedCount};
+  for (Scalar count : kCounts) {
+    const std::int32_t given = count == StageCountField(mode) ? givenCount : 0;
+    if (count != mayChange && after.*count != given) {
+      return std::string("a count outside the ") + SetName(mode) + " changed";
+    }
   }
   const int count = after.*StageCountField(mode);
   const int first = FirstSlot(mode);
@@ -183,12 +146,12 @@ RIREZUR2_NO_COVERAGE Problem OnlyTheSetChanged(const GameModel& after, std::int3
 template <class InRange>
 Problem CheckReader(std::string_view bytes, std::int32_t mode, std::int32_t countInForce,
                     Reader read, Formatter format, Scalar mayChange, InRange inRange) {
-  GameModel& model = ModelWithCount(0, mode, countInForce);
-  const ReadFault fault = read(bytes, mode, model, Language::Japanese);
-  if (Problem p = OnlyTheSetChanged(model, mode, countInForce, mayChange)) return Discard(model, p);
+  KeptData& data = DataWithCount(0, mode, countInForce);
+  const ReadFault fault = read(bytes, mode, data, Language::Japanese);
+  if (Problem p = OnlyTheSetChanged(data, mode, countInForce, mayChange)) return p;
   // The authors' tools read the same bytes with the texts in English: the same verdict.
   const ReadFault inEnglish =
-      read(bytes, mode, ModelWithCount(1, mode, countInForce), Language::English);
+      read(bytes, mode, DataWithCount(1, mode, countInForce), Language::English);
   if (inEnglish.has_value() != fault.has_value())
     return std::string("the English reader decides otherwise on the ") + SetName(mode);
   if (inEnglish && !std::all_of(inEnglish->begin(), inEnglish->end(),
@@ -199,24 +162,24 @@ Problem CheckReader(std::string_view bytes, std::int32_t mode, std::int32_t coun
     if (!IsValidUtf8(*fault)) return "the reason of a fault is not valid UTF-8: " + *fault;
     return std::nullopt;
   }
-  if (Problem p = inRange(model)) return std::string(SetName(mode)) + ": " + *p;
+  if (Problem p = inRange(data)) return std::string(SetName(mode)) + ": " + *p;
 
   // The file the game writes from what it read must read back, to the same file.
-  const std::string written = format(model, mode);
-  GameModel& again = ModelWithCount(1, mode, countInForce);
+  const std::string written = format(data, mode);
+  KeptData& again = DataWithCount(1, mode, countInForce);
   if (const ReadFault back = read(written, mode, again, Language::Japanese)) {
     return std::string("the file written from the ") + SetName(mode) +
            " does not read back: " + *back;
   }
-  if (Problem p = OnlyTheSetChanged(again, mode, countInForce, mayChange)) return Discard(again, p);
+  if (Problem p = OnlyTheSetChanged(again, mode, countInForce, mayChange)) return p;
   if (format(again, mode) != written) {
     return std::string("the file written from the ") + SetName(mode) + " reads back differently";
   }
   return std::nullopt;
 }
 
-Problem CountInRange(const GameModel& model, std::int32_t mode) {
-  const std::int32_t count = model.*StageCountField(mode);
+Problem CountInRange(const KeptData& data, std::int32_t mode) {
+  const std::int32_t count = data.*StageCountField(mode);
   if (count < 0 || count > MaxStages(mode))
     return "stage count " + std::to_string(count) + " accepted";
   return std::nullopt;
@@ -238,6 +201,10 @@ class CountingHost : public Host {
     ++others;
     return true;
   }
+  std::optional<int> ShowForm7(int checkedLevel) override {
+    ++others;
+    return checkedLevel;
+  }
   bool Wait(WaitFor, const std::function<void(const std::atomic<bool>&)>& work) override {
     ++others;
     const std::atomic<bool> cancel{false};
@@ -245,19 +212,33 @@ class CountingHost : public Host {
     return true;
   }
   void Quit(int) override { ++others; }
+  std::string ClipboardText() override {
+    ++others;
+    return {};
+  }
+  void SetClipboardText(const std::string&) override { ++others; }
+  std::optional<std::string> AskFile(const FileQuestion&) override {
+    ++others;
+    return std::nullopt;
+  }
+  std::optional<int> AskChoice(const std::string&, const std::string&,
+                               const std::vector<std::string>&) override {
+    ++others;
+    return std::nullopt;
+  }
 };
 
 }  // namespace
 
 Problem CheckStageSetFileInput(std::string_view input) {
   for (std::int32_t mode : kModes) {
-    const auto inRange = [mode](const GameModel& model) -> Problem {
-      if (Problem p = CountInRange(model, mode)) return p;
+    const auto inRange = [mode](const KeptData& data) -> Problem {
+      if (Problem p = CountInRange(data, mode)) return p;
       const int first = FirstSlot(mode);
-      for (int slot = first; slot < first + (model.*StageCountField(mode)); ++slot) {
+      for (int slot = first; slot < first + (data.*StageCountField(mode)); ++slot) {
         for (int y = 1; y <= kBoardSize; ++y) {
           for (int x = 1; x <= kBoardSize; ++x) {
-            const std::int32_t code = model.StageCells(slot, x, y);
+            const std::int32_t code = data.StageCells(slot, x, y);
             if (code < CellNone || code > CellShellUp)
               return "cell code " + std::to_string(code) + " accepted";
           }
@@ -275,7 +256,7 @@ Problem CheckStageSetFileInput(std::string_view input) {
 
 Problem CheckBestFileInput(std::string_view input) {
   for (std::int32_t mode : kModes) {
-    const auto inRange = [mode](const GameModel& model) { return CountInRange(model, mode); };
+    const auto inRange = [mode](const KeptData& data) { return CountInRange(data, mode); };
     if (Problem p = CheckReader(input, mode, 0, &ReadBestFile, &FormatBestFile,
                                 StageCountField(mode), inRange)) {
       return p;
@@ -288,11 +269,11 @@ Problem CheckMyDataFileInput(std::string_view input) {
   const std::string_view bytes = input.empty() ? input : input.substr(1);
   for (std::int32_t mode : kModes) {
     const std::int32_t count = CountFromByte(input, mode);
-    const auto inRange = [mode, count](const GameModel& model) -> Problem {
+    const auto inRange = [mode, count](const KeptData& data) -> Problem {
       const int first = FirstSlot(mode);
       for (int slot = first; slot < first + count; ++slot) {
-        if (model.MyMoves(slot) > kMaxSolutionEntries) {
-          return "a record of " + std::to_string(model.MyMoves(slot)) + " moves accepted";
+        if (data.MyMoves(slot) > kMaxSolutionEntries) {
+          return "a record of " + std::to_string(data.MyMoves(slot)) + " moves accepted";
         }
       }
       return std::nullopt;
@@ -324,34 +305,84 @@ Problem CheckStageNumberInput(std::string_view input) {
     }
   }
 
-  static const auto model = std::make_unique<GameModel>();
+  KeptData& data = ReusedData(0);
+  static PlayState play;
   const double entered = RoundHalfEven(number);
   for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
     const std::int32_t stages = CountFromByte(input, mode);
     constexpr std::int32_t kUnchanged = -12345;
-    model->PlayMode = mode;
-    model->NormalStageCount = mode == kNormalMode ? stages : 7;
-    model->VariantStageCount = mode == kVariantMode ? stages : 7;
-    model->CurrentStage = kUnchanged;
+    play.PlayMode = mode;
+    data.NormalStageCount = mode == kNormalMode ? stages : 7;
+    data.VariantStageCount = mode == kVariantMode ? stages : 7;
+    play.CurrentStage = kUnchanged;
 
     CountingHost host;
-    Form2Logic form(*model);
+    Form2Logic form(data, play);
     form.OkClick(text, host);
     if (host.others != 0) return "the dialog did more than beep";
     const bool valid = entered >= 1 && entered <= stages;
     if (!valid) {
-      if (host.beeps != 1 || model->CurrentStage != kUnchanged) {
+      if (host.beeps != 1 || play.CurrentStage != kUnchanged) {
         return "the entry " + std::to_string(entered) + " of " + std::to_string(stages) +
                " stages did not beep and keep the stage";
       }
       continue;
     }
     const std::int32_t slot = (mode == kNormalMode ? 0 : 200) + static_cast<std::int32_t>(entered);
-    if (host.beeps != 0 || model->CurrentStage != slot) {
+    if (host.beeps != 0 || play.CurrentStage != slot) {
       return "the entry " + std::to_string(entered) + " of " + std::to_string(stages) +
-             " stages chose slot " + std::to_string(model->CurrentStage) + " instead of " +
+             " stages chose slot " + std::to_string(play.CurrentStage) + " instead of " +
              std::to_string(slot);
     }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// What a read stage must hold, and that every change of one character of its code is refused.
+Problem CheckReadStage(const CodedStage& stage, const std::string& code) {
+  if (stage.mode != kNormalMode && stage.mode != kVariantMode) return "a mode that is neither";
+  if (stage.level < 1 || stage.level > 5)
+    return "the level " + std::to_string(stage.level) + " is not within 1 to 5";
+  for (const std::int32_t cell : stage.cells) {
+    if (cell < CellNone || cell > CellShellUp) return "a cell code outside 0 to 3";
+  }
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    for (const char c : stage_code::kAlphabet) {
+      if (c == code[i]) continue;
+      std::string changed = code;
+      changed[i] = c;
+      if (!ReadStageCode(changed).fault) return "the change of one character is read: " + changed;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Problem CheckStageCodeInput(std::string_view input) {
+  const std::string_view pasted = TrimCodeText(input);
+  const StageCodeReading reading = ReadStageCode(pasted);
+  if (!reading.fault) {
+    std::string upper(pasted);
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const std::string written = WriteStageCode(reading.stage);
+    if (written != upper) return "the code read writes back as " + written;
+    if (Problem p = CheckReadStage(reading.stage, written)) return p;
+  }
+  constexpr std::size_t kStageBytes = 2 + kCellCount;
+  if (input.size() >= kStageBytes) {
+    CodedStage stage;
+    stage.mode = (input[0] & 1) != 0 ? kVariantMode : kNormalMode;
+    stage.level = 1 + static_cast<unsigned char>(input[1]) % 5;
+    for (int k = 0; k < kCellCount; ++k)
+      stage.cells[static_cast<std::size_t>(k)] = static_cast<unsigned char>(input[2 + k]) & 3;
+    const std::string code = WriteStageCode(stage);
+    const StageCodeReading back = ReadStageCode(code);
+    if (back.fault || !(back.stage == stage)) return "the code " + code + " does not read back";
   }
   return std::nullopt;
 }

@@ -11,6 +11,7 @@
 //                   bytes of a MYDATA file, read as either set
 //   stage_number    one byte, the number of stages of the current set (the same way), then the
 //                   text typed into the stage-choice dialog, read in both modes
+//   stage_code      the text pasted for コードから面を追加, read as a stage code
 
 #include <optional>
 #include <string>
@@ -21,8 +22,8 @@ namespace rirezur2::fuzz {
 // What went wrong for one input, or nothing when every check held.
 using Problem = std::optional<std::string>;
 
-// A reader either fills the model or returns a fault that says what is wrong (valid UTF-8, for
-// the message box). It never throws (the model's arrays throw on an index outside them) and
+// A reader either fills the kept data or returns a fault that says what is wrong (valid UTF-8, for
+// the message box). It never throws (the kept data's arrays throw on an index outside them) and
 // never touches a slot outside the set it reads. What it filled is within the ranges the game
 // relies on, and the file the game would write from it reads back to the same file.
 Problem CheckStageSetFileInput(std::string_view input);
@@ -33,16 +34,21 @@ Problem CheckMyDataFileInput(std::string_view input);
 // current set: the typed number rounded half to even. Text after the number never changes it.
 Problem CheckStageNumberInput(std::string_view input);
 
+// The stage code reader either refuses the pasted text or reads a stage within the ranges a stage
+// has, which writes back to the same code (the text, blanks around it taken off, in capitals);
+// every change of one character of that code is refused. And the input's first 38 bytes taken
+// as a stage (mode, level, 36 cells) write a code that reads back to that stage.
+Problem CheckStageCodeInput(std::string_view input);
+
 struct InputCheck {
   const char* name;  // the folder of its corpus, and the name of its fuzz target
   Problem (*check)(std::string_view input);
 };
 
 inline constexpr InputCheck kInputChecks[] = {
-    {"stage_set_file", &CheckStageSetFileInput},
-    {"best_file", &CheckBestFileInput},
-    {"mydata_file", &CheckMyDataFileInput},
-    {"stage_number", &CheckStageNumberInput},
+    {"stage_set_file", &CheckStageSetFileInput}, {"best_file", &CheckBestFileInput},
+    {"mydata_file", &CheckMyDataFileInput},      {"stage_number", &CheckStageNumberInput},
+    {"stage_code", &CheckStageCodeInput},
 };
 
 // Runs a check and turns anything it throws into a problem.

@@ -11,17 +11,21 @@
 // separator: A-C for one jump, A-CE for two, A-CA for a piece that jumps there and back.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "model/kept_data.h"
 #include "model/model.h"
 
 namespace rirezur2 {
 
-// One jump by cell index (0..35): where it starts and where it lands.
-struct CellJump {
+// One jump by cell index (0..35): where it starts and where it lands. The game's jump log, the
+// solver's solutions and the hint's moves are all sequences of these.
+struct Jump {
   int from = kNoCell;
   int to = kNoCell;
+  friend bool operator==(const Jump&, const Jump&) = default;
 };
 
 // The names of a board's squares by cell index; a cell without square has an empty name.
@@ -44,9 +48,15 @@ SquareNames NameSquares(const IsSquare& isSquare) {
 }
 
 // The names of the squares of the stage in `slot`, as its board shows them.
-inline SquareNames NameSquaresOfStage(const GameModel& model, std::int32_t slot) {
+inline SquareNames NameSquaresOfStage(const KeptData& data, std::int32_t slot) {
   return NameSquares(
-      [&](int k) { return model.StageCells(slot, ColumnOf(k), RowOf(k)) != CellNone; });
+      [&](int k) { return data.StageCells(slot, ColumnOf(k), RowOf(k)) != CellNone; });
+}
+
+// The names of the squares of a board whose squares are the set bits of `squares` (bit k for
+// cell k), as the solver keeps a stage.
+inline SquareNames NameSquaresOfMask(std::uint64_t squares) {
+  return NameSquares([squares](int k) { return ((squares >> k) & 1) != 0; });
 }
 
 // The name of a cell; empty for a cell without square and for an index off the board.
@@ -60,18 +70,9 @@ constexpr bool GoesOnWithMove(int from, int landing) {
   return landing != kNoCell && from == landing;
 }
 
-// The jumps 1..count of the game's jump log, in order.
-inline std::vector<CellJump> LoggedJumps(const GameModel& model, int count) {
-  std::vector<CellJump> jumps;
-  for (int j = 1; j <= count; ++j)
-    jumps.push_back(CellJump{model.JumpLog(j, 0), model.JumpLog(j, 1)});
-  return jumps;
-}
-
-// The moves of a sequence of jumps (anything with `from` and `to`), the first of which may go on
-// with a move under way whose last jump landed on `landing`.
-template <class Jumps>
-int CountMoves(const Jumps& jumps, int landing = kNoCell) {
+// The moves of a sequence of jumps, the first of which may go on with a move under way whose last
+// jump landed on `landing`.
+inline int CountMoves(const std::vector<Jump>& jumps, int landing = kNoCell) {
   int moves = 0;
   for (const auto& jump : jumps) {
     if (!GoesOnWithMove(jump.from, landing)) ++moves;
@@ -81,8 +82,8 @@ int CountMoves(const Jumps& jumps, int landing = kNoCell) {
 }
 
 // The texts of the moves of a sequence of jumps, one a move, in the order they were made.
-template <class Jumps>
-std::vector<std::string> MoveTexts(const SquareNames& names, const Jumps& jumps) {
+inline std::vector<std::string> MoveTexts(const SquareNames& names,
+                                          const std::vector<Jump>& jumps) {
   std::vector<std::string> texts;
   int landing = kNoCell;
   for (const auto& jump : jumps) {

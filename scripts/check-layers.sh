@@ -7,6 +7,9 @@
 #   tools -> solver, storage, model;  storage -> model
 #   storage implements core's persistence interface (core/persistence.h), and nothing else of core
 #   is in its reach; ui's main wires storage into core.
+#   The kept data (model/kept_data.h) is all that storage, the tools and the solver see of the
+#   game's data: the one header of core that storage includes itself includes only model headers,
+#   and none of them names core's play state or the game object, not even declared ahead.
 #   Qt: storage (Qt Core only), ui and tools; none in model, core, editor, commands and solver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +27,10 @@ declare -A allowed=(
 # Single headers of another layer that a layer may include besides its own.
 declare -A allowed_headers=([storage]="core/persistence.h")
 declare -A qt=([storage]=core [ui]=any [tools]=any)
-qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
+# The layers that see the kept data alone, and the names of core's that they must not use.
+kept_only=(storage tools solver)
+play_state_names='PlayState|Game|Form1State|GameWindow' 
+qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QLockFile|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
 # The layers whose libraries link neither Qt nor storage.
 plain=(model core editor commands solver)
 
@@ -48,6 +54,25 @@ for layer in "${!allowed[@]}"; do
     esac
   done < <(git grep -n -E '^\s*#\s*include\s+<Q' -- "$layer" || true)
   if git grep -n -E '^\s*#\s*include\s+"\.\./' -- "$layer"; then faults=1; fi
+done
+# A single header that a layer may include holds that layer to its own reach: what the header
+# includes, the layer must be allowed to include too.
+for layer in "${!allowed_headers[@]}"; do
+  for header in ${allowed_headers[$layer]}; do
+    while IFS=: read -r line text; do
+      included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$text")
+      if [[ " ${allowed[$layer]} " != *" ${included%%/*} "* ]]; then
+        echo "$header:$line: $layer includes $header, which includes $included: $text"
+        faults=1
+      fi
+    done < <(git grep -h -n -E '^\s*#\s*include\s+"' -- "$header" || true)
+  done
+done
+for layer in "${kept_only[@]}"; do
+  if git grep -n -w -E "$play_state_names" -- "$layer"; then
+    echo "$layer names core's play state or the game object: it may see the kept data only"
+    faults=1
+  fi
 done
 for layer in "${plain[@]}"; do
   [ -f "$layer/CMakeLists.txt" ] || continue

@@ -6,13 +6,14 @@
 # fuzz/regressions/<target>/<name>, where the replay test runs it from then on.
 #
 #   scripts/fuzz.sh [seconds-per-target]
+# RIREZUR2_WERROR=ON (as scripts/test.sh runs it) builds them with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 RIREZUR2_FUZZ=1 scripts/install-packages.sh
 
 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIREZUR2_FUZZ=ON \
-  -DRIREZUR2_BUILD_TESTS=OFF >/dev/null
+  -DRIREZUR2_BUILD_TESTS=OFF -DRIREZUR2_WERROR="${RIREZUR2_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 
 # One target: its summary goes to build-fuzz/fuzz-<target>.result, its first word ok or failed.
@@ -35,7 +36,7 @@ fuzz_one() {
 }
 
 # As many targets at a time as there are cores.
-targets=(stage_set_file best_file mydata_file stage_number)
+targets=(stage_set_file best_file mydata_file stage_number stage_code)
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
   fuzz_one "$target" &

@@ -101,14 +101,4 @@ Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump) {
   throw std::invalid_argument("solver: the piece cannot land there");
 }
 
-std::vector<Jump> JumpsOf(const Stage& stage, const Board& board, int cell) {
-  std::vector<Jump> jumps;
-  if (cell < 0 || cell >= kCellCount || ((board.pieces >> cell) & 1) == 0) return jumps;
-  const JumpTable table = BuildJumpTable(stage);
-  std::array<JumpTo, 8> found;
-  const int count = JumpsFrom(table, board.pieces, cell, found);
-  for (int j = 0; j < count; ++j) jumps.push_back({cell, found[j].to});
-  return jumps;
-}
-
 }  // namespace rirezur2::solver

@@ -16,7 +16,7 @@
 //   jump_table.h/.cpp       the jump rules, tabulated for a stage
 //   search_limits.h         the cancel and the memory limit that both searches obey
 //   system.h/.cpp           every call into the operating system
-//   notation.cpp            the stage codes, the square names and the move texts
+//   stage_codes.h/.cpp      a Stage from cell codes, and the codes of the kept data's stages
 //   generator.h/.cpp        the stage generator, which proves its stages with this solver
 //
 // Why the answer is exact. Write g(s) for the number of moves of a jump sequence s as the game
@@ -174,6 +174,7 @@
 #include "model/model.h"
 #include "solver/layer_search.h"
 #include "solver/search_limits.h"
+#include "solver/stage_codes.h"
 #include "solver/system.h"
 
 namespace rirezur2::solver {

@@ -11,12 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <string>
 #include <vector>
 
-namespace rirezur2 {
-struct GameModel;
-}
+#include "model/notation.h"
 
 namespace rirezur2::solver {
 
@@ -36,22 +33,10 @@ struct Stage {
   Board start;
 };
 
-// The cell codes 0..3 of a stage in cell-index order (k = (y - 1) * 6 + (x - 1)).
+// The cell codes 0..3 of a stage in cell-index order (k = (y - 1) * 6 + (x - 1)), as the stage set
+// files hold them; solver/stage_codes.h turns them into a Stage. A solution is a sequence of the
+// game's jumps (rirezur2::Jump, model/notation.h), by cell index.
 using StageCodes = std::array<std::int32_t, 36>;
-
-// Codes outside 0..3 count as no square.
-Stage StageFromCodes(const StageCodes& codes, std::int32_t mode);
-StageCodes CodesOfStage(const Stage& stage);
-// The codes of a slot's stage as loaded into a model, and those of every stage of a mode's set.
-StageCodes CodesOfSlot(const GameModel& model, std::int32_t slot);
-std::vector<StageCodes> StagesOfSet(const GameModel& model, std::int32_t mode);
-
-// One jump, by cell index.
-struct Jump {
-  int from = 0;
-  int to = 0;
-  friend bool operator==(const Jump&, const Jump&) = default;
-};
 
 enum class Outcome {
   Solved,           // `moves`, `jumps` and `solution` hold an optimal solution
@@ -159,20 +144,6 @@ std::vector<Result> SolveStages(const std::vector<StageCodes>& stages, std::int3
 // Applies one legal jump to a board: the piece moves, the pieces it jumps over turn. Throws
 // std::invalid_argument for a jump the rules do not allow.
 Board ApplyJump(const Stage& stage, const Board& board, const Jump& jump);
-
-// Every jump that the piece on `cell` can make, in the game's search order.
-std::vector<Jump> JumpsOf(const Stage& stage, const Board& board, int cell);
-
-// The names of the squares as the board shows them: "A".."Z", "a".."z" in cell-index order over
-// the squares; an empty string for a cell without square.
-std::array<std::string, 36> SquareNames(const Stage& stage);
-
-// The game's move notation of a jump sequence: one text per move (A-C, A-CE, ...).
-std::vector<std::string> MoveTexts(const Stage& stage, const std::vector<Jump>& jumps);
-
-// The number of moves of a jump sequence: a jump that starts where the one before landed continues
-// the move.
-int CountMoves(const std::vector<Jump>& jumps);
 
 namespace detail {
 

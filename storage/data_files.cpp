@@ -1,5 +1,6 @@
 #include "storage/data_files.h"
 
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -74,6 +75,21 @@ ReadFault ReadNumberInto(ValueReader& reader, std::int32_t& target, Language lan
   return std::nullopt;
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A MYDATA file that ends after `blocks` of the `count` blocks that its BEST file's count calls
+// for.
+std::string FewerBlocks(int blocks, int count, std::int32_t mode, Language language) {
+  const std::string best = DataFileName(DataFile::BestFile, mode);
+  const std::string held = std::to_string(blocks), wanted = std::to_string(count);
+  return language == Language::English
+             ? "the records of " + held + " stages only, where " + best + " counts " + wanted
+             : best + " の面の数は " + wanted + " ですが、" + held + " 面分の記録しかありません。";
+}
+
 void AppendLine(std::string& out, const std::string& line) {
   out += line;
   out += kCrLf;
@@ -81,22 +97,15 @@ void AppendLine(std::string& out, const std::string& line) {
 
 }  // namespace
 
-std::string DataFileName(DataFile file, std::int32_t mode) {
-  const char* base = file == DataFile::StageSetFile ? "MENDATA"
-                     : file == DataFile::BestFile   ? "BEST"
-                                                    : "MYDATA";
-  return std::string(base) + (mode == kNormalMode ? "1" : "2") + ".txt";
-}
-
-ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                            Language language) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
   if (ReadFault fault = ReadStageCount(reader, mode, count, language)) return fault;
-  StageCount(model, mode) = count;
+  StageCount(data, mode) = count;
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    if (ReadFault fault = ReadNumberInto(reader, model.StageLevel(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.StageLevel(slot), language)) return fault;
     for (int y = 1; y <= kBoardSize; ++y) {
       for (int x = 1; x <= kBoardSize; ++x) {
         std::int32_t code = 0;
@@ -109,69 +118,73 @@ ReadFault ReadStageSetFile(std::string_view bytes, std::int32_t mode, GameModel&
                         "のマスの値 " + value + " が 0～3 の範囲にありません。",
                         "the cell code " + value + " is not within 0 to 3");
         }
-        model.StageCells(slot, x, y) = code;
+        data.StageCells(slot, x, y) = code;
       }
     }
   }
   return std::nullopt;
 }
 
-ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadBestFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                        Language language) {
   ValueReader reader(bytes);
   std::int32_t count = 0;
   if (ReadFault fault = ReadStageCount(reader, mode, count, language)) return fault;
-  StageCount(model, mode) = count;
+  StageCount(data, mode) = count;
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    if (ReadFault fault = ReadNumberInto(reader, model.BestMoves(slot), language)) return fault;
-    if (ReadFault fault = ReadNumberInto(reader, model.BestJumps(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.BestMoves(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.BestJumps(slot), language)) return fault;
   }
   return std::nullopt;
 }
 
-ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, GameModel& model,
+ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, KeptData& data,
                          Language language) {
   ValueReader reader(bytes);
-  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(model, mode), language)) return fault;
+  if (ReadFault fault = ReadNumberInto(reader, ClearedCount(data, mode), language)) return fault;
   // The number of blocks is the set's stage count in force, the first value of its BEST file.
   const int first = FirstSlot(mode);
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   for (int slot = first; slot < first + count; ++slot) {
     std::int32_t moves = 0;
-    if (ReadFault fault = ReadNumberInto(reader, moves, language)) return fault;
+    if (ReadStatus s = reader.ReadNumber(moves); s != ReadStatus::Ok) {
+      // The file ends where a block would begin: it holds fewer blocks than the set has stages.
+      if (s == ReadStatus::EndOfFile) return FewerBlocks(slot - first, count, mode, language);
+      return DescribeStatus(s, reader, language);
+    }
     if (moves > kMaxSolutionEntries) {
       const std::string value = std::to_string(moves), most = std::to_string(kMaxSolutionEntries);
       return AtLine(language, reader.Line(),
                     "の手数 " + value + " が " + most + " を超えています。",
                     "the move count " + value + " is over " + most);
     }
-    model.MyMoves(slot) = moves;
-    if (ReadFault fault = ReadNumberInto(reader, model.MyJumps(slot), language)) return fault;
-    if (ReadFault fault = ReadNumberInto(reader, model.StageCleared(slot), language)) return fault;
+    data.MyMoves(slot) = moves;
+    if (ReadFault fault = ReadNumberInto(reader, data.MyJumps(slot), language)) return fault;
+    if (ReadFault fault = ReadNumberInto(reader, data.StageCleared(slot), language)) return fault;
     for (int i = 1; i <= moves; ++i) {
       std::string_view text;
       if (ReadStatus s = reader.ReadString(text); s != ReadStatus::Ok) {
         return DescribeStatus(s, reader, language);
       }
-      model.MySolution(slot, i) = text;
+      data.MySolution(slot, i) = text;
     }
   }
   return std::nullopt;
 }
 
-std::string FormatStageSetFile(const GameModel& model, std::int32_t mode) {
+std::string FormatStageSetFile(const KeptData& data, std::int32_t mode) {
   std::string out;
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   AppendLine(out, std::to_string(count));
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
-    AppendLine(out, std::to_string(model.StageLevel(slot)));
+    AppendLine(out, std::to_string(data.StageLevel(slot)));
     for (int y = 1; y <= kBoardSize; ++y) {
       std::string row;
       for (int x = 1; x <= kBoardSize; ++x) {
         if (x > 1) row += ',';
-        row += std::to_string(model.StageCells(slot, x, y));
+        row += std::to_string(data.StageCells(slot, x, y));
       }
       AppendLine(out, row);
     }
@@ -179,30 +192,33 @@ std::string FormatStageSetFile(const GameModel& model, std::int32_t mode) {
   return out;
 }
 
-std::string FormatBestFile(const GameModel& model, std::int32_t mode) {
+std::string FormatBestFile(const KeptData& data, std::int32_t mode) {
   std::string out;
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   AppendLine(out, std::to_string(count));
   const int first = FirstSlot(mode);
   for (int slot = first; slot < first + count; ++slot) {
     AppendLine(out,
-               std::to_string(model.BestMoves(slot)) + "," + std::to_string(model.BestJumps(slot)));
+               std::to_string(data.BestMoves(slot)) + "," + std::to_string(data.BestJumps(slot)));
   }
   return out;
 }
 
-std::string FormatMyDataFile(const GameModel& model, std::int32_t mode) {
+std::string FormatMyDataFile(const KeptData& data, std::int32_t mode) {
   std::string out;
-  AppendLine(out, std::to_string(ClearedCount(model, mode)));
+  AppendLine(out, std::to_string(ClearedCount(data, mode)));
   const int first = FirstSlot(mode);
-  const int count = StageCount(model, mode);
+  const int count = StageCount(data, mode);
   for (int slot = first; slot < first + count; ++slot) {
-    const std::int32_t moves = model.MyMoves(slot);
-    AppendLine(out, std::to_string(moves) + "," + std::to_string(model.MyJumps(slot)) + "," +
-                        std::to_string(model.StageCleared(slot)));
+    const std::int32_t moves = data.MyMoves(slot);
+    AppendLine(out, std::to_string(moves) + "," + std::to_string(data.MyJumps(slot)) + "," +
+                        std::to_string(data.StageCleared(slot)));
     // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
     for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
-      AppendLine(out, "\"" + model.MySolution(slot, i).str() + "\"");
+      out += '"';
+      out += data.MySolution(slot, i).str();
+      out += '"';
+      out += kCrLf;
     }
   }
   return out;
@@ -214,13 +230,17 @@ std::string MyPath(const std::string& folder) {
   return folder + separator;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, Links links) {
   // Opening a pipe waits for a writer, opening some devices does something of its own, and a
   // device such as /dev/zero reads without end: only a regular file is opened, and what was
   // opened is looked at again.
+  const bool follow = links == Links::Follow;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0 ||
+      !S_ISREG(info.st_mode))
+    return std::nullopt;
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxDataFileBytes) {
@@ -246,6 +266,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  // QSaveFile follows a link and replaces the file it names: a link is refused here instead. Only
+  // the player may write the data folder (storage/data_folder.h), so nothing puts one there
+  // between this look and the save.
+  if (IsSymbolicLink(path)) return false;
   QSaveFile file(QString::fromStdString(path));
   // Unbuffered, so that a write cut short (a full disk, a file size limit) shows in what write()
   // returns: with Qt's own buffer a short write can go unnoticed and commit() would then swap a
@@ -261,11 +285,18 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-using Reader = ReadFault (*)(std::string_view, std::int32_t, GameModel&, Language);
-using Formatter = std::string (*)(const GameModel&, std::int32_t);
+using Reader = ReadFault (*)(std::string_view, std::int32_t, KeptData&, Language);
+using Formatter = std::string (*)(const KeptData&, std::int32_t);
+
+std::string LinkRefused(Language language) {
+  return InWords(language,
+                 "シンボリックリンクです（データファイルはリンクを通して読み書きしません）。",
+                 "a symbolic link (data files are never read or written through a link)");
+}
 
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path, Language language) {
+  if (IsSymbolicLink(path)) return LinkRefused(language);
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -282,29 +313,43 @@ std::string WhyUnreadable(const std::string& path, Language language) {
                  "missing, or cannot be opened");
 }
 
-std::optional<FileFault> LoadOne(GameModel& model, const std::string& myPath, DataFile file,
+std::optional<FileFault> LoadOne(KeptData& data, const std::string& myPath, DataFile file,
                                  std::int32_t mode, Reader read, Language language) {
   const std::string path = myPath + DataFileName(file, mode);
-  const std::optional<std::string> bytes = ReadWholeFile(path);
+  const std::optional<std::string> bytes = ReadWholeFile(path, Links::Refuse);
   if (!bytes) return FileFault{path, WhyUnreadable(path, language)};
-  if (ReadFault fault = read(*bytes, mode, model, language)) return FileFault{path, *fault};
+  if (ReadFault fault = read(*bytes, mode, data, language)) return FileFault{path, *fault};
   return std::nullopt;
 }
 
-std::optional<FileFault> SavePair(const GameModel& model, const std::string& myPath, DataFile file,
+std::optional<FileFault> SavePair(const KeptData& data, const std::string& myPath, DataFile file,
                                   Formatter format, Language language) {
   for (std::int32_t mode : kModes) {
     const std::string path = myPath + DataFileName(file, mode);
-    if (!ReplaceFileAtomically(path, format(model, mode))) {
+    if (!ReplaceFileAtomically(path, format(data, mode))) {
+      if (IsSymbolicLink(path)) return FileFault{path, LinkRefused(language)};
       return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
     }
   }
   return std::nullopt;
 }
 
+// A BEST file that counts more stages than its set's stage set file holds.
+FileFault MoreBestThanStages(const std::string& myPath, std::int32_t mode, std::int32_t count,
+                             std::int32_t stages, Language language) {
+  const std::string set = DataFileName(DataFile::StageSetFile, mode);
+  const std::string best = DataFileName(DataFile::BestFile, mode);
+  const std::string counted = std::to_string(count), held = std::to_string(stages);
+  return FileFault{
+      myPath + best,
+      language == Language::English
+          ? "counts " + counted + " stages, but " + set + " holds " + held
+          : "面の数 " + counted + " が " + set + " の面の数 " + held + " より多くなっています。"};
+}
+
 }  // namespace
 
-std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, Language language) {
+std::optional<FileFault> LoadData(KeptData& data, const std::string& myPath, Language language) {
   struct Step {
     DataFile file;
     std::int32_t mode;
@@ -318,43 +363,139 @@ std::optional<FileFault> LoadData(GameModel& model, const std::string& myPath, L
       {DataFile::MyDataFile, kNormalMode, &ReadMyDataFile},
       {DataFile::MyDataFile, kVariantMode, &ReadMyDataFile},
   };
+  std::int32_t stageSetCount[2] = {};
   for (const Step& step : kOrder) {
-    if (auto fault = LoadOne(model, myPath, step.file, step.mode, step.read, language))
-      return fault;
+    if (auto fault = LoadOne(data, myPath, step.file, step.mode, step.read, language)) return fault;
+    std::int32_t& ofStageSet = stageSetCount[step.mode == kNormalMode ? 0 : 1];
+    if (step.file == DataFile::StageSetFile) ofStageSet = StageCount(data, step.mode);
+    // The stages past the end of the stage set file would be played empty.
+    if (step.file == DataFile::BestFile && StageCount(data, step.mode) > ofStageSet)
+      return MoreBestThanStages(myPath, step.mode, StageCount(data, step.mode), ofStageSet,
+                                language);
   }
   return std::nullopt;
 }
 
-std::optional<FileFault> SaveStageSets(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveStageSets(const KeptData& data, const std::string& myPath,
                                        Language language) {
-  return SavePair(model, myPath, DataFile::StageSetFile, &FormatStageSetFile, language);
+  return SavePair(data, myPath, DataFile::StageSetFile, &FormatStageSetFile, language);
 }
 
-std::optional<FileFault> SaveBest(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveBest(const KeptData& data, const std::string& myPath,
                                   Language language) {
-  return SavePair(model, myPath, DataFile::BestFile, &FormatBestFile, language);
+  return SavePair(data, myPath, DataFile::BestFile, &FormatBestFile, language);
 }
 
-std::optional<FileFault> SaveMyData(const GameModel& model, const std::string& myPath,
+std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myPath,
                                     Language language) {
-  return SavePair(model, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
+  return SavePair(data, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
 }
 
-std::optional<FileFault> DataFolderFiles::LoadData(GameModel& model) {
+namespace {
+
+// Whether `path` is the same file as one of the six of the data folder, or would be once written.
+bool IsDataFile(const std::string& path, const std::string& myPath) {
+  namespace fs = std::filesystem;
+  std::error_code fault;
+  const fs::path target = fs::weakly_canonical(fs::path(path), fault);
+  for (const char* name : kDataFiles) {
+    const fs::path own = fs::path(myPath + name);
+    std::error_code e1, e2;
+    if (fs::equivalent(path, own, e1)) return true;
+    if (!fault && fs::weakly_canonical(own, e2) == target && !e2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData& into,
+                                            Language language) {
+  // A file the player names is read through a link: the player chose it.
+  const std::optional<std::string> bytes = ReadWholeFile(path, Links::Follow);
+  if (!bytes) {
+    std::error_code fault;
+    const std::filesystem::path named = std::filesystem::weakly_canonical(path, fault);
+    return FileFault{path, WhyUnreadable(fault ? path : named.string(), language)};
+  }
+  if (ReadFault fault = ReadStageSetFile(*bytes, kNormalMode, into, language))
+    return FileFault{path, *fault};
+  return std::nullopt;
+}
+
+std::optional<FileFault> WriteStageSetFileAt(const std::string& path, const KeptData& data,
+                                             std::int32_t mode, const std::string& myPath,
+                                             Language language) {
+  if (IsDataFile(path, myPath)) {
+    return FileFault{path, InWords(language, "ゲームのデータファイルです。別の名前を選んで下さい。",
+                                   "one of the game's own data files")};
+  }
+  if (!ReplaceFileAtomically(path, FormatStageSetFile(data, mode)))
+    return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
+  return std::nullopt;
+}
+
+std::optional<FileFault> DataFolderFiles::ReadStageSetFileAt(const std::string& path,
+                                                             KeptData& into) {
+  return ::rirezur2::ReadStageSetFileAt(path, into);
+}
+
+std::optional<FileFault> DataFolderFiles::WriteStageSetFileAt(const std::string& path,
+                                                              const KeptData& data,
+                                                              std::int32_t mode) {
+  return ::rirezur2::WriteStageSetFileAt(path, data, mode, myPath_);
+}
+
+DataFolderFiles::DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault)
+    : myPath_(std::move(myPath)),
+      folderFault_(std::move(folderFault)),
+      lock_(std::make_unique<QLockFile>(QString::fromStdString(myPath_ + kLockFileName))) {}
+
+DataFolderFiles::~DataFolderFiles() = default;
+
+std::optional<std::string> DataFolderFiles::HoldLock() {
+  if (lock_->isLocked() || lock_->tryLock(0)) return std::nullopt;
+  // A lock whose game has ended (it crashed, or was killed) is taken over by tryLock: the kernel
+  // let go of the game's hold on the file when it ended, so the file is known to be stale.
+  if (lock_->error() == QLockFile::LockFailedError)
+    return "RIREZUR2 はすでに起動しています（このフォルダの記録を使っています）";
+  return "ロックファイル " + std::string(kLockFileName) + " を作れません";
+}
+
+std::optional<FileFault> DataFolderFiles::LoadData(KeptData& data) {
   if (folderFault_) return folderFault_;
-  return ::rirezur2::LoadData(model, myPath_);
+  // Where the lock cannot be made at all, the files are read all the same: nothing can be saved
+  // there either, and the first save says so.
+  if (const std::optional<std::string> why = HoldLock();
+      why && lock_->error() == QLockFile::LockFailedError) {
+    std::string folder = myPath_;
+    if (folder.size() > 1) folder.pop_back();
+    return FileFault{folder, *why + "。", true};
+  }
+  return ::rirezur2::LoadData(data, myPath_);
 }
 
-std::optional<FileFault> DataFolderFiles::SaveStageSets(const GameModel& model) {
-  return ::rirezur2::SaveStageSets(model, myPath_);
+std::optional<FileFault> DataFolderFiles::UnderLock(
+    DataFile firstFile,
+    std::optional<FileFault> (*save)(const KeptData&, const std::string&, Language),
+    const KeptData& data) {
+  if (const std::optional<std::string> why = HoldLock()) {
+    return FileFault{myPath_ + DataFileName(firstFile, kNormalMode),
+                     "ファイルに書き込めません（" + *why + "）。"};
+  }
+  return save(data, myPath_, Language::Japanese);
 }
 
-std::optional<FileFault> DataFolderFiles::SaveBest(const GameModel& model) {
-  return ::rirezur2::SaveBest(model, myPath_);
+std::optional<FileFault> DataFolderFiles::SaveStageSets(const KeptData& data) {
+  return UnderLock(DataFile::StageSetFile, &::rirezur2::SaveStageSets, data);
 }
 
-std::optional<FileFault> DataFolderFiles::SaveMyData(const GameModel& model) {
-  return ::rirezur2::SaveMyData(model, myPath_);
+std::optional<FileFault> DataFolderFiles::SaveBest(const KeptData& data) {
+  return UnderLock(DataFile::BestFile, &::rirezur2::SaveBest, data);
+}
+
+std::optional<FileFault> DataFolderFiles::SaveMyData(const KeptData& data) {
+  return UnderLock(DataFile::MyDataFile, &::rirezur2::SaveMyData, data);
 }
 
 }  // namespace rirezur2

@@ -1,12 +1,11 @@
 #pragma once
 
-// Which folder holds the six data files. The game decides it once at start-up and passes it on.
+// Which folder holds the six data files (storage/data_files.h names them). The game decides it
+// once at start-up, after the application object stands, and passes it on.
 //
-// Everything here is plain file system work, without Qt's objects: the start-up runs it on a
-// thread of its own before the application object exists, and the first Qt object made decides
-// which thread Qt takes for its main one.
+// Everything here is plain file system work, without Qt's objects (ProgramFolder asks the
+// application object where there is one), so that it may run on any thread.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +14,6 @@
 #include "core/persistence.h"
 
 namespace rirezur2 {
-
-// The six files of a data folder, in the order they are loaded.
-inline constexpr std::array<const char*, 6> kDataFiles = {
-    "MENDATA1.txt", "MENDATA2.txt", "BEST1.txt", "BEST2.txt", "MYDATA1.txt", "MYDATA2.txt"};
 
 // The folder of the running program file.
 std::string ProgramFolder();
@@ -48,8 +43,14 @@ struct DataFolderChoice {
   std::optional<FileFault> fault;
 };
 
+// Whether `folder` may hold the player's records: a folder that the player (the effective user)
+// owns and may write, and that no one else may (no write bit for the group or others). Anyone
+// else who may write it could put a link there for the player's next save to follow, or change
+// the records under the player's hands.
+bool IsThePlayersOwnFolder(const std::string& folder);
+
 // The folder whose six files the game reads and writes:
-// - a portable install's own folder when the player may write it;
+// - a portable install's own folder when it is the player's own (IsThePlayersOwnFolder);
 // - otherwise the first of `userFolders` that is or can be made a folder. Its parent folders are
 //   made as needed. On the first start, while the player's folder does not exist, the six files
 //   are copied into a new folder beside it, which then takes its name in one step: a copy cut
@@ -57,9 +58,12 @@ struct DataFolderChoice {
 //   cut left). A folder that holds some of the six, each byte for byte the program's own (a copy
 //   made one file at a time and cut short), or none of them, is completed; one that holds others
 //   is taken as it is, and the loader names the file that is missing. A place that is no folder
-//   (a plain file, a link to nothing) or where the folder cannot be made is passed over.
+//   (a plain file, a link to nothing, a plain file on its way) is passed over.
 // - the program's folder when one of its six files cannot be read for the copy, so that the
 //   loader names it;
+// - a fault naming the place and the reason where a place that is or could be a folder cannot be
+//   made or written (no right to write, a read-only or full disk): the next place is not tried,
+//   so that the records are never split between two folders by a passing fault;
 // - when no place of `userFolders` serves, a fault naming the last one tried and the reason.
 DataFolderChoice ChooseDataFolder(const std::string& programFolder,
                                   const std::vector<std::string>& userFolders, Install install);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/host.h"
+#include "model/notation.h"
 #include "solver/solver.h"
 
 namespace rirezur2::testing {
@@ -13,9 +14,10 @@ namespace rirezur2::testing {
 inline std::string CheckWordsOf(const solver::Stage& stage, const solver::Result& r) {
   switch (r.outcome) {
     case solver::Outcome::Solved:
-      return TwoLines("この面は " + std::to_string(r.moves) + " 手 " + std::to_string(r.jumps) +
-                          " ジャンプで解けます",
-                      "最初の一手：" + solver::MoveTexts(stage, r.solution).front());
+      return TwoLines(
+          "この面は " + std::to_string(r.moves) + " 手 " + std::to_string(r.jumps) +
+              " ジャンプで解けます",
+          "最初の一手：" + MoveTexts(NameSquaresOfMask(stage.squares), r.solution).front());
     case solver::Outcome::Unsolvable:
       return "この面は解けません";
     case solver::Outcome::AlreadySolved:

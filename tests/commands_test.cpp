@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "commands/dialog_logic.h"
 #include "commands/form1_commands.h"
+#include "commands/run_in_wait.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
@@ -24,24 +28,24 @@ class Commands : public ::testing::Test {
  protected:
   Commands() : game(host, files), editor(game), commands(game, editor) {
     host.window = &game.form;
-    GameModel& m = game.model;
-    game.InitCellNames();
-    m.NormalStageCount = 120;
-    m.VariantStageCount = 40;
+    KeptData& data = game.data;
+    PlayState& play = game.play;
+    data.NormalStageCount = 120;
+    data.VariantStageCount = 40;
     for (int s = 1; s <= 300; ++s) {
-      testing::SetStage(m, s, {"321000", "000000", "000000", "000000", "000000", "000002"},
+      testing::SetStage(data, s, {"321000", "000000", "000000", "000000", "000000", "000002"},
                         1 + s % 5);
-      m.BestMoves(s) = m.BestJumps(s) = m.MyMoves(s) = m.MyJumps(s) = kNoRecord;
+      data.BestMoves(s) = data.BestJumps(s) = data.MyMoves(s) = data.MyJumps(s) = kNoRecord;
     }
-    m.PieceSet = kTurtles;
-    m.PlayMode = kNormalMode;
-    m.CurrentStage = 1;
+    play.PieceSet = kTurtles;
+    play.PlayMode = kNormalMode;
+    play.CurrentStage = 1;
     game.ShowStage();
   }
 
   void SetMode(std::int32_t mode, std::int32_t slot) {
-    game.model.PlayMode = mode;
-    game.model.CurrentStage = slot;
+    game.play.PlayMode = mode;
+    game.play.CurrentStage = slot;
     game.ShowStage();
   }
   // A jump and a selection, to see that a command starts the play over.
@@ -49,20 +53,20 @@ class Commands : public ::testing::Test {
     game.Image1Click(0);
     game.Image1Click(2);
     game.Image1Click(2);
-    ASSERT_EQ(game.model.JumpCount, 2);
-    ASSERT_EQ(game.model.PieceSelected, 1);
+    ASSERT_EQ(game.play.JumpCount, 2);
+    ASSERT_EQ(game.play.PieceSelected, 1);
   }
   // Form2 as the player fills it in: `text`, then OK.
   void EnterStage(const std::string& text) {
     host.onDialog = [this, text](Dialog dialog) {
       ASSERT_EQ(dialog, Dialog::Form2);
-      Form2Logic form2(game.model);
+      Form2Logic form2(game.data, game.play);
       form2.OkClick(text, host);
     };
     commands.MenuChooseStage();
   }
 
-  testing::MemoryFiles files;  // never read: the test fills the model itself
+  testing::MemoryFiles files;  // never read: the test fills the kept data itself
   RecordingHost host;
   Game game;
   StageEditor editor;
@@ -71,23 +75,23 @@ class Commands : public ::testing::Test {
 
 TEST_F(Commands, BackAndNextWrapAroundWithinTheSetOfTheMode) {
   commands.Label5Click();
-  EXPECT_EQ(game.model.CurrentStage, 120);
+  EXPECT_EQ(game.play.CurrentStage, 120);
   EXPECT_EQ(game.form.Label1.caption, " 120");
   commands.Label6Click();
-  EXPECT_EQ(game.model.CurrentStage, 1);
+  EXPECT_EQ(game.play.CurrentStage, 1);
   commands.Label6Click();
-  EXPECT_EQ(game.model.CurrentStage, 2);
+  EXPECT_EQ(game.play.CurrentStage, 2);
 
   SetMode(kVariantMode, 201);
   commands.Label5Click();
-  EXPECT_EQ(game.model.CurrentStage, 240);
+  EXPECT_EQ(game.play.CurrentStage, 240);
   EXPECT_EQ(game.form.Label1.caption, " 40");
   commands.Label6Click();
-  EXPECT_EQ(game.model.CurrentStage, 201);
+  EXPECT_EQ(game.play.CurrentStage, 201);
   for (int i = 0; i < 100; ++i) {
     commands.Label6Click();
-    ASSERT_GE(game.model.CurrentStage, 201);
-    ASSERT_LE(game.model.CurrentStage, 240);
+    ASSERT_GE(game.play.CurrentStage, 201);
+    ASSERT_LE(game.play.CurrentStage, 240);
   }
 }
 
@@ -96,47 +100,47 @@ TEST_F(Commands, BackThenNextShowsTheSameStageStartedOver) {
   PlayABit();
   commands.Label5Click();
   commands.Label6Click();
-  EXPECT_EQ(game.model.CurrentStage, 5);
-  EXPECT_EQ(game.model.JumpCount, 0);
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.CurrentStage, 5);
+  EXPECT_EQ(game.play.JumpCount, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(game.form.Label20.caption, "");
 }
 
 TEST_F(Commands, FirstStageOfTheMode) {
   SetMode(kNormalMode, 77);
   commands.MenuFirst();
-  EXPECT_EQ(game.model.CurrentStage, 1);
+  EXPECT_EQ(game.play.CurrentStage, 1);
   SetMode(kVariantMode, 230);
   commands.MenuFirst();
-  EXPECT_EQ(game.model.CurrentStage, 201);
+  EXPECT_EQ(game.play.CurrentStage, 201);
 }
 
 TEST_F(Commands, ContinueShowsTheFirstUnclearedStageOfTheMode) {
-  for (int s = 1; s <= 3; ++s) game.model.StageCleared(s) = 1;
+  for (int s = 1; s <= 3; ++s) game.data.StageCleared(s) = 1;
   SetMode(kNormalMode, 50);
   commands.MenuContinue();
-  EXPECT_EQ(game.model.CurrentStage, 4);
+  EXPECT_EQ(game.play.CurrentStage, 4);
 
   // In the variant mode only its own slots count, whatever the normal stages are.
-  for (int s = 1; s <= 120; ++s) game.model.StageCleared(s) = 0;
-  game.model.StageCleared(201) = 1;
+  for (int s = 1; s <= 120; ++s) game.data.StageCleared(s) = 0;
+  game.data.StageCleared(201) = 1;
   SetMode(kVariantMode, 230);
   commands.MenuContinue();
-  EXPECT_EQ(game.model.CurrentStage, 202);
+  EXPECT_EQ(game.play.CurrentStage, 202);
 }
 
 TEST_F(Commands, ContinueWithEveryStageClearedChangesNothingAtAll) {
-  for (int s = 1; s <= 120; ++s) game.model.StageCleared(s) = 1;
+  for (int s = 1; s <= 120; ++s) game.data.StageCleared(s) = 1;
   SetMode(kNormalMode, 9);
   PlayABit();
   const Form1State window = game.form;
-  const auto board = testing::BoardRows(game.model);
+  const auto board = testing::BoardRows(game.play);
   host.Clear();
   commands.MenuContinue();
-  EXPECT_EQ(game.model.CurrentStage, 9);
-  EXPECT_EQ(game.model.JumpCount, 2);
-  EXPECT_EQ(game.model.PieceSelected, 1);
-  EXPECT_EQ(testing::BoardRows(game.model), board);
+  EXPECT_EQ(game.play.CurrentStage, 9);
+  EXPECT_EQ(game.play.JumpCount, 2);
+  EXPECT_EQ(game.play.PieceSelected, 1);
+  EXPECT_EQ(testing::BoardRows(game.play), board);
   EXPECT_EQ(game.form, window);
   EXPECT_TRUE(host.events.empty());
 }
@@ -157,12 +161,12 @@ TEST_F(Commands, ModeChangeGoesToTheFirstStageOfTheModeInForce) {
     PlayABit();
     host.onDialog = [&](Dialog dialog) {
       ASSERT_EQ(dialog, Dialog::Form3);
-      EXPECT_EQ(Form3SelectedOption(game.model), c.from == kNormalMode ? 1 : 2);
-      Form3OkClick(game.model, c.option1, c.option2);
+      EXPECT_EQ(Form3SelectedOption(game.play), c.from == kNormalMode ? 1 : 2);
+      Form3OkClick(game.play, c.option1, c.option2);
     };
     commands.MenuMode();
-    EXPECT_EQ(game.model.CurrentStage, c.slot);
-    EXPECT_EQ(game.model.JumpCount, 0);
+    EXPECT_EQ(game.play.CurrentStage, c.slot);
+    EXPECT_EQ(game.play.JumpCount, 0);
     EXPECT_EQ(game.form.Label24.caption, c.slot == 1 ? "通常モード" : "変形モード");
   }
 }
@@ -172,19 +176,19 @@ TEST_F(Commands, ThePieceSetRedrawsTheSameStageStartedOver) {
   PlayABit();
   host.onDialog = [this](Dialog dialog) {
     ASSERT_EQ(dialog, Dialog::Form5);
-    EXPECT_EQ(Form5SelectedOption(game.model), 1);
-    Form5OkClick(game.model, false, true);
+    EXPECT_EQ(Form5SelectedOption(game.play), 1);
+    Form5OkClick(game.play, false, true);
   };
   commands.MenuPieces();
-  EXPECT_EQ(game.model.PieceSet, kDiscs);
-  EXPECT_EQ(game.model.CurrentStage, 12);
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.PieceSet, kDiscs);
+  EXPECT_EQ(game.play.CurrentStage, 12);
+  EXPECT_EQ(game.play.JumpCount, 0);
   EXPECT_EQ(game.form.Image1[0].picture, 8);
   // Closed with the window's button: nothing chosen, the same stage again.
   host.onDialog = nullptr;
   commands.MenuPieces();
-  EXPECT_EQ(game.model.PieceSet, kDiscs);
-  EXPECT_EQ(Form5SelectedOption(game.model), 2);
+  EXPECT_EQ(game.play.PieceSet, kDiscs);
+  EXPECT_EQ(Form5SelectedOption(game.play), 2);
 }
 
 TEST_F(Commands, RulesOpenForm4AndChangeNothing) {
@@ -194,7 +198,7 @@ TEST_F(Commands, RulesOpenForm4AndChangeNothing) {
   ASSERT_EQ(host.events.back().kind, HostEvent::Dialog);
   EXPECT_EQ(host.events.back().dialog, Dialog::Form4);
   EXPECT_EQ(game.form, window);
-  EXPECT_EQ(game.model.JumpCount, 2);
+  EXPECT_EQ(game.play.JumpCount, 2);
 }
 
 TEST_F(Commands, TheVersionMessage) {
@@ -259,19 +263,18 @@ TEST_F(Commands, StageChoiceReadsTheNumberAtTheStartOfTheText) {
       EnterStage(c.text);
       const std::optional<int> expected = mode == kNormalMode ? c.normal : c.variant;
       EXPECT_EQ(host.Count(HostEvent::Beep), expected ? 0 : 1);
-      EXPECT_EQ(game.model.CurrentStage, expected.value_or(start));
+      EXPECT_EQ(game.play.CurrentStage, expected.value_or(start));
       // The stage is shown anew in every case, its play started over.
-      EXPECT_EQ(game.model.JumpCount, 0);
+      EXPECT_EQ(game.play.JumpCount, 0);
       EXPECT_EQ(game.form.Label20.caption, "");
     }
   }
 }
 
 TEST_F(Commands, StageChoiceLabelShowsTheRange) {
-  EXPECT_EQ(Form2Logic(game.model).Label1Caption(), "入力(1～ 120)");
-  EXPECT_EQ(Form2Logic(game.model).HighestStage(), 120);
+  EXPECT_EQ(Form2Logic(game.data, game.play).Label1Caption(), "入力(1～ 120)");
   SetMode(kVariantMode, 201);
-  EXPECT_EQ(Form2Logic(game.model).Label1Caption(), "入力(1～ 40)");
+  EXPECT_EQ(Form2Logic(game.data, game.play).Label1Caption(), "入力(1～ 40)");
 }
 
 TEST(DialogLogic, RoundingGoesHalfToEven) {
@@ -308,6 +311,45 @@ TEST(DialogLogic, DialogsOpenAThirdAcrossAndATenthDownFromForm1) {
     EXPECT_EQ(origin.left, c.left) << c.form1.width;
     EXPECT_EQ(origin.top, c.top) << c.form1.height;
   }
+}
+
+// Every way work in the wait can end reaches the command as one answer: the work's own end, the
+// player's キャンセル, and whatever the work or the waiting throws as Failed; only the end of the
+// program goes through.
+TEST(RunInWait, EveryEndOfTheWorkIsOneAnswer) {
+  struct ThrowingHost : RecordingHost {
+    std::function<void()> waiting;  // what the waiting itself does before the work
+    bool Wait(WaitFor what, const std::function<void(const std::atomic<bool>&)>& work) override {
+      if (waiting) waiting();
+      return RecordingHost::Wait(what, work);
+    }
+  };
+  struct Case {
+    const char* name;
+    bool cancel;
+    std::function<void()> work, waiting;
+    WorkEnd end;
+  };
+  const Case cases[] = {
+      {"finished", false, [] {}, {}, WorkEnd::Finished},
+      {"cancelled", true, [] {}, {}, WorkEnd::Cancelled},
+      {"the work throws", false, [] { throw std::runtime_error("broken"); }, {}, WorkEnd::Failed},
+      {"the work throws no std::exception", false, [] { throw 7; }, {}, WorkEnd::Failed},
+      {"the waiting fails", false, [] {}, [] { throw std::bad_alloc(); }, WorkEnd::Failed},
+      {"the waiting fails as the host says", false, [] {}, [] { throw WorkFailed("no thread"); },
+       WorkEnd::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrowingHost host;
+    host.cancelWaits = c.cancel;
+    host.waiting = c.waiting;
+    EXPECT_EQ(RunInWait(host, WaitFor::NewStage, [&c](const std::atomic<bool>&) { c.work(); }),
+              c.end);
+  }
+  ThrowingHost closing;
+  closing.waiting = [&closing] { EndProgram(closing, 0); };
+  EXPECT_THROW(RunInWait(closing, WaitFor::Hint, [](const std::atomic<bool>&) {}), ProgramEnded);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ class PlayersFolder : public ::testing::Test {
   }
   void ExpectTheSix(const std::string& folder) const {
     for (std::size_t f = 0; f < shipped.size(); ++f) {
-      EXPECT_EQ(ReadWholeFile(folder + "/" + testing::kDataFileNames[f]), shipped[f])
-          << folder << " " << testing::kDataFileNames[f];
+      EXPECT_EQ(ReadWholeFile(folder + "/" + kDataFiles[f]), shipped[f])
+          << folder << " " << kDataFiles[f];
     }
   }
 
@@ -248,7 +248,7 @@ TEST_F(PlayersFolder, FillsAnEmptyFolderAndLeavesOneWithThePlayersOwnFiles) {
   fs::create_directories(own);
   std::ofstream(own + "/BEST1.txt") << "0\r\n";
   EXPECT_EQ(Choose({own}).folder, own);
-  for (const char* name : testing::kDataFileNames)
+  for (const char* name : kDataFiles)
     EXPECT_EQ(fs::exists(own + "/" + name), std::string(name) == "BEST1.txt") << name;
 }
 
@@ -260,8 +260,8 @@ TEST_F(PlayersFolder, AProgramFileThatCannotBeReadIsNamedFromTheProgramFolder) {
   EXPECT_EQ(choice.folder, program.Path());
   EXPECT_FALSE(choice.fault);
   EXPECT_FALSE(fs::exists(folder));
-  GameModel model;
-  const auto fault = DataFolderFiles(MyPath(choice.folder)).LoadData(model);
+  KeptData data;
+  const auto fault = DataFolderFiles(MyPath(choice.folder)).LoadData(data);
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->path, program.Path() + "BEST2.txt");
 }

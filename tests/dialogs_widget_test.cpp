@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
 #include "tests/caption_ink.h"
 #include "tests/recording_host.h"
 #include "ui/dialogs.h"
@@ -41,12 +42,13 @@ void ExpectPlaced(QWidget* dialog, const char* caption, int width, int height) {
 }
 
 TEST(Form2Widget, TakesTheStageNumber) {
-  GameModel model;
-  model.PlayMode = kNormalMode;
-  model.NormalStageCount = 120;
-  model.CurrentStage = 3;
+  KeptData data;
+  PlayState play;
+  play.PlayMode = kNormalMode;
+  data.NormalStageCount = 120;
+  play.CurrentStage = 3;
   RecordingHost host;
-  Form2 form(model, host, kForm1, nullptr);
+  Form2 form(data, play, host, kForm1, nullptr);
   ExpectPlaced(&form, "パズル面選択", 3300, 1410);
   QLabel* label = Child<QLabel>(&form, "Label1");
   QLineEdit* text = Child<QLineEdit>(&form, "Text1");
@@ -63,23 +65,23 @@ TEST(Form2Widget, TakesTheStageNumber) {
   text->setText("12abc");
   ok->click();
   EXPECT_EQ(form.result(), QDialog::Accepted);
-  EXPECT_EQ(model.CurrentStage, 12);
+  EXPECT_EQ(play.CurrentStage, 12);
   EXPECT_TRUE(host.events.empty());
 
   // Built afresh: the text is empty again; a wrong entry beeps and still closes.
-  Form2 again(model, host, kForm1, nullptr);
+  Form2 again(data, play, host, kForm1, nullptr);
   EXPECT_EQ(Child<QLineEdit>(&again, "Text1")->text(), "");
   Child<QLineEdit>(&again, "Text1")->setText("121");
   Child<QPushButton>(&again, "Command1")->click();
   EXPECT_EQ(again.result(), QDialog::Accepted);
-  EXPECT_EQ(model.CurrentStage, 12);
+  EXPECT_EQ(play.CurrentStage, 12);
   EXPECT_EQ(host.Count(testing::HostEvent::Beep), 1);
 }
 
 TEST(Form3Widget, SelectsTheModeInForceAndSetsTheChosenOne) {
-  GameModel model;
-  model.PlayMode = kVariantMode;
-  Form3 form(model, kForm1, nullptr);
+  PlayState play;
+  play.PlayMode = kVariantMode;
+  Form3 form(play, kForm1, nullptr);
   ExpectPlaced(&form, "モード変更", 4515, 1440);
   QGroupBox* frame = Child<QGroupBox>(&form, "Frame1");
   QRadioButton* option1 = Child<QRadioButton>(&form, "Option1");
@@ -97,12 +99,12 @@ TEST(Form3Widget, SelectsTheModeInForceAndSetsTheChosenOne) {
   option1->setChecked(true);
   EXPECT_FALSE(option2->isChecked());
   form.reject();
-  EXPECT_EQ(model.PlayMode, kVariantMode);
+  EXPECT_EQ(play.PlayMode, kVariantMode);
 
-  Form3 chosen(model, kForm1, nullptr);
+  Form3 chosen(play, kForm1, nullptr);
   Child<QRadioButton>(&chosen, "Option1")->setChecked(true);
   Child<QPushButton>(&chosen, "Command1")->click();
-  EXPECT_EQ(model.PlayMode, kNormalMode);
+  EXPECT_EQ(play.PlayMode, kNormalMode);
 }
 
 TEST(Form4Widget, ShowsTheRulesLineByLine) {
@@ -142,9 +144,9 @@ TEST(Form4Widget, ShowsTheRulesLineByLine) {
 }
 
 TEST(Form5Widget, ShowsBothPictureSetsAndSetsTheChosenOne) {
-  GameModel model;
-  model.PieceSet = kDiscs;
-  Form5 form(model, kForm1, nullptr);
+  PlayState play;
+  play.PieceSet = kDiscs;
+  Form5 form(play, kForm1, nullptr);
   ExpectPlaced(&form, "駒の変更", 3030, 3855);
   QGroupBox* frame = Child<QGroupBox>(&form, "Frame1");
   ASSERT_NE(frame, nullptr);
@@ -166,7 +168,7 @@ TEST(Form5Widget, ShowsBothPictureSetsAndSetsTheChosenOne) {
   EXPECT_TRUE(option2->isChecked());
   option1->setChecked(true);
   Child<QPushButton>(&form, "Command1")->click();
-  EXPECT_EQ(model.PieceSet, kTurtles);
+  EXPECT_EQ(play.PieceSet, kTurtles);
 }
 
 // Each option dialog opens with the keyboard focus on the option that is selected, so that Space
@@ -184,14 +186,14 @@ TEST(OptionDialogs, OpenWithTheFocusOnTheSelectedOption) {
       {Dialog::Form5, kDiscs, "Option2"},
   };
   for (const Case& c : cases) {
-    GameModel model;
+    PlayState play;
     std::unique_ptr<QDialog> form;
     if (c.dialog == Dialog::Form3) {
-      model.PlayMode = c.value;
-      form = std::make_unique<Form3>(model, kForm1, nullptr);
+      play.PlayMode = c.value;
+      form = std::make_unique<Form3>(play, kForm1, nullptr);
     } else {
-      model.PieceSet = c.value;
-      form = std::make_unique<Form5>(model, kForm1, nullptr);
+      play.PieceSet = c.value;
+      form = std::make_unique<Form5>(play, kForm1, nullptr);
     }
     form->show();
     QApplication::processEvents();
@@ -240,8 +242,8 @@ TEST(Form4Widget, OpensOnOkWithBothTextsWholeInOneSize) {
 
 // The frame of Form5 is the dialog's yellow all through, not shaded by the style.
 TEST(Form5Widget, TheFrameIsExactlyTheDialogsYellow) {
-  GameModel model;
-  Form5 form(model, kForm1, nullptr);
+  PlayState play;
+  Form5 form(play, kForm1, nullptr);
   form.show();
   QApplication::processEvents();
   QGroupBox* frame = Child<QGroupBox>(&form, "Frame1");

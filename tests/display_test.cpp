@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game.h"
+#include "model/notation.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
@@ -14,24 +15,23 @@ using testing::SetStage;
 class Display : public ::testing::Test {
  protected:
   Display() : game(host, files) {
-    game.InitCellNames();
-    game.model.PieceSet = kTurtles;
-    game.model.PlayMode = kNormalMode;
-    game.model.CurrentStage = 1;
-    game.model.NormalStageCount = 5;
-    game.model.VariantStageCount = 5;
+    game.play.PieceSet = kTurtles;
+    game.play.PlayMode = kNormalMode;
+    game.play.CurrentStage = 1;
+    game.data.NormalStageCount = 5;
+    game.data.VariantStageCount = 5;
     for (int s = 1; s <= 300; ++s) {
-      game.model.BestMoves(s) = game.model.BestJumps(s) = kNoRecord;
-      game.model.MyMoves(s) = game.model.MyJumps(s) = kNoRecord;
+      game.data.BestMoves(s) = game.data.BestJumps(s) = kNoRecord;
+      game.data.MyMoves(s) = game.data.MyJumps(s) = kNoRecord;
     }
   }
-  testing::MemoryFiles files;  // never read: the test fills the model itself
+  testing::MemoryFiles files;  // never read: the test fills the kept data itself
   RecordingHost host;
   Game game;
 };
 
 TEST_F(Display, AFullBoardIsNamedAToZThenAToJ) {
-  SetStage(game.model, 1, {"111111", "111111", "111111", "111111", "111111", "111111"});
+  SetStage(game.data, 1, {"111111", "111111", "111111", "111111", "111111", "111111"});
   game.ShowStage();
   std::string names;
   for (const LabelState& label : game.form.Label2) {
@@ -42,7 +42,7 @@ TEST_F(Display, AFullBoardIsNamedAToZThenAToJ) {
 }
 
 TEST_F(Display, NamesSkipCellsWithoutSquareAndHideTheirControls) {
-  SetStage(game.model, 1, {"010000", "000000", "003000", "000000", "000000", "000002"});
+  SetStage(game.data, 1, {"010000", "000000", "003000", "000000", "000000", "000002"});
   game.ShowStage();
   EXPECT_EQ(game.form.Label2[1].caption, "A");
   EXPECT_EQ(game.form.Label2[14].caption, "B");
@@ -63,8 +63,8 @@ TEST_F(Display, AStageWithoutSquaresHidesEveryPictureAndName) {
 }
 
 TEST_F(Display, DiscPicturesForTheSecondSet) {
-  SetStage(game.model, 1, {"123000", "000000", "000000", "000000", "000000", "000000"});
-  game.model.PieceSet = kDiscs;
+  SetStage(game.data, 1, {"123000", "000000", "000000", "000000", "000000", "000000"});
+  game.play.PieceSet = kDiscs;
   game.ShowStage();
   EXPECT_EQ(game.form.Image1[0].picture, 6);
   EXPECT_EQ(game.form.Image1[1].picture, 7);
@@ -78,8 +78,8 @@ TEST_F(Display, SquaresArePlacedOnTheGridOrShiftedHalfASquarePerRow) {
   EXPECT_EQ(game.form.Image1[35].place.left, 3480 + 5 * 1080);
   EXPECT_EQ(game.form.Image1[35].place.top, 2400 + 5 * 1080);
 
-  game.model.PlayMode = kVariantMode;
-  game.model.CurrentStage = 203;
+  game.play.PlayMode = kVariantMode;
+  game.play.CurrentStage = 203;
   game.ShowStage();
   EXPECT_EQ(game.form.Image1[0].place.left, 3480);
   EXPECT_EQ(game.form.Image1[6].place.left, 3480 - 540);
@@ -99,7 +99,7 @@ TEST_F(Display, ModeNameStageNumberAndStars) {
     const char* stars;
   } cases[] = {{0, ""}, {1, "★"}, {3, "★★★"}, {5, "★★★★★"}, {7, "★★★★★"}, {-2, ""}};
   for (const Case& c : cases) {
-    game.model.StageLevel(1) = c.level;
+    game.data.StageLevel(1) = c.level;
     game.ShowStage();
     EXPECT_EQ(game.form.Label8.caption, c.stars) << c.level;
     EXPECT_TRUE(game.form.Label8.visible);
@@ -116,8 +116,8 @@ TEST_F(Display, RecordsOf99AreNeverShown) {
   EXPECT_FALSE(game.form.Label16.visible);
   EXPECT_FALSE(game.form.Image2.visible);
 
-  game.model.BestMoves(1) = 4;
-  game.model.BestJumps(1) = 6;
+  game.data.BestMoves(1) = 4;
+  game.data.BestJumps(1) = 6;
   game.ShowStage();
   EXPECT_TRUE(game.form.Label12.visible);
   EXPECT_TRUE(game.form.Label13.visible);
@@ -126,10 +126,10 @@ TEST_F(Display, RecordsOf99AreNeverShown) {
 }
 
 TEST_F(Display, AClearedStageWith32MovesListsTheFirst30) {
-  game.model.StageCleared(1) = 1;
-  game.model.MyMoves(1) = 32;
-  game.model.MyJumps(1) = 40;
-  for (int i = 1; i <= 32; ++i) game.model.MySolution(1, i) = "M" + std::to_string(i);
+  game.data.StageCleared(1) = 1;
+  game.data.MyMoves(1) = 32;
+  game.data.MyJumps(1) = 40;
+  for (int i = 1; i <= 32; ++i) game.data.MySolution(1, i) = "M" + std::to_string(i);
   game.ShowStage();
   EXPECT_TRUE(game.form.Image2.visible);
   EXPECT_TRUE(game.form.Label15.visible);
@@ -140,7 +140,7 @@ TEST_F(Display, AClearedStageWith32MovesListsTheFirst30) {
     EXPECT_EQ(game.form.Label17[i].caption, "M" + std::to_string(i + 1));
   }
   // An uncleared stage hides the list again.
-  game.model.CurrentStage = 2;
+  game.play.CurrentStage = 2;
   game.ShowStage();
   for (const LabelState& label : game.form.Label17) EXPECT_FALSE(label.visible);
   EXPECT_FALSE(game.form.Image2.visible);
@@ -148,22 +148,22 @@ TEST_F(Display, AClearedStageWith32MovesListsTheFirst30) {
 }
 
 TEST_F(Display, ResetPlayClearsHistoryAndShowsABlankCounter) {
-  SetStage(game.model, 1, {"321000", "000000", "000000", "000000", "000000", "000000"});
-  game.model.BoardHistory(50, 3, 3) = 2;
-  game.model.JumpLog(100, 1) = 7;
-  game.model.JumpLog(0, 0) = 9;
+  SetStage(game.data, 1, {"321000", "000000", "000000", "000000", "000000", "000000"});
+  game.play.BoardHistory(50, 3, 3) = 2;
+  game.play.JumpLog(100, 1) = 7;
+  game.play.JumpLog(0, 0) = 9;
   game.form.Label20.caption = "5";
   game.form.Label22.visible = false;
   game.ShowStage();
-  EXPECT_EQ(game.model.JumpCount, 0);
-  EXPECT_EQ(game.model.BoardHistory(0, 1, 1), CellShellUp);
-  EXPECT_EQ(game.model.BoardHistory(50, 3, 3), 0);
-  EXPECT_EQ(game.model.JumpLog(100, 1), kNoCell);
-  EXPECT_EQ(game.model.JumpLog(0, 0), 9);  // row 0 keeps its values
+  EXPECT_EQ(game.play.JumpCount, 0);
+  EXPECT_EQ(game.play.BoardHistory(0, 1, 1), CellShellUp);
+  EXPECT_EQ(game.play.BoardHistory(50, 3, 3), 0);
+  EXPECT_EQ(game.play.JumpLog(100, 1), kNoCell);
+  EXPECT_EQ(game.play.JumpLog(0, 0), 9);  // row 0 keeps its values
   EXPECT_EQ(game.form.Label20.caption, "");
   EXPECT_TRUE(game.form.Label20.visible);
   EXPECT_TRUE(game.form.Label22.visible);
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.model.TargetCells(i), kNoCell);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.play.TargetCells(i), kNoCell);
 }
 
 TEST(StartUp, ShowsNormalStageOneWithTurtles) {
@@ -173,11 +173,14 @@ TEST(StartUp, ShowsNormalStageOneWithTurtles) {
   Game game(host, files);
   game.Form1Load();
   EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(game.model.PlayMode, kNormalMode);
-  EXPECT_EQ(game.model.PieceSet, kTurtles);
-  EXPECT_EQ(game.model.CurrentStage, 1);
-  EXPECT_EQ(game.model.CellNames(0), "A");
-  EXPECT_EQ(game.model.CellNames(51), "z");
+  EXPECT_EQ(game.play.PlayMode, kNormalMode);
+  EXPECT_EQ(game.play.PieceSet, kTurtles);
+  EXPECT_EQ(game.play.CurrentStage, 1);
+  // The 52 square names, "A".."Z" then "a".."z", are a rule rather than a table filled here.
+  EXPECT_EQ(SquareName(0), "A");
+  EXPECT_EQ(SquareName(25), "Z");
+  EXPECT_EQ(SquareName(26), "a");
+  EXPECT_EQ(SquareName(51), "z");
   EXPECT_EQ(game.form.Label1.caption, " 1");
   EXPECT_EQ(game.form.Label4.caption, "第 　　　問");
   EXPECT_EQ(game.form.Label24.caption, "通常モード");

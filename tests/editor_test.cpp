@@ -39,8 +39,8 @@ class Editor : public ::testing::Test {
     game.Form1Load();
   }
   void ToVariantMode() {
-    game.model.PlayMode = kVariantMode;
-    game.model.CurrentStage = 201;
+    game.play.PlayMode = kVariantMode;
+    game.play.CurrentStage = 201;
     game.ShowStage();
   }
   std::vector<int> Pictures() const {
@@ -61,11 +61,11 @@ TEST_F(Editor, OpensOnTheNextSlotWithTheBoardGreyAndThePlayControlsHidden) {
   game.Image1Click(0);  // a piece selected: the editor takes over anyway
   commands.MenuEditor();
   const Form1State& f = game.form;
-  EXPECT_EQ(game.model.EditorActive, 1);
-  EXPECT_EQ(game.model.CurrentStage, 6);
+  EXPECT_EQ(game.play.EditorActive, 1);
+  EXPECT_EQ(game.play.CurrentStage, 6);
   EXPECT_EQ(f.Label1.caption, " 6");
   EXPECT_EQ(f.Label8.caption, "★");
-  EXPECT_EQ(game.model.StageLevel(6), 1);
+  EXPECT_EQ(game.data.StageLevel(6), 1);
   for (const LabelState* label :
        {&f.Label3, &f.Label5, &f.Label6, &f.Label9, &f.Label10, &f.Label11, &f.Label12, &f.Label13,
         &f.Label14, &f.Label15, &f.Label16, &f.Label18, &f.Label19, &f.Label20}) {
@@ -98,7 +98,7 @@ TEST_F(Editor, ASquareCyclesThroughNoSquareEmptyAndBellyUp) {
   for (int i = 0; i < 3; ++i) {
     game.Image1Click(14);
     pictures.push_back(game.form.Image1[14].picture);
-    codes.push_back(game.model.StageCells(6, 3, 3));
+    codes.push_back(game.data.StageCells(6, 3, 3));
     EXPECT_TRUE(game.form.Image1[14].visible);
   }
   EXPECT_EQ(pictures, (std::vector<int>{11, 1, 2, 11}));
@@ -127,19 +127,19 @@ TEST_F(Editor, EditSquareWithEitherButton) {
   };
   Start(5, 3);
   for (const std::int32_t pieces : {kTurtles, kDiscs}) {
-    game.model.PieceSet = pieces;
+    game.play.PieceSet = pieces;
     commands.MenuEditor();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.before) + (c.button == ClickButton::Left ? " left" : " right") +
                    ", piece set " + std::to_string(pieces));
-      game.model.StageCells(6, 3, 3) = c.before;
-      const auto cells = game.model.StageCells;
+      game.data.StageCells(6, 3, 3) = c.before;
+      const auto cells = game.data.StageCells;
       c.button == ClickButton::Left ? game.Image1Click(14) : game.Image1RightClick(14);
-      EXPECT_EQ(game.model.StageCells(6, 3, 3), c.after);
+      EXPECT_EQ(game.data.StageCells(6, 3, 3), c.after);
       EXPECT_EQ(game.form.Image1[14].picture, c.picture);
       EXPECT_TRUE(game.form.Image1[14].visible);
-      game.model.StageCells(6, 3, 3) = c.before;
-      EXPECT_TRUE(game.model.StageCells == cells);  // no other cell changed
+      game.data.StageCells(6, 3, 3) = c.before;
+      EXPECT_TRUE(game.data.StageCells == cells);  // no other cell changed
     }
   }
   EXPECT_TRUE(host.events.empty());
@@ -147,24 +147,24 @@ TEST_F(Editor, EditSquareWithEitherButton) {
 
 TEST_F(Editor, ARightClickInPlayOrOffTheBoardDoesNothing) {
   Start(5, 3);
-  const GameModel before = game.model;
+  const PlayState before = game.play;
   const Form1State window = game.form;
   for (int k : {0, 1, 2, 3, -1, kCellCount}) game.Image1RightClick(k);
-  EXPECT_EQ(game.model.PieceSelected, 0);
-  EXPECT_EQ(game.model.CellIndex, before.CellIndex);
-  EXPECT_TRUE(game.model.BoardHistory == before.BoardHistory);
+  EXPECT_EQ(game.play.PieceSelected, 0);
+  EXPECT_EQ(game.play.CellIndex, before.CellIndex);
+  EXPECT_TRUE(game.play.BoardHistory == before.BoardHistory);
   EXPECT_EQ(game.form, window);
   commands.MenuEditor();
-  const auto cells = game.model.StageCells;
+  const auto cells = game.data.StageCells;
   game.Image1RightClick(-1);
   game.Image1RightClick(kCellCount);
-  EXPECT_TRUE(game.model.StageCells == cells);
+  EXPECT_TRUE(game.data.StageCells == cells);
   EXPECT_TRUE(host.events.empty());
 }
 
 TEST_F(Editor, TheEditorUsesTurtlePicturesWhateverThePieceSet) {
   Start(5, 3);
-  game.model.PieceSet = kDiscs;
+  game.play.PieceSet = kDiscs;
   game.ShowStage();
   commands.MenuEditor();
   game.Image1Click(0);
@@ -174,7 +174,7 @@ TEST_F(Editor, TheEditorUsesTurtlePicturesWhateverThePieceSet) {
   EXPECT_EQ(game.form.Image1[0].picture, 1);
   EXPECT_EQ(game.form.Image1[1].picture, 2);
   editor.Command1Click();
-  EXPECT_EQ(game.model.CurrentStage, 6);
+  EXPECT_EQ(game.play.CurrentStage, 6);
   EXPECT_EQ(game.form.Image1[0].picture, 6);
   EXPECT_EQ(game.form.Image1[1].picture, 7);
   EXPECT_FALSE(game.form.Image1[3].visible);
@@ -182,9 +182,9 @@ TEST_F(Editor, TheEditorUsesTurtlePicturesWhateverThePieceSet) {
 
 TEST_F(Editor, TheLevelCyclesOneToFiveOnlyWhileTheEditorIsOpen) {
   Start(5, 3);
-  const std::int32_t level = game.model.StageLevel(1);
+  const std::int32_t level = game.data.StageLevel(1);
   editor.Label7Click();
-  EXPECT_EQ(game.model.StageLevel(1), level);
+  EXPECT_EQ(game.data.StageLevel(1), level);
   EXPECT_EQ(game.form.Label8.caption, "★★");
   commands.MenuEditor();
   std::vector<std::string> stars;
@@ -206,9 +206,9 @@ TEST_F(Editor, RegisterAppendsTheStageWithEmptyRecordsAndRewritesAllSixFiles) {
   editor.Label7Click();
   editor.Command1Click();
 
-  EXPECT_EQ(game.model.EditorActive, 0);
-  EXPECT_EQ(game.model.NormalStageCount, 3);
-  EXPECT_EQ(game.model.CurrentStage, 3);
+  EXPECT_EQ(game.play.EditorActive, 0);
+  EXPECT_EQ(game.data.NormalStageCount, 3);
+  EXPECT_EQ(game.play.CurrentStage, 3);
   EXPECT_EQ(game.form.Label1.caption, " 3");
   EXPECT_EQ(game.form.Label8.caption, "★★★");
   EXPECT_FALSE(game.form.Command1.visible);
@@ -232,13 +232,13 @@ TEST_F(Editor, RegisterAppendsTheStageWithEmptyRecordsAndRewritesAllSixFiles) {
   RecordingHost again;
   Game restarted(again, files);
   restarted.Form1Load();
-  restarted.model.CurrentStage = 3;
+  restarted.play.CurrentStage = 3;
   restarted.ShowStage();
   EXPECT_TRUE(again.events.empty());
-  EXPECT_EQ(restarted.model.StageCells(3, 2, 1), CellBellyUp);
-  EXPECT_EQ(restarted.model.StageLevel(3), 3);
-  EXPECT_EQ(restarted.model.BestMoves(3), kNoRecord);
-  EXPECT_EQ(restarted.model.MyMoves(3), kNoRecord);
+  EXPECT_EQ(restarted.data.StageCells(3, 2, 1), CellBellyUp);
+  EXPECT_EQ(restarted.data.StageLevel(3), 3);
+  EXPECT_EQ(restarted.data.BestMoves(3), kNoRecord);
+  EXPECT_EQ(restarted.data.MyMoves(3), kNoRecord);
   EXPECT_FALSE(restarted.form.Label12.visible);
   EXPECT_FALSE(restarted.form.Label15.visible);
   EXPECT_FALSE(restarted.form.Image2.visible);
@@ -248,7 +248,7 @@ TEST_F(Editor, RegisteringAnUntouchedBoardAddsAStageWithoutSquares) {
   Start(2, 1);
   commands.MenuEditor();
   editor.Command1Click();
-  EXPECT_EQ(game.model.NormalStageCount, 3);
+  EXPECT_EQ(game.data.NormalStageCount, 3);
   for (const PictureState& image : game.form.Image1) EXPECT_FALSE(image.visible);
   for (const LabelState& name : game.form.Label2) EXPECT_FALSE(name.visible);
 }
@@ -256,11 +256,11 @@ TEST_F(Editor, RegisteringAnUntouchedBoardAddsAStageWithoutSquares) {
 TEST_F(Editor, TheLastFreeSlotOfTheNormalSetThenTheFullSetMessage) {
   Start(199, 1);
   commands.MenuEditor();
-  EXPECT_EQ(game.model.CurrentStage, 200);
+  EXPECT_EQ(game.play.CurrentStage, 200);
   EXPECT_EQ(game.form.Label1.caption, " 200");
   game.Image1Click(0);
   editor.Command1Click();
-  EXPECT_EQ(game.model.NormalStageCount, 200);
+  EXPECT_EQ(game.data.NormalStageCount, 200);
 
   commands.MenuFirst();
   host.Clear();
@@ -269,12 +269,12 @@ TEST_F(Editor, TheLastFreeSlotOfTheNormalSetThenTheFullSetMessage) {
   ASSERT_EQ(host.events.size(), 1u);
   EXPECT_EQ(host.events[0].text, "これ以上面を作れません");
   EXPECT_EQ(host.events[0].title, "RIREZUR2");
-  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.play.EditorActive, 0);
   EXPECT_EQ(game.form, before);
   // Play goes on with the stage shown.
   game.Image1Click(0);
   game.Image1Click(2);
-  EXPECT_EQ(game.model.Solved, 1);
+  EXPECT_EQ(game.play.Solved, 1);
 }
 
 TEST_F(Editor, TheVariantSetComposesAfterItsLastStage) {
@@ -282,12 +282,12 @@ TEST_F(Editor, TheVariantSetComposesAfterItsLastStage) {
   ToVariantMode();
   const std::string normalSet = files.Read("MENDATA1.txt");
   commands.MenuEditor();
-  EXPECT_EQ(game.model.CurrentStage, 238);
+  EXPECT_EQ(game.play.CurrentStage, 238);
   EXPECT_EQ(game.form.Label1.caption, " 38");
   game.Image1Click(7);
   editor.Command1Click();
-  EXPECT_EQ(game.model.VariantStageCount, 38);
-  EXPECT_EQ(game.model.CurrentStage, 238);
+  EXPECT_EQ(game.data.VariantStageCount, 38);
+  EXPECT_EQ(game.play.CurrentStage, 238);
   EXPECT_EQ(game.form.Label24.caption, "変形モード");
   EXPECT_EQ(game.form.Image1[7].place.left, 3480 - 540 + 1080);
   // The normal set's file is rewritten too, unchanged in content.
@@ -300,7 +300,7 @@ TEST_F(Editor, AFullVariantSetRefusesTheEditor) {
   ToVariantMode();
   commands.MenuEditor();
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"これ以上面を作れません"}));
-  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.play.EditorActive, 0);
 }
 
 TEST_F(Editor, CancelShowsTheFirstStageAndLeavesCountsAndFiles) {
@@ -311,9 +311,9 @@ TEST_F(Editor, CancelShowsTheFirstStageAndLeavesCountsAndFiles) {
   commands.MenuEditor();
   game.Image1Click(5);
   editor.Command2Click();
-  EXPECT_EQ(game.model.EditorActive, 0);
-  EXPECT_EQ(game.model.CurrentStage, 201);
-  EXPECT_EQ(game.model.VariantStageCount, 4);
+  EXPECT_EQ(game.play.EditorActive, 0);
+  EXPECT_EQ(game.play.CurrentStage, 201);
+  EXPECT_EQ(game.data.VariantStageCount, 4);
   EXPECT_EQ(files.ReadAll(), filesBefore);
   EXPECT_FALSE(game.form.Command2.visible);
   EXPECT_TRUE(game.form.Label5.visible);
@@ -326,9 +326,9 @@ TEST_F(Editor, OpeningAgainStartsTheCompositionOver) {
   game.Image1Click(0);
   editor.Label7Click();
   commands.MenuEditor();
-  EXPECT_EQ(game.model.CurrentStage, 4);
-  EXPECT_EQ(game.model.StageCells(4, 1, 1), CellNone);
-  EXPECT_EQ(game.model.StageLevel(4), 1);
+  EXPECT_EQ(game.play.CurrentStage, 4);
+  EXPECT_EQ(game.data.StageCells(4, 1, 1), CellNone);
+  EXPECT_EQ(game.data.StageLevel(4), 1);
   EXPECT_EQ(game.form.Image1[0].picture, kPictureNoSquare);
 }
 
@@ -354,14 +354,14 @@ TEST_F(Editor, MenuCommandsThatLeaveTheNewSlotAreUnavailableWhileOpen) {
   commands.MenuPieces();
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(game.form, window);
-  EXPECT_EQ(game.model.CurrentStage, 4);
-  EXPECT_EQ(game.model.StageCells(4, 1, 1), CellEmpty);
+  EXPECT_EQ(game.play.CurrentStage, 4);
+  EXPECT_EQ(game.data.StageCells(4, 1, 1), CellEmpty);
 
   commands.MenuRules();
   commands.MenuVersion();
   EXPECT_EQ(host.Count(HostEvent::Dialog), 1);
   EXPECT_EQ(host.Count(HostEvent::Message), 1);
-  EXPECT_EQ(game.model.EditorActive, 1);
+  EXPECT_EQ(game.play.EditorActive, 1);
 
   editor.Command2Click();
   EXPECT_TRUE(menu.First.enabled);
@@ -370,7 +370,7 @@ TEST_F(Editor, MenuCommandsThatLeaveTheNewSlotAreUnavailableWhileOpen) {
   EXPECT_TRUE(menu.Mode.enabled);
   EXPECT_TRUE(menu.Pieces.enabled);
   commands.MenuContinue();
-  EXPECT_EQ(game.model.CurrentStage, 1);
+  EXPECT_EQ(game.play.CurrentStage, 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "commands/form1_commands.h"
 #include "commands/hint.h"
+#include "commands/new_stage.h"
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
@@ -48,7 +49,7 @@ std::string Solvable(const std::string& move, int moves, int jumps) {
 
 // No belly-up piece on the current board (Solved keeps its value from the last jump, through the
 // showing of a stage).
-bool NoneBellyUp(const GameModel& m) {
+bool NoneBellyUp(const PlayState& m) {
   for (int k = 0; k < kCellCount; ++k) {
     const std::int32_t code = m.Board(ColumnOf(k), RowOf(k));
     if (code == CellBellyUp || code == CellBellyUpSelected) return false;
@@ -57,23 +58,28 @@ bool NoneBellyUp(const GameModel& m) {
 }
 
 // What a hint must leave as it was: the play, the records and the window.
-void ExpectSamePlay(const GameModel& before, const GameModel& after) {
-  EXPECT_TRUE(before.BoardHistory == after.BoardHistory);
-  EXPECT_TRUE(before.JumpLog == after.JumpLog);
-  EXPECT_EQ(before.JumpCount, after.JumpCount);
-  EXPECT_EQ(before.PieceSelected, after.PieceSelected);
-  EXPECT_EQ(before.FromCell, after.FromCell);
-  EXPECT_TRUE(before.TargetCells == after.TargetCells);
-  EXPECT_EQ(before.TargetCount, after.TargetCount);
-  EXPECT_EQ(before.Solved, after.Solved);
-  EXPECT_EQ(before.CurrentStage, after.CurrentStage);
-  EXPECT_EQ(before.PlayMode, after.PlayMode);
-  EXPECT_TRUE(before.StageCleared == after.StageCleared);
-  EXPECT_TRUE(before.BestMoves == after.BestMoves);
-  EXPECT_TRUE(before.BestJumps == after.BestJumps);
-  EXPECT_TRUE(before.MyMoves == after.MyMoves);
-  EXPECT_TRUE(before.MyJumps == after.MyJumps);
-  EXPECT_TRUE(before.MySolution == after.MySolution);
+struct PlayAndRecords {
+  explicit PlayAndRecords(const Game& game) : play(game.play), data(game.data) {}
+  PlayState play;
+  KeptData data;
+};
+void ExpectSamePlay(const PlayAndRecords& before, const Game& after) {
+  EXPECT_TRUE(before.play.BoardHistory == after.play.BoardHistory);
+  EXPECT_TRUE(before.play.JumpLog == after.play.JumpLog);
+  EXPECT_EQ(before.play.JumpCount, after.play.JumpCount);
+  EXPECT_EQ(before.play.PieceSelected, after.play.PieceSelected);
+  EXPECT_EQ(before.play.FromCell, after.play.FromCell);
+  EXPECT_TRUE(before.play.TargetCells == after.play.TargetCells);
+  EXPECT_EQ(before.play.TargetCount, after.play.TargetCount);
+  EXPECT_EQ(before.play.Solved, after.play.Solved);
+  EXPECT_EQ(before.play.CurrentStage, after.play.CurrentStage);
+  EXPECT_EQ(before.play.PlayMode, after.play.PlayMode);
+  EXPECT_TRUE(before.data.StageCleared == after.data.StageCleared);
+  EXPECT_TRUE(before.data.BestMoves == after.data.BestMoves);
+  EXPECT_TRUE(before.data.BestJumps == after.data.BestJumps);
+  EXPECT_TRUE(before.data.MyMoves == after.data.MyMoves);
+  EXPECT_TRUE(before.data.MyJumps == after.data.MyJumps);
+  EXPECT_TRUE(before.data.MySolution == after.data.MySolution);
 }
 
 // A play fixture with the window's commands.
@@ -83,12 +89,12 @@ class Hint : public testing::PlayFixture {
 
   // Asks for a hint and returns its message; checks that it changed nothing.
   std::string Ask() {
-    const GameModel before = game.model;
+    const auto before = std::make_unique<PlayAndRecords>(game);
     const Form1State window = game.form;
     const auto filesBefore = files.ReadAll();
     host.Clear();
     commands.MenuHint();
-    ExpectSamePlay(before, game.model);
+    ExpectSamePlay(*before, game);
     // Only the hint's marks show on the board.
     Form1State unmarked = game.form;
     unmarked.HintMarks = window.HintMarks;
@@ -121,7 +127,7 @@ class Hint : public testing::PlayFixture {
       Click(Named(move.substr(i - 1, 1)));
       Click(Named(move.substr(i, 1)));
     }
-    EXPECT_TRUE(host.Messages().empty() || NoneBellyUp(game.model)) << host.Messages().front();
+    EXPECT_TRUE(host.Messages().empty() || NoneBellyUp(game.play)) << host.Messages().front();
     EXPECT_EQ(host.Count(HostEvent::Beep), 0);
   }
 
@@ -129,7 +135,7 @@ class Hint : public testing::PlayFixture {
     // A at (1,1) jumps over B to C and back, one move that turns B again and again.
     for (int j = 0; j < jumps; ++j)
       Jump(j % 2 == 0 ? K(1, 1) : K(3, 1), j % 2 == 0 ? K(3, 1) : K(1, 1));
-    ASSERT_EQ(game.model.JumpCount, jumps);
+    ASSERT_EQ(game.play.JumpCount, jumps);
   }
 
   StageEditor editor;
@@ -144,14 +150,14 @@ TEST_F(Hint, NamesTheNextMoveAndGoesOnWithTheMoveUnderWay) {
   EXPECT_EQ(Ask(), Solvable("A-CE", 1, 2));
   // With A selected the hint is the same, and A stays selected.
   Click(Named("A"));
-  ASSERT_EQ(game.model.PieceSelected, 1);
+  ASSERT_EQ(game.play.PieceSelected, 1);
   EXPECT_EQ(Ask(), Solvable("A-CE", 1, 2));
   Click(Named("C"));
   EXPECT_EQ(Ask(), Solvable(std::string(kGoOn) + "C-E", 1, 2));
   Click(Named("C"));
   EXPECT_EQ(Ask(), Solvable(std::string(kGoOn) + "C-E", 1, 2));
   Click(Named("E"));
-  ASSERT_EQ(game.model.Solved, 1);
+  ASSERT_EQ(game.play.Solved, 1);
   EXPECT_EQ(Ask(), "もう解けています");
 }
 
@@ -218,11 +224,11 @@ TEST_F(Hint, CountsTheJumpsMadeAgainstTheLimit) {
 TEST_F(Hint, FollowedToTheLastJumpsLeftItIsRecorded) {
   Show(kOscillatorAndChain);
   Oscillate(95);
-  for (int i = 0; i < 3 && !NoneBellyUp(game.model); ++i) Follow(Ask());
-  ASSERT_EQ(game.model.Solved, 1);
-  EXPECT_EQ(game.model.MyMoves(1), 2);
-  EXPECT_EQ(game.model.MyJumps(1), 98);
-  EXPECT_EQ(game.model.MoveText(2), "D-FH");
+  for (int i = 0; i < 3 && !NoneBellyUp(game.play); ++i) Follow(Ask());
+  ASSERT_EQ(game.play.Solved, 1);
+  EXPECT_EQ(game.data.MyMoves(1), 2);
+  EXPECT_EQ(game.data.MyJumps(1), 98);
+  EXPECT_EQ(game.play.MoveText(2), "D-FH");
 }
 
 // While the play follows the last hint's best play, the next hint comes from it at once, with no
@@ -250,12 +256,12 @@ TEST_F(Hint, CancelShowsNothingAndChangesNothing) {
   Show(kChain);
   Click(Named("A"));
   host.cancelWaits = true;
-  const GameModel before = game.model;
+  const auto before = std::make_unique<PlayAndRecords>(game);
   host.Clear();
   commands.MenuHint();
   EXPECT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::Hint});
   EXPECT_TRUE(host.Messages().empty());
-  ExpectSamePlay(before, game.model);
+  ExpectSamePlay(*before, game);
 }
 
 // Whatever stops the search (a path it cannot walk back, threads that will not start, memory it
@@ -274,10 +280,11 @@ TEST_F(Hint, AFailedSearchIsUndecidedAndChangesNothing) {
       [] { throw 42; },
   };
   for (const auto& fault : faults) {
-    commands.SetHintSolver([&fault](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
-      fault();
-      return solver::Result{};
-    });
+    commands.SetQuestionSolver(
+        [&fault](const SearchQuestion&, std::uint64_t, const std::atomic<bool>*) {
+          fault();
+          return solver::Result{};
+        });
     EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
   }
 }
@@ -285,7 +292,7 @@ TEST_F(Hint, AFailedSearchIsUndecidedAndChangesNothing) {
 TEST_F(Hint, OnlyTheEditorGreysTheHintAndTheList) {
   Show(kChain);
   commands.MenuEditor();
-  ASSERT_EQ(game.model.EditorActive, 1);
+  ASSERT_EQ(game.play.EditorActive, 1);
   EXPECT_FALSE(game.form.Menu.Hint.enabled);
   EXPECT_FALSE(game.form.Menu.StageList.enabled);
   host.Clear();
@@ -293,7 +300,7 @@ TEST_F(Hint, OnlyTheEditorGreysTheHintAndTheList) {
   commands.MenuStageList();
   EXPECT_TRUE(host.events.empty());
   editor.Command2Click();  // 取消: back to play
-  ASSERT_EQ(game.model.EditorActive, 0);
+  ASSERT_EQ(game.play.EditorActive, 0);
   EXPECT_TRUE(game.form.Menu.Hint.enabled);
   EXPECT_TRUE(game.form.Menu.StageList.enabled);
   EXPECT_EQ(Ask(), Solvable("A-CE", 1, 2));
@@ -310,8 +317,8 @@ class HintOnShipped : public ::testing::Test {
   }
 
   void Show(std::int32_t mode, int number) {
-    game.model.PlayMode = mode;
-    game.model.CurrentStage = FirstSlot(mode) + number - 1;
+    game.play.PlayMode = mode;
+    game.play.CurrentStage = FirstSlot(mode) + number - 1;
     game.ShowStage();
   }
   std::string Ask() {
@@ -342,16 +349,16 @@ TEST_F(HintOnShipped, FollowingTheHintsSolvesWithTheOptimum) {
       SCOPED_TRACE((c.mode == kNormalMode ? "normal " : "variant ") + std::to_string(c.number) +
                    (jumpByJump ? ", a jump at a time" : ", a move at a time"));
       Show(c.mode, c.number);
-      const std::int32_t slot = game.model.CurrentStage;
-      const int bestMoves = game.model.BestMoves(slot);
-      const int bestJumps = game.model.BestJumps(slot);
+      const std::int32_t slot = game.play.CurrentStage;
+      const int bestMoves = game.data.BestMoves(slot);
+      const int bestJumps = game.data.BestJumps(slot);
       ASSERT_NE(bestMoves, kNoRecord);
-      for (int step = 0; step <= bestJumps && !NoneBellyUp(game.model); ++step) {
+      for (int step = 0; step <= bestJumps && !NoneBellyUp(game.play); ++step) {
         const std::string hint = Ask();
         const std::size_t second = hint.find("\r\n\r\n");
         ASSERT_NE(second, std::string::npos) << hint;
         EXPECT_EQ(hint.substr(second + 4), Totals(bestMoves, bestJumps)) << "step " << step;
-        const GameModel& m = game.model;
+        const PlayState& play = game.play;
         std::string move = hint.substr(0, second);
         move.erase(0, std::string(kNext).size());
         if (move.rfind(kGoOn, 0) == 0) move.erase(0, std::string(kGoOn).size());
@@ -371,16 +378,16 @@ TEST_F(HintOnShipped, FollowingTheHintsSolvesWithTheOptimum) {
           game.Image1Click(named(move[i]));
         }
         EXPECT_EQ(host.Count(HostEvent::Beep), 0);
-        if (!NoneBellyUp(m)) {
+        if (!NoneBellyUp(play)) {
           EXPECT_TRUE(host.Messages().empty()) << host.Messages().front();
         }
       }
-      ASSERT_EQ(game.model.Solved, 1);
-      EXPECT_EQ(game.model.MoveCount, bestMoves);
-      EXPECT_EQ(game.model.JumpCount, bestJumps);
+      ASSERT_EQ(game.play.Solved, 1);
+      EXPECT_EQ(game.play.MoveCount, bestMoves);
+      EXPECT_EQ(game.play.JumpCount, bestJumps);
       EXPECT_TRUE(game.form.Label22.visible);  // Best solution!
-      EXPECT_EQ(game.model.MyMoves(slot), bestMoves);
-      EXPECT_EQ(game.model.MyJumps(slot), bestJumps);
+      EXPECT_EQ(game.data.MyMoves(slot), bestMoves);
+      EXPECT_EQ(game.data.MyJumps(slot), bestJumps);
       EXPECT_EQ(Ask(), "もう解けています");
     }
   }
@@ -398,12 +405,12 @@ TEST_F(HintOnShipped, TheLineOfTheLastHintAnswersAsAFreshSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE((c.mode == kNormalMode ? "normal " : "variant ") + std::to_string(c.number));
     Show(c.mode, c.number);
-    for (int step = 0; step < 30 && !NoneBellyUp(game.model); ++step) {
+    for (int step = 0; step < 30 && !NoneBellyUp(game.play); ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       const std::string hint = Ask();
       EXPECT_EQ(host.Count(HostEvent::Wait), step == 0 ? 1 : 0);
-      const HintQuestion question = AskHint(game);
-      const solver::Result fresh = SolveHint(question, kHintPositionBudget, nullptr);
+      const SearchQuestion question = AskHint(game);
+      const solver::Result fresh = SolveQuestion(question, kSearchPositionBudget, nullptr);
       ASSERT_EQ(fresh.outcome, solver::Outcome::Solved);
       EXPECT_EQ(hint, HintText(question, fresh));
       const std::size_t second = hint.find("\r\n\r\n");
@@ -426,13 +433,13 @@ TEST_F(HintOnShipped, TheLineOfTheLastHintAnswersAsAFreshSearch) {
       }
       EXPECT_EQ(host.Count(HostEvent::Beep), 0);
     }
-    EXPECT_TRUE(NoneBellyUp(game.model));
+    EXPECT_TRUE(NoneBellyUp(game.play));
   }
 }
 
 TEST_F(HintOnShipped, SaysSoWhenTheSearchDoesNotEndWithinItsLimit) {
   Show(kNormalMode, 97);
-  commands.SetHintPositionBudget(10);
+  commands.SetSearchPositionBudget(10);
   EXPECT_EQ(Ask(), "この局面は調べきれませんでした");
 }
 
@@ -497,6 +504,58 @@ TEST(ControlGroupMemory, TheLeastThatAnyGroupOnTheWayUpLeaves) {
   }
 }
 
+// A control group's limit on tasks, in the unified hierarchy and in version 1's pids hierarchy:
+// the least that any group on the way up leaves.
+TEST(ControlGroupTasks, TheLeastThatAnyGroupOnTheWayUpLeaves) {
+  const testing::DataFolder root;
+  const auto write = [&root](const std::string& file, const std::string& value) {
+    std::filesystem::create_directories(std::filesystem::path(root.Path() + file).parent_path());
+    std::ofstream(root.Path() + file) << value << "\n";
+  };
+  write("a/pids.max", "100");
+  write("a/pids.current", "60");
+  write("a/b/pids.max", "max");
+  write("a/b/pids.current", "3");
+  write("pids/x/pids.max", "12");
+  write("pids/x/pids.current", "12");
+  constexpr std::uint64_t kNone = solver::MemoryRoom::kNoBound;
+  const struct {
+    const char* membership;
+    std::uint64_t left;
+  } cases[] = {
+      {"0::/a/b\n", 40},                      // the limit of the group above
+      {"0::/\n", kNone},                      // the root group
+      {"8:pids:/x\n0::/a\n", 0},              // version 1's group at its limit
+      {"4:memory:/x\n0::/nowhere\n", kNone},  // the memory controller's group has no pids files
+  };
+  const std::string folder = root.Path().substr(0, root.Path().size() - 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(solver::detail::ControlGroupTasksLeft(c.membership, folder), c.left) << c.membership;
+  }
+}
+
+// The limit on a user's processes counts every thread of every process of the user's.
+TEST(UserTasks, EveryThreadOfTheUsersProcessesCounts) {
+  const testing::DataFolder proc;
+  const auto process = [&proc](const std::string& pid, int uid, int threads) {
+    std::filesystem::create_directories(proc.Path() + pid);
+    std::ofstream(proc.Path() + pid + "/status")
+        << "Name:\tx\nUid:\t" << uid << "\t" << uid << "\t" << uid << "\t" << uid << "\nThreads:\t"
+        << threads << "\n";
+  };
+  process("1", 0, 1);
+  process("200", 1000, 5);
+  process("201", 1000, 1);
+  process("202", 1001, 7);
+  std::filesystem::create_directories(proc.Path() + "self");
+  std::filesystem::create_directories(proc.Path() + "300");  // ended: no status to read
+  const std::string folder = proc.Path().substr(0, proc.Path().size() - 1);
+  EXPECT_EQ(solver::detail::UserTasksLeft(10, 1000, folder), 4u);
+  EXPECT_EQ(solver::detail::UserTasksLeft(6, 1000, folder), 0u);
+  EXPECT_EQ(solver::detail::UserTasksLeft(3, 1000, folder), 0u);
+  EXPECT_EQ(solver::detail::UserTasksLeft(10, 1002, folder), 10u);
+}
+
 // The hint's memory keeps to half of what an address-space limit leaves, so that the window keeps
 // the rest; on the hardest shipped stage under such a limit the hint still ends with a message.
 TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
@@ -504,20 +563,42 @@ TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
   GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
 #else
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-  const std::uint64_t unlimited = HintMemoryLimit();
+  const std::uint64_t unlimited = SearchMemoryLimit();
   EXPECT_LE(unlimited, 512 * kMiB);
   Show(kNormalMode, 120);
   std::string message;
   {
     const AddressSpaceLimit limit(160 * kMiB);
     ASSERT_TRUE(limit.Set());
-    const std::uint64_t limited = HintMemoryLimit();
+    const std::uint64_t limited = SearchMemoryLimit();
     EXPECT_LE(limited, 80 * kMiB);
     EXPECT_GE(limited, 70 * kMiB);
     message = Ask();
   }
   EXPECT_TRUE(message.rfind(kNext, 0) == 0 || message == "この局面は調べきれませんでした")
       << message;
+#endif
+}
+
+// The new stage's threads share the hint's memory: under an address-space limit, all of them
+// together keep to half of what the limit leaves, where each would otherwise take 256 MiB.
+TEST(NewStageMemory, TheThreadsShareHalfOfWhatAnAddressSpaceLimitLeaves) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
+#else
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  NewStageSettings settings;
+  EXPECT_LE(NewStageMemoryLimit(settings, 2), 256 * kMiB);
+  settings.memoryLimit = 3 * kMiB;
+  EXPECT_EQ(NewStageMemoryLimit(settings, 4), 3 * kMiB);
+  settings.memoryLimit = 0;
+  const AddressSpaceLimit limit(160 * kMiB);
+  ASSERT_TRUE(limit.Set());
+  for (const int threads : {1, 2, 4}) {
+    const std::uint64_t each = NewStageMemoryLimit(settings, threads);
+    EXPECT_LE(each * static_cast<std::uint64_t>(threads), 80 * kMiB) << threads;
+    EXPECT_GE(each * static_cast<std::uint64_t>(threads), 70 * kMiB) << threads;
+  }
 #endif
 }
 
@@ -536,59 +617,59 @@ TEST_F(Hint, TheHintedMoveIsLegalAndKeepsTheBestTotals) {
         testing::MakeRandomStage(rng, mode, std::uniform_int_distribution<>(2, 7)(rng));
     const int slot = FirstSlot(mode);
     for (int k = 0; k < kCellCount; ++k)
-      game.model.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[k];
-    game.model.PlayMode = mode;
-    game.model.CurrentStage = slot;
+      game.data.StageCells(slot, ColumnOf(k), RowOf(k)) = stage.cells[k];
+    game.play.PlayMode = mode;
+    game.play.CurrentStage = slot;
     game.ShowStage();
     // Random jumps, through the game's own clicks.
     const int jumps = std::uniform_int_distribution<>(0, 6)(rng);
-    for (int j = 0; j < jumps && !NoneBellyUp(game.model); ++j) {
+    for (int j = 0; j < jumps && !NoneBellyUp(game.play); ++j) {
       std::array<std::int32_t, kCellCount> board{};
-      for (int k = 0; k < kCellCount; ++k) board[k] = game.model.Board(ColumnOf(k), RowOf(k));
-      std::vector<testing::Jump> legal;
+      for (int k = 0; k < kCellCount; ++k) board[k] = game.play.Board(ColumnOf(k), RowOf(k));
+      std::vector<rirezur2::Jump> legal;
       for (int k = 0; k < kCellCount; ++k) {
         for (int to : testing::LandingSquares(board, mode, k)) legal.push_back({k, to});
       }
       if (legal.empty()) break;
-      const testing::Jump jump =
+      const rirezur2::Jump jump =
           legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(rng)];
       Jump(jump.from, jump.to);
     }
-    if (NoneBellyUp(game.model)) continue;
+    if (NoneBellyUp(game.play)) continue;
     if (rng() % 3 == 0) {
-      for (int k = 0; k < kCellCount && game.model.PieceSelected == 0; ++k) {
-        if (game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) Click(k);
+      for (int k = 0; k < kCellCount && game.play.PieceSelected == 0; ++k) {
+        if (game.play.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) Click(k);
         host.Clear();
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    const HintQuestion question = AskHint(game);
-    const solver::Result result = SolveHint(question, kPropertyBudget, nullptr);
+    const SearchQuestion question = AskHint(game);
+    const solver::Result result = SolveQuestion(question, kPropertyBudget, nullptr);
     if (result.outcome != solver::Outcome::Solved) continue;
     ++solvable;
     const HintTotals totals = TotalsOfHint(question, result);
     EXPECT_EQ(totals.jumps, question.position.jumpsMade + result.jumps);
 
     // The hinted move: the solution's first move.
-    if (game.model.PieceSelected == 1) game.Label18Click();  // drops the selection
+    if (game.play.PieceSelected == 1) game.Label18Click();  // drops the selection
     host.Clear();
     for (std::size_t i = 0; i < result.solution.size(); ++i) {
-      const solver::Jump& jump = result.solution[i];
+      const rirezur2::Jump& jump = result.solution[i];
       if (i > 0 && jump.from != result.solution[i - 1].to) break;
       Jump(jump.from, jump.to);
     }
     EXPECT_EQ(host.Count(HostEvent::Beep), 0);
-    if (!NoneBellyUp(game.model)) {
+    if (!NoneBellyUp(game.play)) {
       ASSERT_TRUE(host.Messages().empty()) << host.Messages().front();
-      const HintQuestion after = AskHint(game);
-      const solver::Result next = SolveHint(after, kPropertyBudget, nullptr);
+      const SearchQuestion after = AskHint(game);
+      const solver::Result next = SolveQuestion(after, kPropertyBudget, nullptr);
       ASSERT_EQ(next.outcome, solver::Outcome::Solved);
       const HintTotals totalsAfter = TotalsOfHint(after, next);
       EXPECT_EQ(totalsAfter.moves, totals.moves);
       EXPECT_EQ(totalsAfter.jumps, totals.jumps);
     } else {
-      EXPECT_EQ(game.model.MoveCount, totals.moves);
-      EXPECT_EQ(game.model.JumpCount, totals.jumps);
+      EXPECT_EQ(game.play.MoveCount, totals.moves);
+      EXPECT_EQ(game.play.JumpCount, totals.jumps);
     }
   }
   EXPECT_GT(solvable, 100);

@@ -270,7 +270,7 @@ TEST_F(Keys, TheFirstArrowShowsTheCursorOnTheSelectedPieceOrOnAAndShowStageHides
   game.ShowStage();
   EXPECT_EQ(Cursor(), BoardCursorState{});
   Click(Named("C"));  // selected by a click the cursor does not see
-  ASSERT_EQ(game.model.PieceSelected, 1);
+  ASSERT_EQ(game.play.PieceSelected, 1);
   Press(Form1Key::Down);
   EXPECT_TRUE(Cursor().shown);
   EXPECT_EQ(Cursor().cell, Named("C"));
@@ -282,7 +282,7 @@ TEST_F(Keys, PressIsAClickOnTheSquareUnderTheCursor) {
   Press(Form1Key::Press);
   EXPECT_TRUE(Cursor().shown);
   EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
 
   // An empty square with nothing selected beeps; a piece that cannot jump says so.
   MoveTo(Named("F"));
@@ -298,18 +298,18 @@ TEST_F(Keys, PressIsAClickOnTheSquareUnderTheCursor) {
   // A over B to C and on to E: solved, with the record, and the cursor stays on E.
   MoveTo(Named("A"));
   Press(Form1Key::Press);
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
   MoveTo(Named("C"));
   Press(Form1Key::Press);
-  EXPECT_EQ(game.model.JumpCount, 1);
+  EXPECT_EQ(game.play.JumpCount, 1);
   Press(Form1Key::Press);  // the piece that landed, selected to go on
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
   MoveTo(Named("E"));
   Press(Form1Key::Press);
-  EXPECT_EQ(game.model.Solved, 1);
-  EXPECT_EQ(game.model.MyMoves(1), 1);
-  EXPECT_EQ(game.model.MyJumps(1), 2);
-  EXPECT_EQ(game.model.MySolution(1, 1), "A-CE");
+  EXPECT_EQ(game.play.Solved, 1);
+  EXPECT_EQ(game.data.MyMoves(1), 1);
+  EXPECT_EQ(game.data.MyJumps(1), 2);
+  EXPECT_EQ(game.data.MySolution(1, 1), "A-CE");
   EXPECT_EQ(Cursor(), (BoardCursorState{Named("E"), true}));
 }
 
@@ -318,7 +318,7 @@ TEST_F(Keys, AMouseClickMovesTheCursorAndHidesItUntilTheNextKey) {
   MoveTo(Named("B"));
   input.ClickSquare(Named("A"));
   EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), false}));
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
   Press(Form1Key::Right);  // shows it where it is
   EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), true}));
   // Tab away hides it; back on the board it shows where it was.
@@ -332,19 +332,19 @@ TEST_F(Keys, TheCommandKeysDoWhatTheirControlsDo) {
   Show(kChain);
   Jump(Named("A"), Named("C"));
   Press(Form1Key::Undo);
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   Jump(Named("A"), Named("C"));
   MoveTo(Named("B"));
   Press(Form1Key::Restart);
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   EXPECT_EQ(Cursor(), BoardCursorState{});  // the stage is shown afresh
   Press(Form1Key::Next);
-  EXPECT_EQ(game.model.CurrentStage, 1);  // a set of one stage
+  EXPECT_EQ(game.play.CurrentStage, 1);  // a set of one stage
   Press(Form1Key::Back);
-  EXPECT_EQ(game.model.CurrentStage, 1);
-  EXPECT_EQ(game.model.StageLevel(1), 1);
+  EXPECT_EQ(game.play.CurrentStage, 1);
+  EXPECT_EQ(game.data.StageLevel(1), 1);
   Press(Form1Key::Level);  // the level is the editor's only
-  EXPECT_EQ(game.model.StageLevel(1), 1);
+  EXPECT_EQ(game.data.StageLevel(1), 1);
   EXPECT_TRUE(host.events.empty());
 }
 
@@ -353,13 +353,13 @@ TEST_F(Keys, InTheEditorThePlayKeysDoNothingAndTheCursorGoesOverEveryCell) {
   Jump(Named("A"), Named("C"));
   Click(Named("D"));  // selected when the editor opens
   commands.MenuEditor();
-  ASSERT_EQ(game.model.EditorActive, 1);
-  const GameModel model = game.model;
+  ASSERT_EQ(game.play.EditorActive, 1);
+  const PlayState play = game.play;
   const Form1State form = game.form;
   for (Form1Key key : {Form1Key::Undo, Form1Key::Restart, Form1Key::Back, Form1Key::Next}) {
     Press(key);
-    EXPECT_EQ(game.model.JumpCount, model.JumpCount);
-    EXPECT_EQ(game.model.CurrentStage, model.CurrentStage);
+    EXPECT_EQ(game.play.JumpCount, play.JumpCount);
+    EXPECT_EQ(game.play.CurrentStage, play.CurrentStage);
     EXPECT_EQ(game.form, form);
   }
   // The cursor starts on the board's first cell, whatever was selected, and reaches a corner
@@ -369,11 +369,11 @@ TEST_F(Keys, InTheEditorThePlayKeysDoNothingAndTheCursorGoesOverEveryCell) {
   MoveTo(CellIndexOf(6, 6));
   Press(Form1Key::Press);
   Press(Form1Key::Press);
-  EXPECT_EQ(game.model.StageCells(game.model.CurrentStage, 6, 6), CellBellyUp);
+  EXPECT_EQ(game.data.StageCells(game.play.CurrentStage, 6, 6), CellBellyUp);
   EXPECT_EQ(game.form.Image1[CellIndexOf(6, 6)].picture, CellBellyUp);
   for (int level : {2, 3, 4, 5, 1}) {
     Press(Form1Key::Level);
-    EXPECT_EQ(game.model.StageLevel(game.model.CurrentStage), level);
+    EXPECT_EQ(game.data.StageLevel(game.play.CurrentStage), level);
   }
   EXPECT_TRUE(host.events.empty());
   // Leaving the editor shows a stage: the cursor is hidden, and comes back on A.
@@ -429,7 +429,6 @@ TEST_F(Keys, TheHintMarksItsMoveUntilAnythingElseChanges) {
 }
 
 TEST(HintedMoveSquares, ThePieceThenEachLandingOfTheFirstMove) {
-  using solver::Jump;
   EXPECT_TRUE(HintedMoveSquares({}).empty());
   EXPECT_EQ(HintedMoveSquares({Jump{0, 2}}), (std::vector<int>{0, 2}));
   // A move that comes back to where it started names the square twice; the next move is not

@@ -38,7 +38,7 @@ class KeysWindow : public testing::RealWindow {
  protected:
   KeysWindow() {
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
   }
 
   // A key as the window system delivers it, to the control with the focus. The offscreen platform
@@ -46,7 +46,7 @@ class KeysWindow : public testing::RealWindow {
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     if (!window->isActiveWindow() && window->isVisible()) {
       window->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
     QTest::keyClick(window->windowHandle(), key, modifiers);
   }
@@ -56,7 +56,7 @@ class KeysWindow : public testing::RealWindow {
   ClickableLabel* Label(const char* name) const {
     return dynamic_cast<ClickableLabel*>(Widget(name));
   }
-  int Stage() const { return game.model.CurrentStage; }
+  int Stage() const { return game.play.CurrentStage; }
   const BoardCursorState& Cursor() const { return game.form.Cursor; }
 
   // Arrow keys that take the cursor from where it is onto square k, found by trying them.
@@ -133,7 +133,7 @@ TEST_F(KeysWindow, StagesOfBothModesAreSolvedByKeysAloneAndRecorded) {
   for (int i = 0; i < 60; ++i) Key(Qt::Key_PageDown);
   ASSERT_EQ(Stage(), 61);
   SolveByHints();
-  EXPECT_EQ(game.model.Solved, 1);
+  EXPECT_EQ(game.play.Solved, 1);
   // The clear messages read as they show.
   for (const char* label : {"Label21", "Label22", "Label23"}) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(Widget(label))->text(QAccessible::Name),
@@ -149,11 +149,11 @@ TEST_F(KeysWindow, StagesOfBothModesAreSolvedByKeysAloneAndRecorded) {
     QTest::keyClick(&form3, Qt::Key_Return);
   });
   Trigger("メニューモード");
-  ASSERT_EQ(game.model.PlayMode, kVariantMode);
+  ASSERT_EQ(game.play.PlayMode, kVariantMode);
   for (int i = 0; i < 21; ++i) Key(Qt::Key_PageUp);
   ASSERT_EQ(Stage(), 240);
   SolveByHints();
-  EXPECT_EQ(game.model.Solved, 1);
+  EXPECT_EQ(game.play.Solved, 1);
   EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
 
   // The records in the files: the optimum, found again by a game started on them.
@@ -161,10 +161,10 @@ TEST_F(KeysWindow, StagesOfBothModesAreSolvedByKeysAloneAndRecorded) {
   Game reread(host2, files);
   reread.Form1Load();
   for (int slot : {61, 240}) {
-    EXPECT_EQ(reread.model.StageCleared(slot), 1) << slot;
-    EXPECT_EQ(reread.model.MyMoves(slot), reread.model.BestMoves(slot)) << slot;
-    EXPECT_EQ(reread.model.MyJumps(slot), reread.model.BestJumps(slot)) << slot;
-    EXPECT_EQ(reread.model.MyMoves(slot), 3) << slot;
+    EXPECT_EQ(reread.data.StageCleared(slot), 1) << slot;
+    EXPECT_EQ(reread.data.MyMoves(slot), reread.data.BestMoves(slot)) << slot;
+    EXPECT_EQ(reread.data.MyJumps(slot), reread.data.BestJumps(slot)) << slot;
+    EXPECT_EQ(reread.data.MyMoves(slot), 3) << slot;
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(KeysWindow, EveryKeyOfTheTableRunsItsCommand) {
     Key(Qt::Key_Space);
     MoveCursorTo(c);
     Key(Qt::Key_Space);
-    ASSERT_EQ(game.model.JumpCount, 1);
+    ASSERT_EQ(game.play.JumpCount, 1);
   };
   // １手戻し shows the jumps left; やり直し shows the stage afresh, with no count and no cursor.
   struct TakeBack {
@@ -192,7 +192,7 @@ TEST_F(KeysWindow, EveryKeyOfTheTableRunsItsCommand) {
   for (const TakeBack& t : takeBacks) {
     jump();
     Key(t.key, t.modifiers);
-    EXPECT_EQ(game.model.JumpCount, 0) << t.key;
+    EXPECT_EQ(game.play.JumpCount, 0) << t.key;
     EXPECT_EQ(Text("Label20"), t.counter) << t.key;
     EXPECT_EQ(Cursor().shown, *t.counter != '\0') << t.key;
   }
@@ -267,9 +267,9 @@ TEST_F(KeysWindow, TabGoesOverTheBoardAndTheSideLabelsWhichSpacePresses) {
   EXPECT_EQ(Stage(), 1);
   // A mouse press hides the focus's frame; the next key shows it again.
   QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                    Label("Label24")->mapTo(window.get(), QPoint(2, 2)));
+                    Label("Label24")->mapTo(window, QPoint(2, 2)));
   QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      Label("Label24")->mapTo(window.get(), QPoint(2, 2)));
+                      Label("Label24")->mapTo(window, QPoint(2, 2)));
   EXPECT_EQ(Label("Label5")->Frames(), ClickableLabel::kNoFrame);
   Key(Qt::Key_Shift);
   EXPECT_EQ(Label("Label5")->Frames(), ClickableLabel::kCursorFrame);
@@ -287,7 +287,7 @@ TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNo
   ASSERT_EQ(QApplication::focusWidget(), Label("Label6"));
   Trigger("メニューエディタ");
   EXPECT_EQ(QApplication::focusWidget(), Square(0));
-  ASSERT_EQ(game.model.EditorActive, 1);
+  ASSERT_EQ(game.play.EditorActive, 1);
   const Form1State form = game.form;
   const int slot = Stage();
   for (Qt::Key key :
@@ -310,10 +310,10 @@ TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNo
   // Shift with Space or Return is the right button: a shell-up piece, then an empty square again.
   MoveCursorTo(4);
   Key(Qt::Key_Space, Qt::ShiftModifier);
-  EXPECT_EQ(game.model.StageCells(slot, 5, 1), CellShellUp);
+  EXPECT_EQ(game.data.StageCells(slot, 5, 1), CellShellUp);
   EXPECT_EQ(game.form.Image1[4].picture, CellShellUp);
   Key(Qt::Key_Return, Qt::ShiftModifier);
-  EXPECT_EQ(game.model.StageCells(slot, 5, 1), CellEmpty);
+  EXPECT_EQ(game.data.StageCells(slot, 5, 1), CellEmpty);
   Key(Qt::Key_Return, Qt::ShiftModifier);
   MoveCursorTo(3);
 
@@ -331,11 +331,11 @@ TEST_F(KeysWindow, InTheEditorTabGoesOverTheBoardAndItsButtonsAndThePlayKeysDoNo
   Key(Qt::Key_Tab);
   // 登録 by its key: the stage joins the set and is shown.
   Key(Qt::Key_Space);
-  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.play.EditorActive, 0);
   EXPECT_EQ(Stage(), slot);
-  EXPECT_EQ(game.model.NormalStageCount, slot);
-  EXPECT_EQ(game.model.StageCells(slot, 2, 1), CellBellyUp);
-  EXPECT_EQ(game.model.StageCells(slot, 5, 1), CellShellUp);
+  EXPECT_EQ(game.data.NormalStageCount, slot);
+  EXPECT_EQ(game.data.StageCells(slot, 2, 1), CellBellyUp);
+  EXPECT_EQ(game.data.StageCells(slot, 5, 1), CellShellUp);
 }
 
 TEST_F(KeysWindow, KeysWaitWhileAHintSearches) {
@@ -369,7 +369,7 @@ TEST_F(KeysWindow, KeysWaitWhileAHintSearches) {
 // Linux sends their focus and name changes on); the offscreen platform has no bridge, so the
 // interfaces themselves are asked.
 TEST_F(KeysWindow, TheFocusIsTheSquareUnderTheCursorForAScreenReader) {
-  QAccessibleInterface* form1 = QAccessible::queryAccessibleInterface(window.get());
+  QAccessibleInterface* form1 = QAccessible::queryAccessibleInterface(window);
   ASSERT_NE(form1, nullptr);
   const auto focused = [&]() -> QObject* {
     QAccessibleInterface* child = form1->focusChild();
@@ -407,7 +407,7 @@ TEST_F(KeysWindow, TheFocusIsTheSquareUnderTheCursorForAScreenReader) {
   const Form1State before = game.form;
   MoveCursorTo(move[1]);
   Key(Qt::Key_Space);
-  ASSERT_EQ(game.model.JumpCount, 1);
+  ASSERT_EQ(game.play.JumpCount, 1);
   int renamed = 0;
   for (int k = 0; k < kCellCount; ++k) {
     const int picture = game.form.Image1[k].picture;
@@ -446,7 +446,7 @@ TEST_F(KeysWindow, NoFrameBeforeAKeyAndAClickHidesTheCursor) {
   Click(Square(a));
   EXPECT_EQ(Cursor(), (BoardCursorState{a, false}));
   for (int k : {a, b}) EXPECT_EQ(PixelsOf(Square(k), kCursorBlue), 0) << k;
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
   Key(Qt::Key_Down);
   EXPECT_EQ(Cursor(), (BoardCursorState{a, true}));
   EXPECT_GT(PixelsOf(Square(a), kCursorBlue), 0);

@@ -5,9 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "core/play_state.h"
 #include "model/fixed_array.h"
 #include "model/jump_rules.h"
+#include "model/kept_data.h"
 #include "model/model.h"
+#include "model/solution_text.h"
 
 namespace rirezur2 {
 namespace {
@@ -30,27 +33,35 @@ TEST(Geometry, ShownStageNumberOfSlots) {
 }
 
 TEST(Sets, EachModeHasItsSlotsAndCounts) {
-  GameModel model;
-  model.NormalStageCount = 120;
-  model.VariantStageCount = 0;
+  KeptData data;
+  data.NormalStageCount = 120;
+  data.VariantStageCount = 0;
   struct Case {
     std::int32_t mode;
     int first, last, max;
-    std::int32_t GameModel::*count;
+    std::int32_t KeptData::*count;
   } cases[] = {
-      {kNormalMode, 1, 120, 200, &GameModel::NormalStageCount},
-      {kVariantMode, 201, 200, 100, &GameModel::VariantStageCount},  // empty: last below first
+      {kNormalMode, 1, 120, 200, &KeptData::NormalStageCount},
+      {kVariantMode, 201, 200, 100, &KeptData::VariantStageCount},  // empty: last below first
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FirstSlot(c.mode), c.first) << c.mode;
-    EXPECT_EQ(LastSlot(model, c.mode), c.last) << c.mode;
+    EXPECT_EQ(LastSlot(data, c.mode), c.last) << c.mode;
+    EXPECT_EQ(NextSlot(data, c.mode), c.last + 1) << c.mode;
     EXPECT_EQ(MaxStages(c.mode), c.max) << c.mode;
-    EXPECT_EQ(&StageCount(model, c.mode), &(model.*c.count)) << c.mode;
+    EXPECT_EQ(&StageCount(data, c.mode), &(data.*c.count)) << c.mode;
+    EXPECT_FALSE(IsSetFull(data, c.mode)) << c.mode;
   }
-  EXPECT_EQ(&ClearedCount(model, kNormalMode), &model.NormalClearedCount);
-  EXPECT_EQ(&ClearedCount(model, kVariantMode), &model.VariantClearedCount);
-  model.VariantStageCount = 100;
-  EXPECT_EQ(LastSlot(model, kVariantMode), 300);
+  EXPECT_EQ(&ClearedCount(data, kNormalMode), &data.NormalClearedCount);
+  EXPECT_EQ(&ClearedCount(data, kVariantMode), &data.VariantClearedCount);
+  data.VariantStageCount = 99;
+  EXPECT_FALSE(IsSetFull(data, kVariantMode));
+  EXPECT_EQ(NextSlot(data, kVariantMode), 300);
+  data.VariantStageCount = 100;
+  EXPECT_EQ(LastSlot(data, kVariantMode), 300);
+  EXPECT_TRUE(IsSetFull(data, kVariantMode));
+  data.NormalStageCount = 200;
+  EXPECT_TRUE(IsSetFull(data, kNormalMode));
 }
 
 TEST(Results, FewerMovesFirstThenFewerJumps) {
@@ -166,12 +177,13 @@ TEST(SolutionText, HoldsEveryTextWhateverItsLength) {
   }
 }
 
-TEST(GameModel, EverythingStartsAtZeroOrEmpty) {
-  GameModel model;
-  EXPECT_EQ(model.CurrentStage, 0);
-  EXPECT_EQ(model.StageCells(150, 3, 4), 0);
-  EXPECT_EQ(model.MySolution(300, 100), "");
-  EXPECT_EQ(model.JumpLog(100, 1), 0);
+TEST(KeptDataAndPlayState, EverythingStartsAtZeroOrEmpty) {
+  const KeptData data;
+  EXPECT_EQ(data.StageCells(150, 3, 4), 0);
+  EXPECT_EQ(data.MySolution(300, 100), "");
+  const PlayState play;
+  EXPECT_EQ(play.CurrentStage, 0);
+  EXPECT_EQ(play.JumpLog(100, 1), 0);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -21,6 +23,7 @@
 #include "core/stage_texts.h"
 #include "editor/stage_editor.h"
 #include "solver/generator.h"
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
@@ -82,14 +85,13 @@ class NewStage : public ::testing::Test {
  protected:
   NewStage() {
     host.window = nullptr;
-    host.answerDialog = [this](Dialog dialog) {
-      if (dialog != Dialog::Form7) return true;
-      if (level == 0) return false;
-      Form7OkClick(s->game.model, level);
-      return true;
+    host.answerForm7 = [this](int) -> std::optional<int> {
+      if (level == 0) return std::nullopt;
+      return level;
     };
     settings.seed = [this] { return seed++; };
     settings.threads = 2;
+    settings.positionBudget = 100'000;  // many stages are made
   }
 
   // A new game on sets of `normalStages` and `variantStages`, in `mode`, with the one-jump stage
@@ -105,15 +107,15 @@ class NewStage : public ::testing::Test {
     } catch (const ProgramEnded&) {
       FAIL() << host.Messages().front();
     }
-    s->game.model.PlayMode = mode;
-    s->game.model.CurrentStage = FirstSlot(mode) + 1;
+    s->game.play.PlayMode = mode;
+    s->game.play.CurrentStage = FirstSlot(mode) + 1;
     s->game.ShowStage();
     s->game.Image1Click(0);  // the new stage starts with nothing selected
     host.Clear();
   }
 
   solver::StageCodes CodesOf(std::int32_t slot) const {
-    return solver::CodesOfSlot(s->game.model, slot);
+    return solver::CodesOfSlot(s->game.data, slot);
   }
 
   // Everything that must stay as it was when no stage is made.
@@ -121,8 +123,8 @@ class NewStage : public ::testing::Test {
                             const Form1State& windowBefore, std::int32_t stageBefore) {
     EXPECT_EQ(s->files.ReadAll(), filesBefore);
     EXPECT_EQ(s->game.form, windowBefore);
-    EXPECT_EQ(s->game.model.CurrentStage, stageBefore);
-    EXPECT_EQ(s->game.model.PieceSelected, 1);
+    EXPECT_EQ(s->game.play.CurrentStage, stageBefore);
+    EXPECT_EQ(s->game.play.PieceSelected, 1);
   }
 
   RecordingHost host;
@@ -132,15 +134,17 @@ class NewStage : public ::testing::Test {
   std::uint64_t seed = 1;
 };
 
-// A stage of every level of both modes: its level is the chosen one, its best record a fresh
-// solve's optimum, it is stored in the next slot as 登録 stores a stage, and it is shown ready to
-// play; every other stage and record of both sets stays byte for byte.
+// A stage of every level of both modes: its level is the chosen one (達人 kept with five stars),
+// its best record a fresh solve's optimum, it is stored in the next slot as 登録 stores a stage,
+// and it is shown ready to play; every other stage and record of both sets stays byte for byte.
 TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
   for (std::int32_t mode : kModes) {
-    for (level = 1; level <= 5; ++level) {
+    for (level = 1; level <= kNewStageOptions; ++level) {
+      const int stars = std::min(level, 5);
       SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(level));
       Start(4, 3, mode);
-      const GameModel& m = s->game.model;
+      const KeptData& data = s->game.data;
+      const PlayState& play = s->game.play;
       const Form1State& f = s->game.form;
       const testing::MemoryFiles& files = s->files;
       const std::string set = mode == kNormalMode ? "1" : "2";
@@ -157,23 +161,22 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
       ASSERT_EQ(host.Messages(), std::vector<std::string>{});
       ASSERT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::NewStage});
       const std::int32_t slot = FirstSlot(mode) + count;
-      ASSERT_EQ(StageCount(m, mode), count + 1);
-      EXPECT_EQ(m.CurrentStage, slot);
-      EXPECT_EQ(m.StageLevel(slot), level);
+      ASSERT_EQ(StageCount(data, mode), count + 1);
+      EXPECT_EQ(play.CurrentStage, slot);
+      EXPECT_EQ(data.StageLevel(slot), stars);
 
       const solver::Result fresh = solver::Solve(solver::StageFromCodes(CodesOf(slot), mode));
       ASSERT_EQ(fresh.outcome, solver::Outcome::Solved);
-      EXPECT_EQ(m.BestMoves(slot), fresh.moves);
-      EXPECT_EQ(m.BestJumps(slot), fresh.jumps);
+      EXPECT_EQ(data.BestMoves(slot), fresh.moves);
+      EXPECT_EQ(data.BestJumps(slot), fresh.jumps);
       solver::Options asGenerated;
       asGenerated.storeLastLayer = true;
-      EXPECT_EQ(solver::StarLevel(solver::DifficultyScore(
-                    solver::Solve(solver::StageFromCodes(CodesOf(slot), mode), asGenerated))),
-                level);
+      EXPECT_TRUE(solver::FitsLevel(
+          solver::Solve(solver::StageFromCodes(CodesOf(slot), mode), asGenerated), mode, level));
 
       // Appended: the files as 登録 writes them, the new stage and its records at their ends.
       const std::string stages = files.Read("MENDATA" + set + ".txt");
-      EXPECT_EQ(stages, FormatStageSetFile(m, mode));
+      EXPECT_EQ(stages, FormatStageSetFile(data, mode));
       EXPECT_EQ(stages.substr(0, 3), std::to_string(count + 1) + "\r\n");
       EXPECT_EQ(stages.substr(3, stagesBefore.size() - 3), stagesBefore.substr(3));
       EXPECT_EQ(files.Read("BEST" + set + ".txt"),
@@ -186,15 +189,15 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
       EXPECT_EQ(files.Read("MYDATA" + other + ".txt"), otherMine);
 
       // Shown from its start, ready to play, with its best record and none of the player's.
-      EXPECT_EQ(m.PieceSelected, 0);
-      EXPECT_EQ(m.JumpCount, 0);
+      EXPECT_EQ(play.PieceSelected, 0);
+      EXPECT_EQ(play.JumpCount, 0);
       EXPECT_EQ(f.Label1.caption, " " + std::to_string(count + 1));
-      EXPECT_EQ(f.Label8.caption, LevelStars(level));
+      EXPECT_EQ(f.Label8.caption, LevelStars(stars));
       EXPECT_EQ(f.Label12.caption, std::to_string(fresh.moves));
       EXPECT_TRUE(f.Label12.visible);
       EXPECT_FALSE(f.Label15.visible);
       EXPECT_FALSE(f.Image2.visible);
-      EXPECT_EQ(m.StageCleared(slot), 0);
+      EXPECT_EQ(data.StageCleared(slot), 0);
     }
   }
 }
@@ -202,42 +205,80 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
 TEST_F(NewStage, DiffersFromAStageOfTheSetThatIsItsTwin) {
   Start(4, 3);
   s->commands.MenuNewStage();
-  ASSERT_EQ(s->game.model.NormalStageCount, 5);
+  ASSERT_EQ(s->game.data.NormalStageCount, 5);
   const solver::StageCodes made = CodesOf(5);
 
   // Again, from the same seed, on a set that holds the stage transposed in its place.
   Start(4, 3);
   const solver::StageCodes twin = Transposed(made);
   for (int k = 0; k < kCellCount; ++k)
-    s->game.model.StageCells(4, ColumnOf(k), RowOf(k)) = twin[static_cast<std::size_t>(k)];
+    s->game.data.StageCells(4, ColumnOf(k), RowOf(k)) = twin[static_cast<std::size_t>(k)];
   ASSERT_EQ(solver::CanonicalKey(twin, kNormalMode), solver::CanonicalKey(made, kNormalMode));
   seed = 1;
   s->commands.MenuNewStage();
-  ASSERT_EQ(s->game.model.NormalStageCount, 5);
+  ASSERT_EQ(s->game.data.NormalStageCount, 5);
   const std::string key = solver::CanonicalKey(CodesOf(5), kNormalMode);
   for (std::int32_t slot = 1; slot <= 4; ++slot)
     EXPECT_NE(key, solver::CanonicalKey(CodesOf(slot), kNormalMode)) << slot;
-  EXPECT_EQ(s->game.model.StageLevel(5), 3);
+  EXPECT_EQ(s->game.data.StageLevel(5), 3);
 }
 
 TEST_F(NewStage, TwoRequestsGiveTwoStagesAndTheDialogKeepsTheLastChoice) {
   Start(2, 2);
-  GameModel& m = s->game.model;
-  EXPECT_EQ(Form7SelectedOption(m), kFirstNewStageLevel);
+  KeptData& data = s->game.data;
+  PlayState& play = s->game.play;
+  // The levels Form7 opened on, in order.
+  const auto openings = [this] {
+    std::vector<int> levels;
+    for (const HostEvent& e : host.events) {
+      if (e.kind == HostEvent::Dialog && e.dialog == Dialog::Form7)
+        levels.push_back(e.checkedLevel);
+    }
+    return levels;
+  };
   level = 1;
   s->commands.MenuNewStage();
   s->commands.MenuNewStage();
-  ASSERT_EQ(m.NormalStageCount, 4);
+  ASSERT_EQ(data.NormalStageCount, 4);
   EXPECT_NE(solver::CanonicalKey(CodesOf(3), kNormalMode),
             solver::CanonicalKey(CodesOf(4), kNormalMode));
-  EXPECT_EQ(m.CurrentStage, 4);
-  EXPECT_EQ(Form7SelectedOption(m), 1);
-  // キャンセル keeps the choice as it was, and so does a value that is no option.
+  EXPECT_EQ(play.CurrentStage, 4);
+  EXPECT_EQ(openings(), (std::vector<int>{kFirstNewStageLevel, 1}));
+  // キャンセル keeps the choice as it was, and so does an answer that is no level, with which the
+  // stage is made at the level chosen before.
+  host.Clear();
   level = 0;
   s->commands.MenuNewStage();
-  EXPECT_EQ(Form7SelectedOption(m), 1);
-  Form7OkClick(m, 6);
-  EXPECT_EQ(Form7SelectedOption(m), 1);
+  level = kNewStageOptions + 1;
+  s->commands.MenuNewStage();
+  ASSERT_EQ(data.NormalStageCount, 5);
+  EXPECT_EQ(data.StageLevel(5), 1);
+  level = 0;
+  s->commands.MenuNewStage();
+  EXPECT_EQ(openings(), (std::vector<int>{1, 1, 1}));
+}
+
+// The wait says how many candidates the making has tried: those it solved or began to solve,
+// not those left for being a stage of the set again. 達人 is remembered as the other levels are.
+TEST_F(NewStage, TheWaitSaysHowManyCandidatesWereTried) {
+  solver::MadeStage made;
+  settings.make = [&made](const solver::StageRequest& request) {
+    made = solver::GenerateStage(request);
+    return made;
+  };
+  level = kNewStageOptions;
+  Start(4, 3);
+  s->commands.MenuNewStage();
+  ASSERT_EQ(made.outcome, solver::MadeStage::Outcome::Made);
+  ASSERT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::NewStage});
+  EXPECT_GT(made.drawn, 1);
+  EXPECT_EQ(host.events[1].text, "試した候補：" + std::to_string(made.drawn - made.twins) + " 面");
+  EXPECT_EQ(s->game.data.StageLevel(5), 5);
+  host.Clear();
+  level = 0;
+  s->commands.MenuNewStage();
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].checkedLevel, kNewStageOptions);
 }
 
 TEST_F(NewStage, AFullSetShowsTheEditorsMessageAndChangesNothing) {
@@ -245,7 +286,7 @@ TEST_F(NewStage, AFullSetShowsTheEditorsMessageAndChangesNothing) {
     Start(mode == kNormalMode ? 200 : 5, mode == kNormalMode ? 5 : 100, mode);
     const auto filesBefore = s->files.ReadAll();
     const Form1State windowBefore = s->game.form;
-    const std::int32_t stage = s->game.model.CurrentStage;
+    const std::int32_t stage = s->game.play.CurrentStage;
     s->commands.MenuNewStage();
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].kind, HostEvent::Message);
@@ -265,6 +306,7 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
     std::function<void(NewStageSettings&)> arrange;
     std::vector<HostEvent::Kind> events;
     std::string message;
+    int level = 3;
   };
   const Case cases[] = {
       {"キャンセル in Form7", [this](NewStageSettings&) { level = 0; }, {HostEvent::Dialog}, ""},
@@ -277,11 +319,17 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
        {HostEvent::Dialog, HostEvent::Wait, HostEvent::Message},
        TwoLines("★★★の新しい面を時間内に作れませんでした",
                 "もう一度試すか、別の難易度を選んで下さい")},
+      {"time up for 達人",
+       [](NewStageSettings& late) { late.timeLimit = std::chrono::milliseconds(0); },
+       {HostEvent::Dialog, HostEvent::Wait, HostEvent::Message},
+       TwoLines("★★★★★（達人）の新しい面を時間内に作れませんでした",
+                "もう一度試すか、別の難易度を選んで下さい"),
+       kNewStageOptions},
       {"no seed",
        [](NewStageSettings& broken) {
          broken.seed = []() -> std::uint64_t { throw std::runtime_error("no random source"); };
        },
-       {HostEvent::Dialog, HostEvent::Message},
+       {HostEvent::Dialog, HostEvent::Wait, HostEvent::Message},
        failed},
       {"no memory for the making",
        [](NewStageSettings& broken) {
@@ -300,7 +348,7 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    level = 3;
+    level = c.level;
     host.cancelWaits = false;
     Start(4, 3);
     NewStageSettings arranged = settings;
@@ -308,8 +356,8 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
     s->commands.SetNewStageSettings(arranged);
     const auto filesBefore = s->files.ReadAll();
     const Form1State windowBefore = s->game.form;
-    const auto cellsBefore = s->game.model.StageCells;
-    const std::int32_t stageBefore = s->game.model.CurrentStage;
+    const auto cellsBefore = s->game.data.StageCells;
+    const std::int32_t stageBefore = s->game.play.CurrentStage;
     s->commands.MenuNewStage();
     std::vector<HostEvent::Kind> kinds;
     for (const HostEvent& e : host.events) kinds.push_back(e.kind);
@@ -319,8 +367,8 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
       EXPECT_EQ(host.events.back().title, "RIREZUR2");
     }
     ExpectNothingChanged(filesBefore, windowBefore, stageBefore);
-    EXPECT_EQ(s->game.model.NormalStageCount, 4);
-    EXPECT_TRUE(s->game.model.StageCells == cellsBefore);
+    EXPECT_EQ(s->game.data.NormalStageCount, 4);
+    EXPECT_TRUE(s->game.data.StageCells == cellsBefore);
   }
 }
 
@@ -342,7 +390,7 @@ TEST_F(NewStage, AWaitThatThrowsEndsInTheFailuresMessage) {
   EXPECT_EQ(throwing.Messages(), std::vector<std::string>{TwoLines("新しい面を作れませんでした",
                                                                    "面も記録も変わっていません")});
   EXPECT_EQ(other.files.ReadAll(), before);
-  EXPECT_EQ(other.game.model.NormalStageCount, 3);
+  EXPECT_EQ(other.game.data.NormalStageCount, 3);
 }
 
 // Greyed while the editor is open, and nothing while a hint searches.
@@ -365,7 +413,6 @@ TEST_F(NewStage, DoesNothingInTheEditorOrWhileAHintSearches) {
       return RecordingHost::Wait(what, work);
     }
   } impatient;
-  impatient.answerDialog = [](Dialog) { return true; };
   Session other(impatient);
   other.commands.SetNewStageSettings(settings);
   WriteSet(other.files, kNormalMode, 3);
@@ -377,12 +424,12 @@ TEST_F(NewStage, DoesNothingInTheEditorOrWhileAHintSearches) {
   EXPECT_EQ(impatient.Count(HostEvent::Dialog), 0);
   EXPECT_EQ(impatient.Count(HostEvent::Wait), 1);
   EXPECT_EQ(impatient.Count(HostEvent::Message), 1);  // the hint's
-  EXPECT_EQ(other.game.model.NormalStageCount, 3);
+  EXPECT_EQ(other.game.data.NormalStageCount, 3);
   // Once the hint has answered, the item works again.
   impatient.meanwhile = nullptr;
   other.commands.MenuNewStage();
   EXPECT_EQ(impatient.Count(HostEvent::Dialog), 1);
-  EXPECT_EQ(other.game.model.NormalStageCount, 4);
+  EXPECT_EQ(other.game.data.NormalStageCount, 4);
 }
 
 // The hint and ＢＡＣＫ/ＮＥＸＴ treat the new stage as any other: the hint's totals are its best
@@ -391,18 +438,19 @@ TEST_F(NewStage, TheHintAndTheSidesTreatItAsAnyStage) {
   Start(4, 3);
   level = 4;
   s->commands.MenuNewStage();
-  const GameModel& m = s->game.model;
-  ASSERT_EQ(m.CurrentStage, 5);
+  const KeptData& data = s->game.data;
+  const PlayState& play = s->game.play;
+  ASSERT_EQ(play.CurrentStage, 5);
   host.Clear();
   s->commands.MenuHint();
   ASSERT_EQ(host.Messages().size(), 1u);
-  const std::string totals = "最善に進めると " + std::to_string(m.BestMoves(5)) + " 手 " +
-                             std::to_string(m.BestJumps(5)) + " ジャンプで解けます";
+  const std::string totals = "最善に進めると " + std::to_string(data.BestMoves(5)) + " 手 " +
+                             std::to_string(data.BestJumps(5)) + " ジャンプで解けます";
   EXPECT_NE(host.Messages().front().find(totals), std::string::npos) << host.Messages().front();
   s->commands.Label6Click();
-  EXPECT_EQ(m.CurrentStage, 1);
+  EXPECT_EQ(play.CurrentStage, 1);
   s->commands.Label5Click();
-  EXPECT_EQ(m.CurrentStage, 5);
+  EXPECT_EQ(play.CurrentStage, 5);
 }
 
 }  // namespace

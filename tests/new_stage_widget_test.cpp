@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "commands/new_stage.h"
-#include "model/model.h"
+#include "core/play_state.h"
 #include "ui/dialogs.h"
 #include "ui/new_stage_dialog.h"
 #include "ui/qt_look.h"
@@ -26,8 +28,8 @@ const WindowPlace kForm1{1000 * 15, 500 * 15, 1040 * 15, 760 * 15};
 
 class Form7Widget : public ::testing::Test {
  protected:
-  void Open() {
-    form = std::make_unique<Form7>(model, kForm1, nullptr);
+  void Open(int checkedLevel = kFirstNewStageLevel) {
+    form = std::make_unique<Form7>(checkedLevel, kForm1, nullptr);
     form->show();
     QApplication::processEvents();
   }
@@ -46,11 +48,11 @@ class Form7Widget : public ::testing::Test {
   }
   int Checked() const {
     int checked = 0;
-    for (int level = 1; level <= 5; ++level) checked += Option(level)->isChecked() ? level : 0;
+    for (int level = 1; level <= kNewStageOptions; ++level)
+      checked += Option(level)->isChecked() ? level : 0;
     return checked;
   }
 
-  GameModel model;
   std::unique_ptr<Form7> form;
 };
 
@@ -72,11 +74,12 @@ TEST_F(Form7Widget, IsLaidOutAsForm3WithItsFontsAndColours) {
   EXPECT_TRUE(form->rect().contains(frame->geometry()));
 
   QRect below;
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= kNewStageOptions; ++level) {
     QRadioButton* option = Option(level);
     ASSERT_NE(option, nullptr) << level;
     EXPECT_EQ(option->parentWidget(), frame);
-    EXPECT_EQ(option->text(), QString(level, QChar(u'★')));
+    EXPECT_EQ(option->text(),
+              level <= 5 ? QString(level, QChar(u'★')) : QStringLiteral("★★★★★（達人）"));
     EXPECT_EQ(option->font(), GameFont(18));
     EXPECT_GE(option->width(), option->sizeHint().width()) << level;
     EXPECT_GE(option->height(), option->sizeHint().height()) << level;
@@ -102,11 +105,14 @@ TEST_F(Form7Widget, IsLaidOutAsForm3WithItsFontsAndColours) {
   EXPECT_FALSE(ok->geometry().intersects(cancel->geometry()));
 
   // Form3's colours: neither dialog sets a colour of its own.
-  Form3 form3(model, kForm1, nullptr);
+  PlayState play;
+  Form3 form3(play, kForm1, nullptr);
   EXPECT_EQ(form->palette(), form3.palette());
   EXPECT_EQ(frame->palette(), form3.findChild<QGroupBox*>(QStringLiteral("Frame1"))->palette());
 }
 
+// It opens on the level it is given, the last choice of the run (Form1Commands keeps it), and
+// answers the level checked at its OK.
 TEST_F(Form7Widget, OpensOnTheLastChoiceOfTheRunWithTheFocusOnIt) {
   Open();
   EXPECT_EQ(Checked(), 3);
@@ -115,34 +121,56 @@ TEST_F(Form7Widget, OpensOnTheLastChoiceOfTheRunWithTheFocusOnIt) {
   EXPECT_EQ(Checked(), 5);  // one option at a time
   Button("Command1")->click();
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(model.NewStageLevel, 5);
+  EXPECT_EQ(form->CheckedLevel(), 5);
 
-  Open();
+  Open(5);
   EXPECT_EQ(Checked(), 5);
   EXPECT_EQ(form->focusWidget(), Option(5));
+  // 達人 is answered, and opened on, as the others are.
+  Option(6)->setChecked(true);
+  Button("Command1")->click();
+  EXPECT_EQ(form->CheckedLevel(), 6);
+  Open(6);
+  EXPECT_EQ(Checked(), 6);
+  EXPECT_EQ(form->focusWidget(), Option(6));
 }
 
 TEST_F(Form7Widget, EnterIsOkAndEscapeAndCancelChangeNothing) {
-  model.NewStageLevel = 2;
-  Open();
+  Open(2);
   Option(4)->setChecked(true);
   Key(Qt::Key_Escape);
   EXPECT_EQ(form->result(), QDialog::Rejected);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(model.NewStageLevel, 2);
 
-  Open();
+  Open(2);
   Option(1)->setChecked(true);
   Button("Command2")->click();
   EXPECT_EQ(form->result(), QDialog::Rejected);
-  EXPECT_EQ(model.NewStageLevel, 2);
 
-  Open();
+  Open(2);
   Option(1)->setChecked(true);
   Option(1)->setFocus();
   Key(Qt::Key_Return);
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(model.NewStageLevel, 1);
+  EXPECT_EQ(form->CheckedLevel(), 1);
+}
+
+// What the host answers for Form7: the checked level after OK, nothing after キャンセル.
+TEST_F(Form7Widget, RunAnswersTheCheckedLevelOrNothing) {
+  struct Case {
+    const char* button;
+    std::optional<int> answer;
+  };
+  for (const Case& c : {Case{"Command1", 4}, Case{"Command2", std::nullopt}}) {
+    SCOPED_TRACE(c.button);
+    QTimer::singleShot(0, [&c] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QRadioButton*>(QStringLiteral("Option4"))->setChecked(true);
+      dialog->findChild<QPushButton*>(QString::fromUtf8(c.button))->click();
+    });
+    EXPECT_EQ(RunForm7(2, kForm1, nullptr), c.answer);
+  }
 }
 
 }  // namespace

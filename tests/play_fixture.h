@@ -33,9 +33,9 @@ class PlayFixture : public ::testing::Test {
   // Shows `rows` as stage 1 of the normal set or stage 1 of the variant set, with play reset.
   void Show(const Rows& rows, std::int32_t mode = kNormalMode) {
     const int slot = FirstSlot(mode);
-    SetStage(game.model, slot, rows);
-    game.model.PlayMode = mode;
-    game.model.CurrentStage = slot;
+    SetStage(game.data, slot, rows);
+    game.play.PlayMode = mode;
+    game.play.CurrentStage = slot;
     game.ShowStage();
     host.Clear();
   }
@@ -54,7 +54,7 @@ class PlayFixture : public ::testing::Test {
     ADD_FAILURE() << "no square named " << name;
     return 0;
   }
-  std::int32_t Code(int x, int y) const { return game.model.Board(x, y); }
+  std::int32_t Code(int x, int y) const { return game.play.Board(x, y); }
 
   MemoryFiles files;
   RecordingHost host;

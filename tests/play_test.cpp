@@ -26,28 +26,28 @@ TEST_F(Selection, APieceFindsItsLandingSquaresInSearchOrder) {
   Click(K(2, 2));
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(game.form.Label20.caption, "0");
-  EXPECT_EQ(game.model.JumpCount, 1);
-  EXPECT_EQ(game.model.PieceSelected, 1);
-  EXPECT_EQ(game.model.BoardHistory(1, 2, 2), CellBellyUpSelected);
-  EXPECT_EQ(game.model.BoardHistory(0, 2, 2), CellBellyUp);
+  EXPECT_EQ(game.play.JumpCount, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
+  EXPECT_EQ(game.play.BoardHistory(1, 2, 2), CellBellyUpSelected);
+  EXPECT_EQ(game.play.BoardHistory(0, 2, 2), CellBellyUp);
   EXPECT_EQ(game.form.Image1[7].picture, 4);
   // The selection's slot is a copy of the board below it, but for the selected piece.
   for (int y = 1; y <= 6; ++y) {
     for (int x = 1; x <= 6; ++x) {
       if (x != 2 || y != 2) {
-        EXPECT_EQ(game.model.BoardHistory(1, x, y), game.model.BoardHistory(0, x, y));
+        EXPECT_EQ(game.play.BoardHistory(1, x, y), game.play.BoardHistory(0, x, y));
       }
     }
   }
-  EXPECT_EQ(game.model.FromCell, 7);
-  ASSERT_EQ(game.model.TargetCount, 2);
-  EXPECT_EQ(game.model.TargetCells(1), 10);
-  EXPECT_EQ(game.model.TargetDX(1), 1);
-  EXPECT_EQ(game.model.TargetDY(1), 0);
-  EXPECT_EQ(game.model.TargetCells(2), 21);
-  EXPECT_EQ(game.model.TargetDX(2), 1);
-  EXPECT_EQ(game.model.TargetDY(2), 1);
-  for (int i = 3; i <= 8; ++i) EXPECT_EQ(game.model.TargetCells(i), kNoCell);
+  EXPECT_EQ(game.play.FromCell, 7);
+  ASSERT_EQ(game.play.TargetCount, 2);
+  EXPECT_EQ(game.play.TargetCells(1), 10);
+  EXPECT_EQ(game.play.TargetDX(1), 1);
+  EXPECT_EQ(game.play.TargetDY(1), 0);
+  EXPECT_EQ(game.play.TargetCells(2), 21);
+  EXPECT_EQ(game.play.TargetDX(2), 1);
+  EXPECT_EQ(game.play.TargetDY(2), 1);
+  for (int i = 3; i <= 8; ++i) EXPECT_EQ(game.play.TargetCells(i), kNoCell);
 }
 
 TEST_F(Selection, AnEmptySquareThatIsNoTargetIsRefusedWithTheSelectionStillShown) {
@@ -62,8 +62,8 @@ TEST_F(Selection, AnEmptySquareThatIsNoTargetIsRefusedWithTheSelectionStillShown
   EXPECT_EQ(box.windowThen.Label20.caption, "1");
   EXPECT_EQ(box.windowThen.Image1[7].picture, 4);
   // Afterwards the board is as before the selection.
-  EXPECT_EQ(game.model.JumpCount, 0);
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(Code(2, 2), CellBellyUp);
   EXPECT_EQ(game.form.Image1[7].picture, 2);
   EXPECT_EQ(game.form.Label20.caption, "0");
@@ -77,15 +77,15 @@ TEST_F(Selection, AnyPieceWhileOneIsSelectedOnlyBeeps) {
     Click(k);
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].kind, HostEvent::Beep);
-    EXPECT_EQ(game.model.PieceSelected, 1);
-    EXPECT_EQ(game.model.JumpCount, 1);
+    EXPECT_EQ(game.play.PieceSelected, 1);
+    EXPECT_EQ(game.play.JumpCount, 1);
     EXPECT_EQ(game.form.Label20.caption, "1");
   }
   // A square without square does nothing, selected or not.
   host.Clear();
   Click(K(6, 6));
   EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
 }
 
 TEST_F(Selection, AnEmptySquareWithNothingSelectedOnlyBeeps) {
@@ -94,7 +94,7 @@ TEST_F(Selection, AnEmptySquareWithNothingSelectedOnlyBeeps) {
   ASSERT_EQ(host.events.size(), 1u);
   EXPECT_EQ(host.events[0].kind, HostEvent::Beep);
   EXPECT_EQ(game.form.Label20.caption, "");
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
 }
 
 TEST_F(Selection, APieceThatCannotJumpIsRefusedAndTheCountReturns) {
@@ -104,8 +104,8 @@ TEST_F(Selection, APieceThatCannotJumpIsRefusedAndTheCountReturns) {
   EXPECT_EQ(host.events[0].text, kCannotJump);
   EXPECT_EQ(host.events[0].windowThen.Image1[0].picture, 4);
   EXPECT_EQ(host.events[0].windowThen.Label20.caption, "0");
-  EXPECT_EQ(game.model.JumpCount, 0);
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(Code(1, 1), CellBellyUp);
   EXPECT_EQ(game.form.Label20.caption, "0");
 }
@@ -174,9 +174,9 @@ TEST_F(Selection, LandingSquaresOfRunsEdgesAndModes) {
     Show(c.rows, c.mode);
     Click(K(c.fromX, c.fromY));
     std::vector<int> found;
-    for (int i = 1; i <= game.model.TargetCount; ++i) found.push_back(game.model.TargetCells(i));
+    for (int i = 1; i <= game.play.TargetCount; ++i) found.push_back(game.play.TargetCells(i));
     EXPECT_EQ(found, c.targets);
-    EXPECT_EQ(game.model.PieceSelected, c.targets.empty() ? 0 : 1);
+    EXPECT_EQ(game.play.PieceSelected, c.targets.empty() ? 0 : 1);
   }
 }
 
@@ -187,21 +187,21 @@ TEST_F(Jumps, TheWorkedJumpTurnsTheRowAndLogsIt) {
   Click(K(2, 2));
   Click(10);
   EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(game.model.DirX, 1);
-  EXPECT_EQ(game.model.DirY, 0);
-  EXPECT_EQ(testing::BoardRows(game.model)[1], "312320");
+  EXPECT_EQ(game.play.DirX, 1);
+  EXPECT_EQ(game.play.DirY, 0);
+  EXPECT_EQ(testing::BoardRows(game.play)[1], "312320");
   EXPECT_EQ(game.form.Image1[10].picture, 2);
   EXPECT_EQ(game.form.Image1[7].picture, 1);
   EXPECT_EQ(game.form.Image1[8].picture, 2);
   EXPECT_EQ(game.form.Image1[9].picture, 3);
-  EXPECT_EQ(game.model.JumpLog(1, 0), 7);
-  EXPECT_EQ(game.model.JumpLog(1, 1), 10);
-  EXPECT_EQ(game.model.PieceSelected, 0);
-  EXPECT_EQ(game.model.Solved, 0);
-  EXPECT_EQ(game.model.JumpCount, 1);
+  EXPECT_EQ(game.play.JumpLog(1, 0), 7);
+  EXPECT_EQ(game.play.JumpLog(1, 1), 10);
+  EXPECT_EQ(game.play.PieceSelected, 0);
+  EXPECT_EQ(game.play.Solved, 0);
+  EXPECT_EQ(game.play.JumpCount, 1);
   EXPECT_EQ(game.form.Label20.caption, "1");
   // The board below is untouched.
-  EXPECT_EQ(game.model.BoardHistory(0, 2, 2), CellBellyUp);
+  EXPECT_EQ(game.play.BoardHistory(0, 2, 2), CellBellyUp);
 }
 
 // One jump each: the board before, the squares of the jump, and the board after.
@@ -290,10 +290,10 @@ TEST_F(Jumps, TurningAlongEveryKindOfLine) {
     SCOPED_TRACE(c.name);
     Show(c.before, c.mode);
     Jump(K(c.fromX, c.fromY), K(c.toX, c.toY));
-    const auto rows = testing::BoardRows(game.model);
+    const auto rows = testing::BoardRows(game.play);
     for (int y = 0; y < 6; ++y) EXPECT_EQ(rows[y], c.after[y]) << "row " << y + 1;
     for (int k = 0; k < kCellCount; ++k) {
-      const std::int32_t code = game.model.Board(ColumnOf(k), RowOf(k));
+      const std::int32_t code = game.play.Board(ColumnOf(k), RowOf(k));
       if (code != CellNone) {
         EXPECT_EQ(game.form.Image1[k].picture, PictureOf(kTurtles, code)) << k;
       }
@@ -304,12 +304,12 @@ TEST_F(Jumps, TurningAlongEveryKindOfLine) {
 TEST_F(Jumps, ABellyUpPieceLandsBellyUpAndMustBeTurnedLater) {
   Show({"232100", "000000", "000000", "000000", "000000", "000000"});
   Jump(K(1, 1), K(4, 1));
-  EXPECT_EQ(testing::BoardRows(game.model)[0], "123200");
-  EXPECT_EQ(game.model.Solved, 0);
+  EXPECT_EQ(testing::BoardRows(game.play)[0], "123200");
+  EXPECT_EQ(game.play.Solved, 0);
 }
 
 TEST_F(Jumps, DiscPicturesFollowTheJump) {
-  game.model.PieceSet = kDiscs;
+  game.play.PieceSet = kDiscs;
   Show({"321000", "000000", "000000", "000000", "000000", "000000"});
   Click(K(1, 1));
   EXPECT_EQ(game.form.Image1[0].picture, 10);
@@ -327,7 +327,7 @@ TEST_F(History, UndoAtTheBottomDoesNothing) {
   Show(kShuttle);
   game.Label18Click();
   EXPECT_EQ(game.form.Label20.caption, "");
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   EXPECT_TRUE(host.events.empty());
 }
 
@@ -335,44 +335,44 @@ TEST_F(History, UndoTakesJumpsBackOneByOne) {
   Show(kShuttle);
   Jump(K(1, 1), K(3, 1));
   Jump(K(3, 1), K(1, 1));
-  EXPECT_EQ(game.model.JumpCount, 2);
+  EXPECT_EQ(game.play.JumpCount, 2);
   game.Label18Click();
   EXPECT_EQ(game.form.Label20.caption, "1");
-  EXPECT_EQ(testing::BoardRows(game.model)[0], "133000");
+  EXPECT_EQ(testing::BoardRows(game.play)[0], "133000");
   EXPECT_EQ(game.form.Image1[2].picture, 3);
   game.Label18Click();
   EXPECT_EQ(game.form.Label20.caption, "0");
-  EXPECT_EQ(testing::BoardRows(game.model)[0], "321000");
+  EXPECT_EQ(testing::BoardRows(game.play)[0], "321000");
   EXPECT_EQ(game.form.Image1[0].picture, 3);
   EXPECT_EQ(game.form.Image1[2].picture, 1);
   game.Label18Click();
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   // A new jump writes slot 1 and the log afresh.
   Jump(K(1, 1), K(3, 1));
-  EXPECT_EQ(game.model.JumpLog(1, 0), 0);
-  EXPECT_EQ(game.model.JumpLog(1, 1), 2);
-  EXPECT_EQ(game.model.BoardHistory(1, 3, 1), CellShellUp);
+  EXPECT_EQ(game.play.JumpLog(1, 0), 0);
+  EXPECT_EQ(game.play.JumpLog(1, 1), 2);
+  EXPECT_EQ(game.play.BoardHistory(1, 3, 1), CellShellUp);
 }
 
 TEST_F(History, UndoWithAPieceSelectedDropsOnlyTheSelection) {
   Show(kShuttle);
   Jump(K(1, 1), K(3, 1));
   Click(K(3, 1));
-  EXPECT_EQ(game.model.JumpCount, 2);
+  EXPECT_EQ(game.play.JumpCount, 2);
   game.Label18Click();
-  EXPECT_EQ(game.model.JumpCount, 1);
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.JumpCount, 1);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(game.form.Label20.caption, "1");
   EXPECT_EQ(game.form.Image1[2].picture, 3);
-  EXPECT_EQ(testing::BoardRows(game.model)[0], "133000");
+  EXPECT_EQ(testing::BoardRows(game.play)[0], "133000");
   // The next click on an empty square only beeps; the next on a piece selects it.
   host.Clear();
   Click(K(1, 1));
   ASSERT_EQ(host.events.size(), 1u);
   EXPECT_EQ(host.events[0].kind, HostEvent::Beep);
   Click(K(3, 1));
-  EXPECT_EQ(game.model.PieceSelected, 1);
-  EXPECT_EQ(game.model.JumpCount, 2);
+  EXPECT_EQ(game.play.PieceSelected, 1);
+  EXPECT_EQ(game.play.JumpCount, 2);
 }
 
 TEST_F(History, RestartWithAPieceSelectedShowsTheStartPosition) {
@@ -380,10 +380,10 @@ TEST_F(History, RestartWithAPieceSelectedShowsTheStartPosition) {
   Jump(K(1, 1), K(3, 1));
   Click(K(3, 1));
   game.Label19Click();
-  EXPECT_EQ(game.model.JumpCount, 0);
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(game.form.Label20.caption, "");
-  EXPECT_EQ(testing::BoardRows(game.model)[0], "321000");
+  EXPECT_EQ(testing::BoardRows(game.play)[0], "321000");
   EXPECT_EQ(game.form.Image1[0].picture, 3);
   EXPECT_EQ(game.form.Image1[2].picture, 1);
 }
@@ -399,7 +399,7 @@ TEST_F(History, TheNinetyNinthJumpIsDrawnThenTheStageStartsOver) {
       Jump(K(3, 1), K(1, 1));
   }
   ASSERT_TRUE(host.events.empty());
-  EXPECT_EQ(game.model.JumpCount, 98);
+  EXPECT_EQ(game.play.JumpCount, 98);
   Jump(K(1, 1), K(3, 1));
   ASSERT_EQ(host.events.size(), 1u);
   EXPECT_EQ(host.events[0].text, kLimit);
@@ -408,9 +408,9 @@ TEST_F(History, TheNinetyNinthJumpIsDrawnThenTheStageStartsOver) {
   EXPECT_EQ(host.events[0].windowThen.Label20.caption, "99");
   EXPECT_EQ(host.events[0].windowThen.Image1[2].picture, 3);
   EXPECT_EQ(host.events[0].windowThen.Image1[0].picture, 1);
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   EXPECT_EQ(game.form.Label20.caption, "");
-  EXPECT_EQ(testing::BoardRows(game.model)[0], "321000");
+  EXPECT_EQ(testing::BoardRows(game.play)[0], "321000");
 }
 
 // Three shuttles: 97 jumps in row 1, one in row 3 and one in row 5; only the 99th leaves no
@@ -434,12 +434,12 @@ TEST_F(History, ANinetyNinthJumpThatSolvesIsRecordedBeforeTheLimit) {
   EXPECT_EQ(box.windowThen.Label23.caption, "あなたの記録更新！");
   EXPECT_EQ(box.windowThen.Label12.caption, "3");
   EXPECT_EQ(box.windowThen.Label13.caption, "99");
-  EXPECT_EQ(game.model.MyMoves(1), 3);
-  EXPECT_EQ(game.model.MyJumps(1), 99);
-  EXPECT_EQ(game.model.MySolution(1, 2), "D-F");
+  EXPECT_EQ(game.data.MyMoves(1), 3);
+  EXPECT_EQ(game.data.MyJumps(1), 99);
+  EXPECT_EQ(game.data.MySolution(1, 2), "D-F");
   EXPECT_EQ(files.Read("BEST1.txt"), "1\r\n3,99\r\n");
   // After the box the stage starts over, and its records stay.
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   EXPECT_EQ(game.form.Label21.caption, "");
   EXPECT_TRUE(game.form.Image2.visible);
   EXPECT_EQ(game.form.Label15.caption, "3");

@@ -74,19 +74,19 @@ TEST_F(HandMadeStages, EveryStageIsSolvedWithClicks) {
     Show(stage.rows, stage.mode);
     for (const auto& [from, to] : stage.jumps) Jump(Named(from), Named(to));
     EXPECT_EQ(host.Count(testing::HostEvent::Message), 0);
-    EXPECT_EQ(game.model.Solved, 1);
+    EXPECT_EQ(game.play.Solved, 1);
     EXPECT_EQ(game.form.Label21.caption, "クリア　おめでとう！");
-    const int slot = game.model.CurrentStage;
-    EXPECT_EQ(game.model.MyMoves(slot), static_cast<int>(stage.moves.size()));
-    EXPECT_EQ(game.model.MyJumps(slot), static_cast<int>(stage.jumps.size()));
+    const int slot = game.play.CurrentStage;
+    EXPECT_EQ(game.data.MyMoves(slot), static_cast<int>(stage.moves.size()));
+    EXPECT_EQ(game.data.MyJumps(slot), static_cast<int>(stage.jumps.size()));
     for (std::size_t i = 0; i < stage.moves.size(); ++i) {
-      EXPECT_EQ(game.model.MySolution(slot, static_cast<int>(i) + 1), stage.moves[i]);
+      EXPECT_EQ(game.data.MySolution(slot, static_cast<int>(i) + 1), stage.moves[i]);
     }
     // Each stage starts with no records of its own.
     for (int s : {1, 201}) {
-      game.model.BestMoves(s) = game.model.BestJumps(s) = kNoRecord;
-      game.model.MyMoves(s) = game.model.MyJumps(s) = kNoRecord;
-      game.model.StageCleared(s) = 0;
+      game.data.BestMoves(s) = game.data.BestJumps(s) = kNoRecord;
+      game.data.MyMoves(s) = game.data.MyJumps(s) = kNoRecord;
+      game.data.StageCleared(s) = 0;
     }
   }
 }
@@ -107,17 +107,17 @@ class RandomPlay : public testing::PlayFixture {
   int SelectedCells() const {
     int n = 0;
     for (int k = 0; k < kCellCount; ++k)
-      n += game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUpSelected ? 1 : 0;
+      n += game.play.Board(ColumnOf(k), RowOf(k)) >= CellBellyUpSelected ? 1 : 0;
     return n;
   }
   void ExpectStartBoard() const {
     for (int y = 1; y <= 6; ++y) {
       for (int x = 1; x <= 6; ++x)
-        ASSERT_EQ(game.model.Board(x, y), game.model.StageCells(game.model.CurrentStage, x, y));
+        ASSERT_EQ(game.play.Board(x, y), game.data.StageCells(game.play.CurrentStage, x, y));
     }
   }
   void CheckInvariants(int pieces, int jumpsMade) const {
-    const GameModel& m = game.model;
+    const PlayState& m = game.play;
     ASSERT_EQ(PieceCount(), pieces);
     ASSERT_GE(m.JumpCount, 0);
     ASSERT_LE(m.JumpCount, kJumpLimit);
@@ -155,7 +155,7 @@ TEST_F(RandomPlay, LongClickSequencesKeepTheInvariants) {
       }
       rows[y] = text[y].c_str();
     }
-    game.model.PieceSet = round % 3 == 0 ? kDiscs : kTurtles;
+    game.play.PieceSet = round % 3 == 0 ? kDiscs : kTurtles;
     Show(rows, mode);
     const int pieces = PieceCount();
     int jumpsMade = 0;
@@ -163,14 +163,14 @@ TEST_F(RandomPlay, LongClickSequencesKeepTheInvariants) {
     const bool clicksOnly = round % 4 == 3;
     for (int event = 0; event < 500; ++event) {
       const int p = clicksOnly ? 0 : percent(random);
-      const bool wasSelected = game.model.PieceSelected == 1;
-      const int before = game.model.JumpCount;
+      const bool wasSelected = game.play.PieceSelected == 1;
+      const int before = game.play.JumpCount;
       if (p < 88) {
         // Mostly purposeful clicks: a piece when none is selected, a landing square when one is.
         int k = square(random);
         if (percent(random) < 75) {
           if (wasSelected) {
-            k = game.model.TargetCells(1 + percent(random) % game.model.TargetCount);
+            k = game.play.TargetCells(1 + percent(random) % game.play.TargetCount);
           } else {
             for (int tries = 0; tries < 36 && !IsPieceAt(Board(), ColumnOf(k), RowOf(k)); ++tries) {
               k = (k + 7) % kCellCount;
@@ -178,9 +178,9 @@ TEST_F(RandomPlay, LongClickSequencesKeepTheInvariants) {
           }
         }
         Click(k);
-        if (game.model.JumpCount == 0 && before == kJumpLimit) {
+        if (game.play.JumpCount == 0 && before == kJumpLimit) {
           jumpsMade = 0;  // the limit started the stage over
-        } else if (wasSelected && game.model.PieceSelected == 0 && game.model.JumpCount == before) {
+        } else if (wasSelected && game.play.PieceSelected == 0 && game.play.JumpCount == before) {
           ++jumpsMade;  // the landing square matched
         }
       } else if (p < 95) {
@@ -191,7 +191,7 @@ TEST_F(RandomPlay, LongClickSequencesKeepTheInvariants) {
         jumpsMade = 0;
       } else {
         // Back to the start position by undo alone.
-        while (game.model.JumpCount > 0) game.Label18Click();
+        while (game.play.JumpCount > 0) game.Label18Click();
         jumpsMade = 0;
         ExpectStartBoard();
       }

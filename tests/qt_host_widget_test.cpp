@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,7 @@
 #include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/stage_code.h"
 #include "tests/memory_files.h"
 #include "tests/real_window.h"
 #include "ui/main_window.h"
@@ -67,17 +70,17 @@ TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
   EXPECT_EQ(boxes[0].title, "RIREZUR2");
   EXPECT_EQ(boxes[0].text, "この駒は他の駒を飛び越せません\n\n飛び越せる駒を選んで下さい");
   EXPECT_EQ(pictureWhileUp, "B：" + PieceDescription(PictureOf(kTurtles, CellBellyUpSelected)));
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(Text("Label20"), "0");
 
   // A onto C, C by its name: solved with the best record, which the files now hold.
   Click(Square(kA));
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.PieceSelected, 1);
   EXPECT_EQ(Widget(Square(kA))->accessibleName(),
             "A：" + PieceDescription(PictureOf(kTurtles, CellShellUpSelected)));
   Click(Name(kC));
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(game.model.Solved, 1);
+  EXPECT_EQ(game.play.Solved, 1);
   EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
   EXPECT_EQ(Text("Label22"), "Best solution!");
   EXPECT_EQ(Text("Label23"), "あなたの記録更新！");
@@ -87,7 +90,7 @@ TEST_F(RealWindow, ClicksOnTheSquaresTheirNamesAndTheSideLabelsPlayTheStage) {
 
   // １手戻し takes the jump back, やり直し starts the stage over.
   Click("Label18");
-  EXPECT_EQ(game.model.JumpCount, 0);
+  EXPECT_EQ(game.play.JumpCount, 0);
   EXPECT_EQ(Text("Label20"), "0");
   EXPECT_EQ(Widget(Square(kA))->accessibleName(),
             "A：" + PieceDescription(PictureOf(kTurtles, CellShellUp)));
@@ -105,7 +108,7 @@ TEST_F(RealWindow, TheEditorTakesBothButtonsAndChecksItsStage) {
   ASSERT_NE(check, nullptr);
   EXPECT_TRUE(check->isVisible());
   EXPECT_EQ(check->text(), "調べる");
-  const int slot = game.model.CurrentStage;
+  const int slot = game.play.CurrentStage;
   Click(Square(0), Qt::RightButton);  // shell-up
   Click(Square(1));                   // empty, then belly-up
   Click(Square(1));
@@ -117,7 +120,7 @@ TEST_F(RealWindow, TheEditorTakesBothButtonsAndChecksItsStage) {
   const std::vector<std::int32_t> composed = {CellShellUp, CellBellyUp, CellEmpty, CellEmpty};
   const auto row = [this, slot] {
     std::vector<std::int32_t> codes;
-    for (int x = 1; x <= 4; ++x) codes.push_back(game.model.StageCells(slot, x, 1));
+    for (int x = 1; x <= 4; ++x) codes.push_back(game.data.StageCells(slot, x, 1));
     return codes;
   };
   EXPECT_EQ(row(), composed);
@@ -127,18 +130,18 @@ TEST_F(RealWindow, TheEditorTakesBothButtonsAndChecksItsStage) {
   EXPECT_EQ(boxes[0].name, "MessageBox");
   EXPECT_EQ(boxes[0].title, "RIREZUR2");
   EXPECT_EQ(boxes[0].text, "この面は 1 手 1 ジャンプで解けます\n\n最初の一手：A-C");
-  EXPECT_EQ(game.model.EditorActive, 1);
+  EXPECT_EQ(game.play.EditorActive, 1);
   EXPECT_TRUE(check->isVisible());
   EXPECT_EQ(row(), composed);
 
   Click("Command1");
-  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.play.EditorActive, 0);
   EXPECT_FALSE(check->isVisible());
-  EXPECT_EQ(game.model.CurrentStage, slot);
+  EXPECT_EQ(game.play.CurrentStage, slot);
   EXPECT_EQ(row(), composed);
   // In play the right button does nothing.
   Click(Square(0), Qt::RightButton);
-  EXPECT_EQ(game.model.PieceSelected, 0);
+  EXPECT_EQ(game.play.PieceSelected, 0);
   EXPECT_EQ(boxes.size(), 1u);
 }
 
@@ -183,7 +186,7 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
   Trigger("メニュー新しい面");
   EXPECT_EQ(Text("Label1"), " 121");
   EXPECT_EQ(Text("Label8"), "★★");
-  EXPECT_EQ(Text("Label12").toInt(), game.model.BestMoves(121));
+  EXPECT_EQ(Text("Label12").toInt(), game.data.BestMoves(121));
   EXPECT_TRUE(Widget("Label12")->isVisible());
   EXPECT_EQ(files.Read("BEST1.txt").substr(0, 5), "121\r\n");
 
@@ -191,7 +194,7 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
     form5.findChild<QRadioButton*>(QStringLiteral("Option2"))->setChecked(true);
   }));
   Trigger("メニュー駒変更");
-  EXPECT_EQ(game.model.PieceSet, kDiscs);
+  EXPECT_EQ(game.play.PieceSet, kDiscs);
   int pieces = 0;
   for (int k = 0; k < kCellCount; ++k) {
     const int picture = game.form.Image1[k].picture;
@@ -219,7 +222,7 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
   EXPECT_EQ(Text("Label8"), "★★");
   Click("Command2");
   EXPECT_FALSE(Widget("Command2")->isVisible());
-  EXPECT_EQ(game.model.EditorActive, 0);
+  EXPECT_EQ(game.play.EditorActive, 0);
 
   Trigger("メニュールール");
   Trigger("メニューバージョン");
@@ -235,6 +238,24 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
   EXPECT_EQ(boxes[0].name, "Form2");
   EXPECT_EQ(boxes[1].name, "Form6");
   EXPECT_TRUE(answers.empty());
+
+  // The code of variant stage 1 to the clipboard, and pasted: the same stage, shown again; the
+  // file dialogs of 読み込む and 書き出す left with nothing done.
+  Trigger("メニューコピー");
+  const std::string code = QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(code, WriteStageCode(CodedStageOfSlot(game.data, 201, kVariantMode)));
+  Trigger("メニュー貼り付け");
+  const auto before6 = files.ReadAll();
+  Trigger("メニュー読み込み");
+  Trigger("メニュー書き出し");
+  EXPECT_EQ(files.ReadAll(), before6);
+  EXPECT_EQ(files.Count(), 6u);
+  ASSERT_EQ(boxes.size(), 11u);
+  EXPECT_EQ(boxes[8].text, "第 1 問と同じ面です");
+  EXPECT_EQ(boxes[9].name, "FileDialog");
+  EXPECT_EQ(boxes[9].title, "面を読み込む");
+  EXPECT_EQ(boxes[10].name, "FileDialog");
+  EXPECT_EQ(boxes[10].title, "面を書き出す");
 
   // 終了 ends at once; a click after it does nothing.
   Trigger("メニュー終了");
@@ -275,11 +296,12 @@ TEST_F(RealWindow, AnyFailureOfTheSearchIsTheUndecidedHintAndPlayGoesOn) {
        kWaitBeforeProgress + std::chrono::milliseconds(100)},
   };
   for (const Case& c : cases) {
-    commands.SetHintSolver([&c](const HintQuestion&, std::uint64_t, const std::atomic<bool>*) {
-      std::this_thread::sleep_for(c.after);
-      c.fault();
-      return solver::Result{};
-    });
+    commands.SetQuestionSolver(
+        [&c](const SearchQuestion&, std::uint64_t, const std::atomic<bool>*) {
+          std::this_thread::sleep_for(c.after);
+          c.fault();
+          return solver::Result{};
+        });
     boxes.clear();
     Trigger("メニューヒント");
     ASSERT_EQ(boxes.size(), 1u) << c.name;
@@ -296,10 +318,10 @@ TEST_F(RealWindow, AnyFailureOfTheSearchIsTheUndecidedHintAndPlayGoesOn) {
 // The player clicks ＮＥＸＴ and presses Return while the search runs: neither reaches the
 // window, and the answer box that follows is there to be read.
 TEST_F(RealWindow, InputDuringAHintIsDroppedNotDeliveredToTheAnswer) {
-  commands.SetHintSolver(
-      [](const HintQuestion& question, std::uint64_t budget, const std::atomic<bool>* cancel) {
+  commands.SetQuestionSolver(
+      [](const SearchQuestion& question, std::uint64_t budget, const std::atomic<bool>* cancel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return SolveHint(question, budget, cancel);
+        return SolveQuestion(question, budget, cancel);
       });
   QTimer::singleShot(50, [this] {
     Click("Label6");
@@ -317,8 +339,8 @@ TEST_F(RealWindow, InputDuringAHintIsDroppedNotDeliveredToTheAnswer) {
 // close ends it at any other time; before the progress dialog shows and while it is up.
 TEST_F(RealWindow, ClosingTheWindowDuringAHintStopsTheSearchAndEnds) {
   bool stopped = false;
-  commands.SetHintSolver(
-      [&stopped](const HintQuestion&, std::uint64_t, const std::atomic<bool>* cancel) {
+  commands.SetQuestionSolver(
+      [&stopped](const SearchQuestion&, std::uint64_t, const std::atomic<bool>* cancel) {
         for (int i = 0; i < 1000 && !*cancel; ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stopped = *cancel;

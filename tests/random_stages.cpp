@@ -132,8 +132,8 @@ RandomStage MakeRandomStage(std::mt19937& rng, std::int32_t mode, int scramble) 
 std::map<int, std::vector<Jump>> WriteRandomSets(const DataFolder& folder, std::mt19937& rng,
                                                  int normal, int variant) {
   std::map<int, std::vector<Jump>> solutions;
-  const auto model = std::make_unique<GameModel>();
-  GameModel& m = *model;
+  const auto data = std::make_unique<KeptData>();
+  KeptData& m = *data;
   m.NormalStageCount = normal;
   m.VariantStageCount = variant;
   const auto fill = [&](std::int32_t mode) {

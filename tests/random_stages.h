@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/notation.h"
 #include "tests/test_support.h"
 
 namespace rirezur2::testing {
-
-// One jump, by the cell indexes of its start and landing squares.
-struct Jump {
-  int from;
-  int to;
-};
 
 // The starting board of a stage as codes by cell index, and jumps that solve it.
 struct RandomStage {

@@ -25,6 +25,7 @@
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "tests/memory_files.h"
+#include "ui/game_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
 
@@ -39,19 +40,19 @@ struct Box {
 
 class RealWindow : public ::testing::Test {
  protected:
-  RealWindow() : game(host, files), editor(game), commands(game, editor) {
+  RealWindow()
+      : wired(std::make_unique<GameWindow>(host, files)),
+        game(wired->game),
+        editor(wired->editor),
+        commands(wired->commands) {
     // A test before may have ended the program, after which Qt runs no event loop, a modal box's
     // included, until the application's own loop has run again.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     files.WriteShipped();
-    window = std::make_unique<MainWindow>(game, editor, commands);
-    host.Attach(&game.model, window.get());
     host.SetAnswer([this](QWidget& box) { Answer(box); });
-    game.Form1Load();
-    window->Mirror();
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window = &wired->Start();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
   }
   ~RealWindow() override {
     // A quit tells every event loop to end at once, also those of the dialogs that later tests
@@ -66,7 +67,7 @@ class RealWindow : public ::testing::Test {
   // the window finds the widget under the pointer.
   void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
     ASSERT_NE(widget, nullptr);
-    const QPoint at = widget->mapTo(window.get(), widget->rect().center());
+    const QPoint at = widget->mapTo(window, widget->rect().center());
     QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, at);
   }
   void Click(const std::string& name, Qt::MouseButton button = Qt::LeftButton) {
@@ -120,10 +121,11 @@ class RealWindow : public ::testing::Test {
 
   MemoryFiles files;
   QtHost host;
-  Game game;
-  StageEditor editor;
-  Form1Commands commands;
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<GameWindow> wired;  // as ui/main.cpp wires it
+  Game& game;
+  StageEditor& editor;
+  Form1Commands& commands;
+  MainWindow* window = nullptr;
   std::deque<std::function<void(QWidget&)>> answers;
   std::vector<Box> boxes;
   std::set<std::string> triggered;

@@ -21,16 +21,16 @@ class Records : public testing::PlayFixture {
     int j = 0;
     for (const auto& [from, to] : jumps) {
       ++j;
-      game.model.JumpLog(j, 0) = Named(from);
-      game.model.JumpLog(j, 1) = Named(to);
+      game.play.JumpLog(j, 0) = Named(from);
+      game.play.JumpLog(j, 1) = Named(to);
     }
-    game.model.JumpCount = j;
+    game.play.JumpCount = j;
     game.BuildMoveText();
     game.RecordClear();
   }
   std::vector<std::string> Moves() const {
     std::vector<std::string> texts;
-    for (int i = 1; i <= game.model.MoveCount; ++i) texts.push_back(game.model.MoveText(i));
+    for (int i = 1; i <= game.play.MoveCount; ++i) texts.push_back(game.play.MoveText(i));
     return texts;
   }
   void RemoveRecordFiles() {
@@ -61,10 +61,10 @@ TEST_F(Records, MoveNotationJoinsJumpsOfOnePieceGoingOn) {
     int j = 0;
     for (const auto& [from, to] : c.jumps) {
       ++j;
-      game.model.JumpLog(j, 0) = Named(from);
-      game.model.JumpLog(j, 1) = Named(to);
+      game.play.JumpLog(j, 0) = Named(from);
+      game.play.JumpLog(j, 1) = Named(to);
     }
-    game.model.JumpCount = j;
+    game.play.JumpCount = j;
     game.BuildMoveText();
     EXPECT_EQ(Moves(), c.moves);
   }
@@ -75,7 +75,7 @@ TEST_F(Records, TheWorkedSolveSetsBothRecordsAndRewritesTheFiles) {
   const std::string best2 = files.Read("BEST2.txt");
   Solve({{"A", "C"}, {"C", "E"}, {"F", "D"}});
   EXPECT_EQ(Moves(), (std::vector<std::string>{"A-CE", "F-D"}));
-  EXPECT_EQ(game.model.StageCleared(1), 1);
+  EXPECT_EQ(game.data.StageCleared(1), 1);
   EXPECT_TRUE(game.form.Image2.visible);
   EXPECT_EQ(game.form.Label21.caption, "クリア　おめでとう！");
   EXPECT_EQ(game.form.Label22.caption, "Best solution!");
@@ -89,7 +89,7 @@ TEST_F(Records, TheWorkedSolveSetsBothRecordsAndRewritesTheFiles) {
   EXPECT_EQ(game.form.Label17[1].caption, "F-D");
   EXPECT_TRUE(game.form.Label17[1].visible);
   EXPECT_FALSE(game.form.Label17[2].visible);
-  EXPECT_EQ(game.model.NormalClearedCount, 1);
+  EXPECT_EQ(game.data.NormalClearedCount, 1);
 
   EXPECT_EQ(files.Read("BEST1.txt"), "1\r\n2,3\r\n");
   EXPECT_EQ(files.Read("MYDATA1.txt"), "1\r\n2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n");
@@ -123,22 +123,22 @@ TEST_F(Records, ResultsRankByMovesThenJumps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game.model.BestMoves(1) = 2;
-    game.model.BestJumps(1) = 3;
-    game.model.MyMoves(1) = 99;
-    game.model.MyJumps(1) = 99;
+    game.data.BestMoves(1) = 2;
+    game.data.BestJumps(1) = 3;
+    game.data.MyMoves(1) = 99;
+    game.data.MyJumps(1) = 99;
     game.ShowStage();
     const std::string bestFileBefore = files.Read("BEST1.txt");
-    game.model.MoveCount = c.moves;
-    game.model.JumpCount = c.jumps;
-    for (int i = 1; i <= c.moves; ++i) game.model.MoveText(i) = "A-C";
+    game.play.MoveCount = c.moves;
+    game.play.JumpCount = c.jumps;
+    for (int i = 1; i <= c.moves; ++i) game.play.MoveText(i) = "A-C";
     game.RecordClear();
-    EXPECT_EQ(game.model.BestMoves(1), c.bestMoves);
-    EXPECT_EQ(game.model.BestJumps(1), c.bestJumps);
+    EXPECT_EQ(game.data.BestMoves(1), c.bestMoves);
+    EXPECT_EQ(game.data.BestJumps(1), c.bestJumps);
     EXPECT_EQ(game.form.Label22.caption, c.bestShown ? "Best solution!" : "");
     // The player's record is compared on its own: any solve beats no record.
-    EXPECT_EQ(game.model.MyMoves(1), c.moves);
-    EXPECT_EQ(game.model.MyJumps(1), c.jumps);
+    EXPECT_EQ(game.data.MyMoves(1), c.moves);
+    EXPECT_EQ(game.data.MyJumps(1), c.jumps);
     EXPECT_EQ(game.form.Label23.caption, "あなたの記録更新！");
     const std::string improved =
         "1\r\n" + std::to_string(c.bestMoves) + "," + std::to_string(c.bestJumps) + "\r\n";
@@ -147,28 +147,28 @@ TEST_F(Records, ResultsRankByMovesThenJumps) {
 }
 
 TEST_F(Records, AShorterRecordKeepsTheOldTailInMemoryButWritesOnlyItsMoves) {
-  game.model.StageCleared(1) = 1;
-  game.model.MyMoves(1) = 5;
-  game.model.MyJumps(1) = 7;
-  for (int i = 1; i <= 5; ++i) game.model.MySolution(1, i) = "OLD" + std::to_string(i);
+  game.data.StageCleared(1) = 1;
+  game.data.MyMoves(1) = 5;
+  game.data.MyJumps(1) = 7;
+  for (int i = 1; i <= 5; ++i) game.data.MySolution(1, i) = "OLD" + std::to_string(i);
   game.ShowStage();
   Solve({{"A", "C"}, {"C", "E"}, {"F", "D"}});
-  EXPECT_EQ(game.model.MyMoves(1), 2);
-  EXPECT_EQ(game.model.MySolution(1, 1), "A-CE");
-  EXPECT_EQ(game.model.MySolution(1, 3), "OLD3");
-  EXPECT_EQ(game.model.MySolution(1, 5), "OLD5");
+  EXPECT_EQ(game.data.MyMoves(1), 2);
+  EXPECT_EQ(game.data.MySolution(1, 1), "A-CE");
+  EXPECT_EQ(game.data.MySolution(1, 3), "OLD3");
+  EXPECT_EQ(game.data.MySolution(1, 5), "OLD5");
   EXPECT_FALSE(game.form.Label17[2].visible);
   EXPECT_EQ(files.Read("MYDATA1.txt"), "1\r\n2,3,1\r\n\"A-CE\"\r\n\"F-D\"\r\n");
 }
 
 TEST_F(Records, CountClearedCountsOnlyTheSlotsOfEachSet) {
-  game.model.NormalStageCount = 3;
-  game.model.VariantStageCount = 2;
-  for (int s : {1, 3, 4, 201, 203}) game.model.StageCleared(s) = 1;
-  game.model.StageCleared(2) = 2;  // only 1 counts
+  game.data.NormalStageCount = 3;
+  game.data.VariantStageCount = 2;
+  for (int s : {1, 3, 4, 201, 203}) game.data.StageCleared(s) = 1;
+  game.data.StageCleared(2) = 2;  // only 1 counts
   game.CountCleared();
-  EXPECT_EQ(game.model.NormalClearedCount, 2);
-  EXPECT_EQ(game.model.VariantClearedCount, 1);
+  EXPECT_EQ(game.data.NormalClearedCount, 2);
+  EXPECT_EQ(game.data.VariantClearedCount, 1);
 }
 
 }  // namespace

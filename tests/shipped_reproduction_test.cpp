@@ -22,14 +22,14 @@ TEST(ShippedFiles, AreMadeAgainByteForByteFromTheSeed) {
   options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto normal = solver::GenerateSet(solver::ShippedPlan(kNormalMode), options);
   const auto variant = solver::GenerateSet(solver::ShippedPlan(kVariantMode), options);
-  const auto model = tools::ModelOfGeneratedSets(normal, variant);
+  const auto data = tools::KeptDataOfGeneratedSets(normal, variant);
   DataFolder shipped;
   shipped.WriteShipped();
   for (std::int32_t mode : kModes) {
-    EXPECT_EQ(FormatStageSetFile(*model, mode),
+    EXPECT_EQ(FormatStageSetFile(*data, mode),
               shipped.Read(DataFileName(DataFile::StageSetFile, mode)));
-    EXPECT_EQ(FormatBestFile(*model, mode), shipped.Read(DataFileName(DataFile::BestFile, mode)));
-    EXPECT_EQ(FormatMyDataFile(*model, mode),
+    EXPECT_EQ(FormatBestFile(*data, mode), shipped.Read(DataFileName(DataFile::BestFile, mode)));
+    EXPECT_EQ(FormatMyDataFile(*data, mode),
               shipped.Read(DataFileName(DataFile::MyDataFile, mode)));
   }
 }

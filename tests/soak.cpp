@@ -60,10 +60,13 @@
 #include "commands/form1_commands.h"
 #include "commands/form1_input.h"
 #include "commands/new_stage.h"
+#include "commands/stage_exchange.h"
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/stage_code.h"
 #include "solver/generator.h"
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tests/check_words.h"
 #include "tests/random_stages.h"
@@ -75,7 +78,6 @@ namespace {
 
 using testing::DataFolder;
 using testing::HostEvent;
-using testing::Jump;
 using testing::RecordingHost;
 using Board = std::array<std::int32_t, kCellCount>;
 
@@ -126,15 +128,17 @@ enum class Kind {
   RightSquare,
   Check,
   NewStage,
+  Copy,
+  Paste,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click", "square",   "１手戻し",    "やり直し",       "ＢＡＣＫ",
-    "ＮＥＸＴ",   "難易度",   "最初の面",    "続きの面",       "面を選択",
-    "モード変更", "駒の変更", "ルール",      "バージョン",     "面エディタ",
-    "終了",       "登録",     "取消",        "known solution", "ヒント",
-    "面の一覧",   "key",      "right click", "調べる",         "新しい面"};
+    "play click",     "square",     "１手戻し",   "やり直し", "ＢＡＣＫ",    "ＮＥＸＴ",
+    "難易度",         "最初の面",   "続きの面",   "面を選択", "モード変更",  "駒の変更",
+    "ルール",         "バージョン", "面エディタ", "終了",     "登録",        "取消",
+    "known solution", "ヒント",     "面の一覧",   "key",      "right click", "調べる",
+    "新しい面",       "コピー",     "貼り付け"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
@@ -142,7 +146,7 @@ struct Stats {
   long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0,
        flagsAwaitingSave = 0, hintsSolvable = 0, hintsOther = 0, hintsCancelled = 0,
        listChoices = 0, listLeft = 0, checks = 0, checksCancelled = 0, newStages = 0,
-       newStagesLeft = 0;
+       newStagesLeft = 0, pasted = 0, pastesRefused = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -193,7 +197,7 @@ struct World {
 
 constexpr const char* kWorldNames[] = {"shipped", "random", "odd"};
 
-// A board of 7 x 7 codes indexed (x, y), as the model keeps it, by cell index. The checks run
+// A board of 7 x 7 codes indexed (x, y), as the game keeps it, by cell index. The checks run
 // after every event over up to a hundred boards; going through the array's checked accessor for
 // each square would make the sanitizer build's soak several times slower.
 Board ByCellIndex(const std::int32_t* board7x7) {
@@ -203,22 +207,22 @@ Board ByCellIndex(const std::int32_t* board7x7) {
   return board;
 }
 
-Board BoardOf(const GameModel& m, int j) {
+Board BoardOf(const PlayState& m, int j) {
   return ByCellIndex(&m.BoardHistory(j, 0, 0));
 }
-Board StageOf(const GameModel& m, int slot) {
+Board StageOf(const KeptData& m, int slot) {
   return ByCellIndex(&m.StageCells(slot, 0, 0));
 }
 
-// The six files as the game would write them from memory, in the order of kDataFileNames.
-std::array<std::string, 6> FilesFromMemory(const GameModel& m) {
+// The six files as the game would write them from memory, in the order of kDataFiles.
+std::array<std::string, 6> FilesFromMemory(const KeptData& data) {
   std::array<std::string, 6> files;
   std::size_t i = 0;
   for (DataFile file : {DataFile::StageSetFile, DataFile::BestFile, DataFile::MyDataFile}) {
     for (std::int32_t mode : kModes) {
-      files[i++] = file == DataFile::StageSetFile ? FormatStageSetFile(m, mode)
-                   : file == DataFile::BestFile   ? FormatBestFile(m, mode)
-                                                  : FormatMyDataFile(m, mode);
+      files[i++] = file == DataFile::StageSetFile ? FormatStageSetFile(data, mode)
+                   : file == DataFile::BestFile   ? FormatBestFile(data, mode)
+                                                  : FormatMyDataFile(data, mode);
     }
   }
   return files;
@@ -233,12 +237,12 @@ std::int32_t ModeOfFile(std::size_t i) {
 
 // Whether a MYDATA file on disk agrees with memory: the same, but for cleared flags that memory
 // has set to 1 since.
-// `scratch` is any model; the reader fills what the comparison reads.
-bool MyDataAgrees(const std::string& disk, const GameModel& m, std::int32_t mode,
-                  GameModel& scratch) {
+// `scratch` is any kept data; the reader fills what the comparison reads.
+bool MyDataAgrees(const std::string& disk, const KeptData& m, std::int32_t mode,
+                  KeptData& scratch) {
   const std::string held = FormatMyDataFile(m, mode);
   if (disk == held) return true;
-  GameModel* const read = &scratch;
+  KeptData* const read = &scratch;
   read->NormalStageCount = m.NormalStageCount;
   read->VariantStageCount = m.VariantStageCount;
   if (ReadMyDataFile(disk, mode, *read)) return false;
@@ -250,13 +254,13 @@ bool MyDataAgrees(const std::string& disk, const GameModel& m, std::int32_t mode
   return FormatMyDataFile(*read, mode) == held;
 }
 
-// The saved part of the model, to compare one event's end with the next.
+// The saved part of the kept data, to compare one event's end with the next.
 struct Saved {
   std::int32_t normal = 0, variant = 0;
   FixedArray<std::int32_t, kSlotCount, 7, 7> cells;
   FixedArray<std::int32_t, kSlotCount> level, cleared, bestMoves, bestJumps, myMoves, myJumps;
 
-  explicit Saved(const GameModel& m)
+  explicit Saved(const KeptData& m)
       : normal(m.NormalStageCount),
         variant(m.VariantStageCount),
         cells(m.StageCells),
@@ -334,9 +338,9 @@ class Soak {
     if (world_->kind == WorldKind::Shipped) {
       world_->folder.WriteShipped();
       if (shippedCounts_.first < 0) {
-        const auto model = std::make_unique<GameModel>();
-        SOAK_REQUIRE(!LoadData(*model, world_->folder.Path()), "the shipped files do not load");
-        shippedCounts_ = {model->NormalStageCount, model->VariantStageCount};
+        const auto data = std::make_unique<KeptData>();
+        SOAK_REQUIRE(!LoadData(*data, world_->folder.Path()), "the shipped files do not load");
+        shippedCounts_ = {data->NormalStageCount, data->VariantStageCount};
       }
     } else {
       const auto count = [this](int limit, int usual) {
@@ -356,8 +360,8 @@ class Soak {
   }
 
   // Gives the random stages odd levels and records, such as a hand-edited or damaged folder may
-  // hold and the readers accept; one folder in three gets stage counts in its BEST files that
-  // differ from those of its stage set files.
+  // hold and the readers accept; one folder in three gets stage counts in its BEST files below
+  // those of its stage set files.
   void MakeRecordsOdd() {
     static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0,   1,   2,        5,
                                             50,        98,    99, 100, 101, INT32_MAX};
@@ -366,51 +370,54 @@ class Soak {
     const auto odd = [this]() {
       return Chance(30) ? Uniform(-5, 120) : kOdd[Uniform(0, std::size(kOdd) - 1)];
     };
-    const auto model = std::make_unique<GameModel>();
-    GameModel& m = *model;
-    SOAK_REQUIRE(!LoadData(m, world_->folder.Path()), "the random files do not load");
-    const auto slots = [&m](const auto& each) {
+    const auto kept = std::make_unique<KeptData>();
+    KeptData& data = *kept;
+    SOAK_REQUIRE(!LoadData(data, world_->folder.Path()), "the random files do not load");
+    const auto slots = [&data](const auto& each) {
       for (std::int32_t mode : kModes) {
-        for (int slot = FirstSlot(mode); slot <= LastSlot(m, mode); ++slot) each(slot);
+        for (int slot = FirstSlot(mode); slot <= LastSlot(data, mode); ++slot) each(slot);
       }
     };
-    slots([&](int slot) { m.StageLevel(slot) = odd(); });
+    slots([&](int slot) { data.StageLevel(slot) = odd(); });
     for (std::int32_t mode : kModes) {
-      world_->folder.Write(DataFileName(DataFile::StageSetFile, mode), FormatStageSetFile(m, mode));
+      world_->folder.Write(DataFileName(DataFile::StageSetFile, mode),
+                           FormatStageSetFile(data, mode));
     }
+    // A BEST file may count fewer stages than its stage set file holds (the rest go unplayed),
+    // never more: the loader refuses stages that would be played empty.
     if (Chance(33)) {
-      m.NormalStageCount = Uniform(0, std::min(kMaxNormalStages, m.NormalStageCount + 5));
-      m.VariantStageCount = Uniform(0, std::min(kMaxVariantStages, m.VariantStageCount + 5));
+      data.NormalStageCount = Uniform(0, data.NormalStageCount);
+      data.VariantStageCount = Uniform(0, data.VariantStageCount);
       world_->asWritten[0] = world_->asWritten[1] = false;
     }
     slots([&](int slot) {
-      m.BestMoves(slot) = odd();
-      m.BestJumps(slot) = odd();
-      m.MyMoves(slot) = std::min(odd(), kMaxSolutionEntries);
-      m.MyJumps(slot) = odd();
-      m.StageCleared(slot) = std::array<std::int32_t, 5>{-1, 0, 1, 2, INT32_MAX}[Uniform(0, 4)];
-      for (int i = 1; i <= m.MyMoves(slot); ++i)
-        m.MySolution(slot, i) = kTexts[Uniform(0, kTexts.size() - 1)];
+      data.BestMoves(slot) = odd();
+      data.BestJumps(slot) = odd();
+      data.MyMoves(slot) = std::min(odd(), kMaxSolutionEntries);
+      data.MyJumps(slot) = odd();
+      data.StageCleared(slot) = std::array<std::int32_t, 5>{-1, 0, 1, 2, INT32_MAX}[Uniform(0, 4)];
+      for (int i = 1; i <= data.MyMoves(slot); ++i)
+        data.MySolution(slot, i) = kTexts[Uniform(0, kTexts.size() - 1)];
     });
-    m.NormalClearedCount = odd();
-    m.VariantClearedCount = odd();
+    data.NormalClearedCount = odd();
+    data.VariantClearedCount = odd();
     for (std::int32_t mode : kModes) {
-      world_->folder.Write(DataFileName(DataFile::BestFile, mode), FormatBestFile(m, mode));
-      world_->folder.Write(DataFileName(DataFile::MyDataFile, mode), FormatMyDataFile(m, mode));
+      world_->folder.Write(DataFileName(DataFile::BestFile, mode), FormatBestFile(data, mode));
+      world_->folder.Write(DataFileName(DataFile::MyDataFile, mode), FormatMyDataFile(data, mode));
     }
   }
 
   // Each file that is as the game writes it agrees with memory; `exact` files are the same.
   void CheckAgainstMemory(const std::array<std::string, 6>& disk,
                           const std::set<std::string>& exact, const std::string& when) {
-    const GameModel& m = game_->model;
-    const std::array<std::string, 6> held = FilesFromMemory(m);
+    const KeptData& data = game_->data;
+    const std::array<std::string, 6> held = FilesFromMemory(data);
     for (std::size_t i = 0; i < disk.size(); ++i) {
-      const std::string name = testing::kDataFileNames[i];
+      const std::string name = kDataFiles[i];
       if (!world_->asWritten[i]) continue;
       if (disk[i] == held[i]) continue;
       SOAK_REQUIRE(exact.count(name) == 0 && world_->kind == WorldKind::Odd && IsMyDataFile(i) &&
-                       MyDataAgrees(disk[i], m, ModeOfFile(i), *scratch_),
+                       MyDataAgrees(disk[i], data, ModeOfFile(i), *scratch_),
                    name + " on disk differs from memory " + when);
       stats_.flagsAwaitingSave += 1;
     }
@@ -427,8 +434,12 @@ class Soak {
     input_ = &input;
     host_ = &host;
     host.answerDialog = [this](Dialog dialog) { return AnswerDialog(dialog); };
+    host.answerForm7 = [this](int) -> std::optional<int> {
+      if (newStageLevel_ == 0) return std::nullopt;
+      return newStageLevel_;
+    };
     // The hints and the new stages search small budgets, to keep the runs many.
-    commands.SetHintPositionBudget(kSoakHintBudget);
+    commands.SetSearchPositionBudget(kSoakHintBudget);
     NewStageSettings newStages;
     newStages.seed = [this] { return std::uint64_t{rng_()}; };
     newStages.positionBudget = kSoakNewStageBudget;
@@ -445,12 +456,12 @@ class Soak {
     CheckHostEvents(false);
     world_->watch.Changed();  // forget what the folder saw before this run
     const std::array<std::string, 6> disk = world_->folder.ReadAll();
-    const std::array<std::string, 6> loaded = FilesFromMemory(game->model);
+    const std::array<std::string, 6> loaded = FilesFromMemory(game->data);
     for (std::size_t i = 0; i < disk.size(); ++i) {
       SOAK_REQUIRE(!world_->asWritten[i] || loaded[i] == disk[i],
-                   std::string("what the game loaded differs from ") + testing::kDataFileNames[i]);
+                   std::string("what the game loaded differs from ") + kDataFiles[i]);
     }
-    saved_.emplace(game->model);
+    saved_.emplace(game->data);
     CheckInvariants();
 
     // One run in ten is a player who keeps on jumping, into the jump limit.
@@ -473,12 +484,13 @@ class Soak {
 
   // One event; true when it ended the program.
   bool Step(Form1Commands& commands, StageEditor& editor) {
-    GameModel& m = game_->model;
+    KeptData& data = game_->data;
+    PlayState& play = game_->play;
     const Kind kind = ChooseKind();
     stats_.byKind[static_cast<std::size_t>(kind)] += 1;
-    const bool wasSelected = m.PieceSelected == 1;
-    const std::int32_t jumpsBefore = m.JumpCount;
-    const std::int32_t normalBefore = m.NormalStageCount, variantBefore = m.VariantStageCount;
+    const bool wasSelected = play.PieceSelected == 1;
+    const std::int32_t jumpsBefore = play.JumpCount;
+    const std::int32_t normalBefore = data.NormalStageCount, variantBefore = data.VariantStageCount;
     std::string& what = current_;
     what = kKindNames[static_cast<std::size_t>(kind)];
     bool ended = false;
@@ -499,24 +511,25 @@ class Soak {
         case Kind::RightSquare: {
           const int k = AnyVisibleSquare();
           what += " " + std::to_string(k);
-          const bool editing = m.EditorActive == 1;
+          const bool editing = play.EditorActive == 1;
           const Form1State window = game_->form;
-          const auto history = m.BoardHistory;
+          const auto history = play.BoardHistory;
           if (k >= 0) game_->Image1RightClick(k);
-          SOAK_REQUIRE(editing || (game_->form == window && m.BoardHistory == history &&
-                                   m.JumpCount == jumpsBefore && m.PieceSelected == wasSelected),
-                       "a right click in play changed something");
+          SOAK_REQUIRE(
+              editing || (game_->form == window && play.BoardHistory == history &&
+                          play.JumpCount == jumpsBefore && play.PieceSelected == wasSelected),
+              "a right click in play changed something");
           break;
         }
         case Kind::Check:
           what += CheckStage(commands);
           break;
         case Kind::KnownSolution:
-          for (const Jump& jump : *SolutionOf(m.CurrentStage)) {
+          for (const Jump& jump : *SolutionOf(play.CurrentStage)) {
             plan_.push_back(jump.from);
             plan_.push_back(jump.to);
           }
-          what += " of slot " + std::to_string(m.CurrentStage);
+          what += " of slot " + std::to_string(play.CurrentStage);
           break;
         case Kind::Undo:
           game_->Label18Click();
@@ -574,10 +587,17 @@ class Soak {
         case Kind::NewStage:
           what += MakeNewStage(commands);
           break;
+        case Kind::Copy:
+          CopyCode(commands);
+          break;
+        case Kind::Paste:
+          what += PasteCode(commands);
+          break;
         case Kind::StageList: {
-          const std::int32_t stage = m.CurrentStage;
-          const std::int32_t jumps = m.JumpCount;
-          const int count = m.PlayMode == kNormalMode ? m.NormalStageCount : m.VariantStageCount;
+          const std::int32_t stage = play.CurrentStage;
+          const std::int32_t jumps = play.JumpCount;
+          const int count =
+              play.PlayMode == kNormalMode ? data.NormalStageCount : data.VariantStageCount;
           listRow_ = Chance(25)   ? std::nullopt
                      : Chance(90) ? std::optional<int>(Uniform(0, std::max(0, count - 1)))
                                   : std::optional<int>(Uniform(-1, 205));
@@ -585,11 +605,12 @@ class Soak {
           const bool enabled = game_->form.Menu.StageList.enabled;
           commands.MenuStageList();
           if (chosenSlot_) {
-            SOAK_REQUIRE(m.CurrentStage == *chosenSlot_ && m.JumpCount == 0 && m.PieceSelected == 0,
-                         "the stage list did not play slot " + std::to_string(*chosenSlot_));
+            SOAK_REQUIRE(
+                play.CurrentStage == *chosenSlot_ && play.JumpCount == 0 && play.PieceSelected == 0,
+                "the stage list did not play slot " + std::to_string(*chosenSlot_));
             stats_.listChoices += 1;
           } else {
-            SOAK_REQUIRE(m.CurrentStage == stage && m.JumpCount == jumps,
+            SOAK_REQUIRE(play.CurrentStage == stage && play.JumpCount == jumps,
                          "the stage list changed the play without a choice");
             stats_.listLeft += enabled;
           }
@@ -623,18 +644,18 @@ class Soak {
     }
 
     // A jump keeps JumpCount (a refused landing lowers it), unless it was the 99th.
-    if (wasSelected && m.PieceSelected == 0 &&
+    if (wasSelected && play.PieceSelected == 0 &&
         (kind == Kind::PlayClick || kind == Kind::AnySquare) &&
-        (m.JumpCount == jumpsBefore || (jumpsBefore == kJumpLimit && m.JumpCount == 0))) {
+        (play.JumpCount == jumpsBefore || (jumpsBefore == kJumpLimit && play.JumpCount == 0))) {
       stats_.jumps += 1;
-      stats_.solves += m.Solved;
+      stats_.solves += play.Solved;
       stats_.limitRestarts += jumpsBefore == kJumpLimit;
     }
     const bool registered = kind == Kind::Register;
     if (registered) {
       stats_.registered += 1;
-      const int slot = m.CurrentStage;
-      if (auto jumps = testing::SolveWithin(StageOf(m, slot), m.PlayMode, 2000))
+      const int slot = play.CurrentStage;
+      if (auto jumps = testing::SolveWithin(StageOf(data, slot), play.PlayMode, 2000))
         world_->solutions[slot] = *jumps;
       else
         world_->solutions.erase(slot);
@@ -658,7 +679,7 @@ class Soak {
     if (world_->kind != WorldKind::Shipped || slot < 1 || slot > shipped) return nullptr;
     auto [solution, fresh] = shippedSolutions_.try_emplace(slot);
     if (fresh) {
-      solution->second = testing::SolveWithin(StageOf(game_->model, slot),
+      solution->second = testing::SolveWithin(StageOf(game_->data, slot),
                                               normal ? kNormalMode : kVariantMode, 2000);
     }
     return solution->second ? &*solution->second : nullptr;
@@ -672,7 +693,7 @@ class Soak {
   }
 
   Kind ChooseKind() {
-    const GameModel& m = game_->model;
+    const PlayState& m = game_->play;
     if (!plan_.empty() && Chance(92)) return Kind::PlayClick;
     plan_.clear();
     std::array<double, static_cast<int>(Kind::kCount)> weight{};
@@ -700,13 +721,15 @@ class Soak {
       w(Kind::StageList, 1.5);
       w(Kind::Key, 8);
       w(Kind::NewStage, 0.5);
+      w(Kind::Copy, 0.5);
+      w(Kind::Paste, 1);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
         for (Kind kind :
              {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
               Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit,
-              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage}) {
+              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
         // Keys take jumps back and change the stage as well; the other runs press them.
@@ -724,9 +747,10 @@ class Soak {
       w(Kind::Editor, 0.5);
       w(Kind::Rules, 0.3);
       w(Kind::Version, 0.3);
+      w(Kind::Copy, 1);
       // Greyed out while the editor is open; the commands refuse them too.
       for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces,
-                        Kind::Hint, Kind::StageList, Kind::NewStage})
+                        Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste})
         w(kind, 0.3);
       w(Kind::Quit, 0.3);
     }
@@ -745,7 +769,7 @@ class Soak {
 
   // Mostly a click that plays on: a landing square of the selected piece, or a piece that can jump.
   int PlayClickSquare() {
-    const GameModel& m = game_->model;
+    const PlayState& m = game_->play;
     if (m.PieceSelected == 1) {
       if (m.TargetCount > 0 && Chance(85)) return m.TargetCells(Uniform(1, m.TargetCount));
       return AnyVisibleSquare();
@@ -762,7 +786,7 @@ class Soak {
 
   // The next square of a known solution, while the play still follows it.
   int NextPlannedSquare() {
-    const GameModel& m = game_->model;
+    const PlayState& m = game_->play;
     const bool wantsPiece = plan_.size() % 2 == 0;
     const int k = plan_.front();
     plan_.pop_front();
@@ -776,8 +800,8 @@ class Soak {
   // What the player types into the stage-choice dialog, or nothing when it is closed unanswered.
   std::optional<std::string> StageEntry() {
     if (Chance(8)) return std::nullopt;
-    const GameModel& m = game_->model;
-    const int highest = StageCount(m, m.PlayMode);
+    const PlayState& m = game_->play;
+    const int highest = StageCount(game_->data, m.PlayMode);
     const int valid = Uniform(1, std::max(1, highest));
     switch (Uniform(0, 9)) {
       case 0:
@@ -814,13 +838,15 @@ class Soak {
 
   // What the player does in a dialog; false when it is left without OK.
   bool AnswerDialog(Dialog dialog) {
-    GameModel& m = game_->model;
+    PlayState& m = game_->play;
     switch (dialog) {
       case Dialog::Form6: {
-        Form6Logic form(m);
+        const Form6Logic form(game_->data, m.PlayMode, m.CurrentStage);
         SOAK_REQUIRE(form.CurrentRow() < 0 || form.Rows()[form.CurrentRow()].slot == m.CurrentStage,
                      "the stage list selects another stage than the current one");
-        if (!listRow_ || !form.OkClick(*listRow_)) return false;
+        const std::optional<std::int32_t> slot = listRow_ ? form.OkClick(*listRow_) : std::nullopt;
+        if (!slot) return false;
+        m.CurrentStage = *slot;
         chosenSlot_ = form.Rows()[static_cast<std::size_t>(*listRow_)].slot;
         return true;
       }
@@ -828,16 +854,16 @@ class Soak {
         if (answer_) {
           const std::int32_t before = m.CurrentStage;
           const int beeps = host_->Count(HostEvent::Beep);
-          Form2Logic form(m);
+          const int highest = StageCount(game_->data, m.PlayMode);
+          Form2Logic form(game_->data, m);
           form.OkClick(*answer_, *host_);
           const bool beeped = host_->Count(HostEvent::Beep) > beeps;
           (beeped ? stats_.stagesRefused : stats_.stagesAccepted) += 1;
           const int first = FirstSlot(m.PlayMode);
-          SOAK_REQUIRE(
-              beeped ? m.CurrentStage == before
-                     : m.CurrentStage >= first && m.CurrentStage < first + form.HighestStage(),
-              "the stage-choice dialog took \"" + *answer_ + "\" for slot " +
-                  std::to_string(m.CurrentStage));
+          SOAK_REQUIRE(beeped ? m.CurrentStage == before
+                              : m.CurrentStage >= first && m.CurrentStage < first + highest,
+                       "the stage-choice dialog took \"" + *answer_ + "\" for slot " +
+                           std::to_string(m.CurrentStage));
         }
         break;
       case Dialog::Form3:
@@ -847,10 +873,7 @@ class Soak {
         if (option_ != 0) Form5OkClick(m, option_ == 1, option_ == 2);
         break;
       case Dialog::Form4:
-        break;
-      case Dialog::Form7:
-        if (newStageLevel_ == 0) return false;
-        Form7OkClick(m, newStageLevel_);
+      case Dialog::Form7:  // answered by answerForm7
         break;
     }
     return true;
@@ -891,15 +914,17 @@ class Soak {
   // its proven optimum as its best record and no record of the player, shown from its start; its
   // solution becomes one the soak knows. Otherwise nothing changes. Returns what to log.
   std::string MakeNewStage(Form1Commands& commands) {
-    GameModel& m = game_->model;
+    KeptData& data = game_->data;
+    PlayState& play = game_->play;
     const bool enabled = game_->form.Menu.NewStage.enabled;
-    const std::int32_t mode = m.PlayMode;
-    const int count = StageCount(m, mode);
+    const std::int32_t mode = play.PlayMode;
+    const int count = StageCount(data, mode);
     const bool full = count >= MaxStages(mode);
-    newStageLevel_ = Chance(15) ? 0 : Uniform(1, 5);
+    // 達人 now and then: its stages take the most candidates.
+    newStageLevel_ = Chance(15) ? 0 : Chance(4) ? kNewStageOptions : Uniform(1, 5);
     const bool cancel = Chance(10);
     host_->cancelWaits = cancel;
-    const std::int32_t stage = m.CurrentStage, jumps = m.JumpCount;
+    const std::int32_t stage = play.CurrentStage, jumps = play.JumpCount;
     const std::size_t seen = host_->events.size();
     commands.MenuNewStage();
     host_->cancelWaits = false;
@@ -912,7 +937,7 @@ class Soak {
       if (e.kind == HostEvent::Message) messages.push_back(e.text);
     }
     const bool unchanged =
-        StageCount(m, mode) == count && m.CurrentStage == stage && m.JumpCount == jumps;
+        StageCount(data, mode) == count && play.CurrentStage == stage && play.JumpCount == jumps;
     if (!enabled) {
       SOAK_REQUIRE(seen == host_->events.size() && unchanged, "a greyed new stage did something");
       return " (greyed)";
@@ -931,51 +956,158 @@ class Soak {
       return newStageLevel_ == 0 ? " left" : " cancelled";
     }
     const int slot = FirstSlot(mode) + count;
-    SOAK_REQUIRE(messages.empty() && StageCount(m, mode) == count + 1 && m.CurrentStage == slot &&
-                     m.JumpCount == 0 && m.PieceSelected == 0,
+    SOAK_REQUIRE(messages.empty() && StageCount(data, mode) == count + 1 &&
+                     play.CurrentStage == slot && play.JumpCount == 0 && play.PieceSelected == 0,
                  "no new stage of level " + std::to_string(newStageLevel_) + " was made in slot " +
                      std::to_string(slot));
     solver::StageCodes codes{};
-    for (int k = 0; k < kCellCount; ++k) codes[static_cast<std::size_t>(k)] = StageOf(m, slot)[k];
+    for (int k = 0; k < kCellCount; ++k)
+      codes[static_cast<std::size_t>(k)] = StageOf(data, slot)[k];
     const std::string key = solver::CanonicalKey(codes, mode);
     for (int other = FirstSlot(mode); other < slot; ++other) {
       solver::StageCodes its{};
-      for (int k = 0; k < kCellCount; ++k) its[static_cast<std::size_t>(k)] = StageOf(m, other)[k];
+      for (int k = 0; k < kCellCount; ++k)
+        its[static_cast<std::size_t>(k)] = StageOf(data, other)[k];
       SOAK_REQUIRE(solver::CanonicalKey(its, mode) != key,
                    "the new stage is slot " + std::to_string(other) + " again");
     }
     const solver::Result proof = solver::Solve(solver::StageFromCodes(codes, mode));
-    SOAK_REQUIRE(m.StageLevel(slot) == newStageLevel_ && proof.outcome == solver::Outcome::Solved &&
-                     m.BestMoves(slot) == proof.moves && m.BestJumps(slot) == proof.jumps &&
-                     m.MyMoves(slot) == kNoRecord && m.MyJumps(slot) == kNoRecord &&
-                     m.StageCleared(slot) == 0,
+    SOAK_REQUIRE(data.StageLevel(slot) == std::min(newStageLevel_, 5) &&
+                     proof.outcome == solver::Outcome::Solved &&
+                     data.BestMoves(slot) == proof.moves && data.BestJumps(slot) == proof.jumps &&
+                     data.MyMoves(slot) == kNoRecord && data.MyJumps(slot) == kNoRecord &&
+                     data.StageCleared(slot) == 0,
                  "the new stage's level or records are not as made");
     std::vector<Jump>& solution = world_->solutions[slot];
     solution.clear();
-    for (const solver::Jump& jump : proof.solution) solution.push_back({jump.from, jump.to});
+    for (const Jump& jump : proof.solution) solution.push_back({jump.from, jump.to});
     newStageMade_ = true;
     stats_.newStages += 1;
     return " of level " + std::to_string(newStageLevel_);
   }
 
+  // The code of the stage shown (in the editor, of the board composed) reads back to it, and
+  // nothing else changes.
+  void CopyCode(Form1Commands& commands) {
+    const PlayState& play = game_->play;
+    const Form1State window = game_->form;
+    commands.MenuCopyCode();
+    const StageCodeReading reading = ReadStageCode(host_->clipboard);
+    CodedStage shown = CodedStageOfSlot(game_->data, play.CurrentStage, play.PlayMode);
+    shown.level = std::clamp(shown.level, 1, 5);
+    SOAK_REQUIRE(
+        !reading.fault && reading.stage == shown && host_->events.empty() && game_->form == window,
+        "the code copied is not the stage shown's");
+  }
+
+  // What is on the clipboard to paste: the code of the stage shown, of a small random stage of
+  // either mode (new, or not solvable), damaged, or no code at all.
+  std::string ClipboardToPaste(Form1Commands& commands) {
+    switch (Uniform(0, 5)) {
+      case 0:
+        commands.MenuCopyCode();
+        return host_->clipboard;
+      case 1: {
+        std::string code = host_->clipboard;
+        if (code.size() > 5) code[static_cast<std::size_t>(Uniform(3, 5))] ^= 1;
+        return code;
+      }
+      case 2:
+        return Chance(50) ? "" : "RZ1 stage";
+      default: {
+        CodedStage stage{Chance(50) ? kNormalMode : kVariantMode, Uniform(1, 5), {}};
+        const int left = Uniform(0, 2), top = Uniform(0, 3);
+        for (int y = top; y < top + 3; ++y) {
+          for (int x = left; x < left + 4; ++x) {
+            const int r = Uniform(0, 9);
+            stage.cells[static_cast<std::size_t>(y * 6 + x)] = r < 1   ? 0
+                                                               : r < 5 ? 1
+                                                               : r < 8 ? 2
+                                                                       : 3;
+          }
+        }
+        return (Chance(50) ? " " : "") + WriteStageCode(stage) + (Chance(50) ? "\r\n" : "");
+      }
+    }
+  }
+
+  // A code pasted, the proof now and then cancelled: one message and nothing changed, the stage
+  // that the set holds shown, or the stage appended to the set of its mode with its proven
+  // optimum and no record of the player, shown. Returns what to log.
+  std::string PasteCode(Form1Commands& commands) {
+    KeptData& data = game_->data;
+    PlayState& play = game_->play;
+    const bool enabled = game_->form.Menu.Paste.enabled;
+    host_->clipboard = ClipboardToPaste(commands);
+    host_->Clear();
+    const StageCodeReading reading = ReadStageCode(TrimCodeText(host_->clipboard));
+    const std::int32_t mode = reading.fault ? play.PlayMode : reading.stage.mode;
+    const int count = StageCount(data, mode);
+    const std::int32_t modeBefore = play.PlayMode, stage = play.CurrentStage,
+                       jumps = play.JumpCount;
+    const bool cancel = Chance(10);
+    host_->cancelWaits = cancel;
+    commands.MenuPasteCode();
+    host_->cancelWaits = false;
+    const std::vector<std::string> messages = host_->Messages();
+    const bool unchanged = StageCount(data, mode) == count && play.PlayMode == modeBefore &&
+                           play.CurrentStage == stage && play.JumpCount == jumps;
+    if (!enabled) {
+      SOAK_REQUIRE(host_->events.empty() && unchanged, "a greyed paste did something");
+      return " (greyed)";
+    }
+    if (!messages.empty()) {
+      SOAK_REQUIRE(messages.size() == 1 && StageCount(data, mode) == count,
+                   "a refused paste said more than one thing, or added a stage");
+      const std::optional<std::int32_t> same =
+          reading.fault ? std::nullopt : SameStageSlot(data, reading.stage);
+      SOAK_REQUIRE(same ? messages.front() == SameStageText(ShownStageNumber(*same, mode)) &&
+                              play.PlayMode == mode && play.CurrentStage == *same
+                        : unchanged,
+                   "a refused paste changed something: " + messages.front());
+      stats_.pastesRefused += 1;
+      return " refused: " + messages.front().substr(0, messages.front().find('\r'));
+    }
+    if (cancel || StageCount(data, mode) == count) {
+      SOAK_REQUIRE(cancel && unchanged, "a paste said nothing and added nothing");
+      return " cancelled";
+    }
+    const std::int32_t slot = FirstSlot(mode) + count;
+    const solver::Result proof =
+        solver::Solve(solver::StageFromCodes(reading.stage.cells, reading.stage.mode));
+    SOAK_REQUIRE(StageCount(data, mode) == count + 1 && play.PlayMode == mode &&
+                     play.CurrentStage == slot && play.JumpCount == 0 &&
+                     CodedStageOfSlot(data, slot, mode) == reading.stage &&
+                     proof.outcome == solver::Outcome::Solved &&
+                     data.BestMoves(slot) == proof.moves && data.BestJumps(slot) == proof.jumps &&
+                     data.MyMoves(slot) == kNoRecord && data.StageCleared(slot) == 0,
+                 "the pasted stage was not appended as proven");
+    std::vector<Jump>& solution = world_->solutions[slot];
+    solution.assign(proof.solution.begin(), proof.solution.end());
+    newStageMade_ = true;
+    stats_.pasted += 1;
+    return " appended in slot " + std::to_string(slot);
+  }
+
   // A hint, cancelled now and then, and now and then followed: its move becomes the plan of the
   // next clicks. It must change nothing and say one of its messages. Returns what to log.
   std::string AskHint(Form1Commands& commands) {
-    GameModel& m = game_->model;
+    KeptData& data = game_->data;
+    PlayState& play = game_->play;
     const bool enabled = game_->form.Menu.Hint.enabled;
     const bool cancel = Chance(15);
     host_->cancelWaits = cancel;
-    const auto history = m.BoardHistory;
-    const auto log = m.JumpLog;
-    const std::int32_t jumps = m.JumpCount, selected = m.PieceSelected;
-    const Saved before(m);
+    const auto history = play.BoardHistory;
+    const auto log = play.JumpLog;
+    const std::int32_t jumps = play.JumpCount, selected = play.PieceSelected;
+    const Saved before(data);
     const std::size_t seen = host_->events.size();
     commands.MenuHint();
     host_->cancelWaits = false;
-    SOAK_REQUIRE(m.BoardHistory == history && m.JumpLog == log && m.JumpCount == jumps &&
-                     m.PieceSelected == selected,
+    SOAK_REQUIRE(play.BoardHistory == history && play.JumpLog == log && play.JumpCount == jumps &&
+                     play.PieceSelected == selected,
                  "a hint changed the play");
-    SOAK_REQUIRE(Saved(m) == before, "a hint changed the records");
+    SOAK_REQUIRE(Saved(data) == before, "a hint changed the records");
     int waits = 0;
     const std::optional<std::string> answer = AnswerOfSearch(seen, enabled, cancel, "hint", &waits);
     if (!answer) {
@@ -1012,13 +1144,13 @@ class Soak {
     SOAK_REQUIRE(total > made && (!goesOn || made > 0),
                  "a hint said " + text + " after " + std::to_string(made) + " jumps");
     // On a shipped stage from its start the totals are the best record, the proven optimum.
-    const int slot = m.CurrentStage;
+    const int slot = play.CurrentStage;
     const bool shippedSlot =
         world_->kind == WorldKind::Shipped &&
         (slot <= kMaxNormalStages ? slot <= shippedCounts_.first
                                   : slot <= FirstSlot(kVariantMode) - 1 + shippedCounts_.second);
     if (shippedSlot && made == 0) {
-      SOAK_REQUIRE(moves == m.BestMoves(slot) && total == m.BestJumps(slot),
+      SOAK_REQUIRE(moves == data.BestMoves(slot) && total == data.BestJumps(slot),
                    "a hint's totals differ from the best record: " + text);
     }
     // The squares of the move, by their names; followed now and then, a jump at a time.
@@ -1048,20 +1180,22 @@ class Soak {
   // open, and says what the solver says of the composed board within the same budget. Returns
   // what to log.
   std::string CheckStage(Form1Commands& commands) {
-    GameModel& m = game_->model;
-    const bool editing = m.EditorActive == 1;
+    KeptData& data = game_->data;
+    PlayState& play = game_->play;
+    const bool editing = play.EditorActive == 1;
     const bool cancel = Chance(15);
     host_->cancelWaits = cancel;
-    const Saved before(m);
-    const auto cells = m.StageCells;
-    const std::int32_t level = m.StageLevel(m.CurrentStage);
+    const Saved before(data);
+    const auto cells = data.StageCells;
+    const std::int32_t level = data.StageLevel(play.CurrentStage);
     const Form1State window = game_->form;
     const std::size_t seen = host_->events.size();
-    const solver::Stage stage = solver::StageFromCodes(StageOf(m, m.CurrentStage), m.PlayMode);
+    const solver::Stage stage =
+        solver::StageFromCodes(StageOf(data, play.CurrentStage), play.PlayMode);
     commands.Command3Click();
     host_->cancelWaits = false;
-    SOAK_REQUIRE(Saved(m) == before && m.StageCells == cells &&
-                     m.StageLevel(m.CurrentStage) == level && m.EditorActive == editing &&
+    SOAK_REQUIRE(Saved(data) == before && data.StageCells == cells &&
+                     data.StageLevel(play.CurrentStage) == level && play.EditorActive == editing &&
                      game_->form == window,
                  "the check changed something");
     SOAK_REQUIRE(world_->watch.Changed().empty(), "the check wrote a file");
@@ -1097,11 +1231,12 @@ class Soak {
 
   // No stage of a set changes, no record gets worse, and a set grows only by the registered stage.
   void CheckSavedData(bool registered, std::int32_t normalBefore, std::int32_t variantBefore) {
-    const GameModel& m = game_->model;
+    const KeptData& data = game_->data;
+    const PlayState& play = game_->play;
     const Saved& before = *saved_;
-    const bool normalMode = m.PlayMode == kNormalMode;
-    SOAK_REQUIRE(m.NormalStageCount == normalBefore + (registered && normalMode ? 1 : 0) &&
-                     m.VariantStageCount == variantBefore + (registered && !normalMode ? 1 : 0),
+    const bool normalMode = play.PlayMode == kNormalMode;
+    SOAK_REQUIRE(data.NormalStageCount == normalBefore + (registered && normalMode ? 1 : 0) &&
+                     data.VariantStageCount == variantBefore + (registered && !normalMode ? 1 : 0),
                  "a stage count changed without a registered stage");
     for (std::int32_t mode : kModes) {
       const int first = FirstSlot(mode);
@@ -1109,47 +1244,49 @@ class Soak {
       const auto same = [first, count](const auto& now, const auto& then) {
         return std::equal(&now(first), &now(first) + count, &then(first));
       };
-      SOAK_REQUIRE(std::equal(&m.StageCells(first, 0, 0), &m.StageCells(first, 0, 0) + count * 49,
-                              &before.cells(first, 0, 0)) &&
-                       same(m.StageLevel, before.level),
-                   "a stage of the set changed");
-      if (same(m.BestMoves, before.bestMoves) && same(m.BestJumps, before.bestJumps) &&
-          same(m.MyMoves, before.myMoves) && same(m.MyJumps, before.myJumps) &&
-          same(m.StageCleared, before.cleared)) {
+      SOAK_REQUIRE(
+          std::equal(&data.StageCells(first, 0, 0), &data.StageCells(first, 0, 0) + count * 49,
+                     &before.cells(first, 0, 0)) &&
+              same(data.StageLevel, before.level),
+          "a stage of the set changed");
+      if (same(data.BestMoves, before.bestMoves) && same(data.BestJumps, before.bestJumps) &&
+          same(data.MyMoves, before.myMoves) && same(data.MyJumps, before.myJumps) &&
+          same(data.StageCleared, before.cleared)) {
         continue;
       }
       for (int slot = first; slot < first + count; ++slot) {
         const std::string where = " of slot " + std::to_string(slot);
         SOAK_REQUIRE(!IsBetterResult({before.bestMoves(slot), before.bestJumps(slot)},
-                                     {m.BestMoves(slot), m.BestJumps(slot)}),
+                                     {data.BestMoves(slot), data.BestJumps(slot)}),
                      "the best record got worse" + where);
         SOAK_REQUIRE(!IsBetterResult({before.myMoves(slot), before.myJumps(slot)},
-                                     {m.MyMoves(slot), m.MyJumps(slot)}),
+                                     {data.MyMoves(slot), data.MyJumps(slot)}),
                      "the player's record got worse" + where);
-        SOAK_REQUIRE(before.cleared(slot) != 1 || m.StageCleared(slot) == 1,
+        SOAK_REQUIRE(before.cleared(slot) != 1 || data.StageCleared(slot) == 1,
                      "a cleared stage was uncleared" + where);
-        stats_.newBest += IsBetterResult({m.BestMoves(slot), m.BestJumps(slot)},
+        stats_.newBest += IsBetterResult({data.BestMoves(slot), data.BestJumps(slot)},
                                          {before.bestMoves(slot), before.bestJumps(slot)});
-        stats_.newMine += IsBetterResult({m.MyMoves(slot), m.MyJumps(slot)},
+        stats_.newMine += IsBetterResult({data.MyMoves(slot), data.MyJumps(slot)},
                                          {before.myMoves(slot), before.myJumps(slot)});
       }
     }
-    saved_.emplace(m);
+    saved_.emplace(data);
   }
 
   void CheckInvariants() {
-    const GameModel& m = game_->model;
+    const KeptData& data = game_->data;
+    const PlayState& play = game_->play;
     const Form1State& f = game_->form;
-    const int jumps = m.JumpCount;
-    SOAK_REQUIRE(m.PlayMode == kNormalMode || m.PlayMode == kVariantMode,
-                 "PlayMode " + std::to_string(m.PlayMode));
-    SOAK_REQUIRE(m.PieceSet == kTurtles || m.PieceSet == kDiscs,
-                 "PieceSet " + std::to_string(m.PieceSet));
-    SOAK_REQUIRE(m.PieceSelected == 0 || m.PieceSelected == 1,
-                 "PieceSelected " + std::to_string(m.PieceSelected));
+    const int jumps = play.JumpCount;
+    SOAK_REQUIRE(play.PlayMode == kNormalMode || play.PlayMode == kVariantMode,
+                 "PlayMode " + std::to_string(play.PlayMode));
+    SOAK_REQUIRE(play.PieceSet == kTurtles || play.PieceSet == kDiscs,
+                 "PieceSet " + std::to_string(play.PieceSet));
+    SOAK_REQUIRE(play.PieceSelected == 0 || play.PieceSelected == 1,
+                 "PieceSelected " + std::to_string(play.PieceSelected));
     SOAK_REQUIRE(jumps >= 0 && jumps <= kJumpLimit, "JumpCount " + std::to_string(jumps));
-    SOAK_REQUIRE(m.PieceSelected == 1 || jumps < kJumpLimit, "99 jumps with no piece selected");
-    SOAK_REQUIRE(m.PieceSelected == 0 || (jumps >= 1 && m.TargetCount >= 1),
+    SOAK_REQUIRE(play.PieceSelected == 1 || jumps < kJumpLimit, "99 jumps with no piece selected");
+    SOAK_REQUIRE(play.PieceSelected == 0 || (jumps >= 1 && play.TargetCount >= 1),
                  "a selection without a board of its own or a target");
     SOAK_REQUIRE(!f.Cursor.shown || (f.Cursor.cell >= 0 && f.Cursor.cell < kCellCount &&
                                      f.Image1[static_cast<std::size_t>(f.Cursor.cell)].visible),
@@ -1157,14 +1294,14 @@ class Soak {
     for (int k : f.HintMarks)
       SOAK_REQUIRE(k >= 0 && k < kCellCount, "a hint's mark on square " + std::to_string(k));
 
-    const Board start = BoardOf(m, 0);
+    const Board start = BoardOf(play, 0);
     const auto pieces = [](const Board& board) {
       // Codes 2..5; every code is checked to lie within 0..5 below.
       return std::count_if(board.begin(), board.end(),
                            [](std::int32_t code) { return code >= CellBellyUp; });
     };
     for (int j = 0; j <= jumps; ++j) {
-      const Board board = BoardOf(m, j);
+      const Board board = BoardOf(play, j);
       const std::string where = " on board " + std::to_string(j) + " of " + std::to_string(jumps);
       SOAK_REQUIRE(pieces(board) == pieces(start), "the number of pieces changed" + where);
       int selected = 0;
@@ -1177,55 +1314,55 @@ class Soak {
         selected += code == CellBellyUpSelected || code == CellShellUpSelected;
       }
       const bool current = j == jumps;
-      SOAK_REQUIRE(selected == (current ? m.PieceSelected : 0),
+      SOAK_REQUIRE(selected == (current ? play.PieceSelected : 0),
                    std::to_string(selected) + " selected codes" + where);
     }
-    if (m.PieceSelected == 1) {
-      const std::int32_t code = m.Board(m.FromX, m.FromY);
+    if (play.PieceSelected == 1) {
+      const std::int32_t code = play.Board(play.FromX, play.FromY);
       SOAK_REQUIRE(code == CellBellyUpSelected || code == CellShellUpSelected,
                    "the selected piece is not marked");
     }
 
-    const int count = StageCount(m, m.PlayMode);
-    const int first = FirstSlot(m.PlayMode);
-    if (m.EditorActive == 0) {
-      SOAK_REQUIRE(start == StageOf(m, m.CurrentStage), "board 0 is not the stage shown");
+    const int count = StageCount(data, play.PlayMode);
+    const int first = FirstSlot(play.PlayMode);
+    if (play.EditorActive == 0) {
+      SOAK_REQUIRE(start == StageOf(data, play.CurrentStage), "board 0 is not the stage shown");
       if (count > 0) {
         SOAK_REQUIRE(
-            m.CurrentStage >= first && m.CurrentStage < first + count,
-            "slot " + std::to_string(m.CurrentStage) + " is not a stage of the current set");
+            play.CurrentStage >= first && play.CurrentStage < first + count,
+            "slot " + std::to_string(play.CurrentStage) + " is not a stage of the current set");
       }
-      const Board current = BoardOf(m, jumps);
+      const Board current = BoardOf(play, jumps);
       for (int k = 0; k < kCellCount; ++k) {
         const std::int32_t code = current[static_cast<std::size_t>(k)];
         const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
         SOAK_REQUIRE(image.visible == (code != CellNone),
                      "square " + std::to_string(k) + " is shown wrongly");
-        SOAK_REQUIRE(code == CellNone || image.picture == PictureOf(m.PieceSet, code),
+        SOAK_REQUIRE(code == CellNone || image.picture == PictureOf(play.PieceSet, code),
                      "square " + std::to_string(k) + " shows picture " +
                          std::to_string(image.picture) + " for code " + std::to_string(code));
       }
       const std::string& counter = f.Label20.caption;
       SOAK_REQUIRE(
-          counter.empty() ? jumps == 0 && m.PieceSelected == 0
+          counter.empty() ? jumps == 0 && play.PieceSelected == 0
                           : counter == std::to_string(jumps) ||
-                                (m.PieceSelected == 1 && counter == std::to_string(jumps - 1)),
+                                (play.PieceSelected == 1 && counter == std::to_string(jumps - 1)),
           "the jump counter shows \"" + counter + "\" at " + std::to_string(jumps) + " jumps");
       SOAK_REQUIRE(f.Label18.visible && f.Label19.visible && f.Label5.visible && f.Label6.visible &&
                        !f.Command1.visible && !f.Command2.visible && !f.Command3.visible,
                    "the play controls are not as in play");
     } else {
-      SOAK_REQUIRE(m.CurrentStage == LastSlot(m, m.PlayMode) + 1,
+      SOAK_REQUIRE(play.CurrentStage == LastSlot(data, play.PlayMode) + 1,
                    "the editor is not on the new slot");
       for (int k = 0; k < kCellCount; ++k) {
-        const std::int32_t code = m.StageCells(m.CurrentStage, ColumnOf(k), RowOf(k));
+        const std::int32_t code = data.StageCells(play.CurrentStage, ColumnOf(k), RowOf(k));
         const PictureState& image = f.Image1[static_cast<std::size_t>(k)];
         SOAK_REQUIRE(code >= CellNone && code <= CellShellUp,
                      "the editor made code " + std::to_string(code));
         SOAK_REQUIRE(image.visible && image.picture == (code == CellNone ? kPictureNoSquare : code),
                      "the editor shows square " + std::to_string(k) + " wrongly");
       }
-      const std::int32_t level = m.StageLevel(m.CurrentStage);
+      const std::int32_t level = data.StageLevel(play.CurrentStage);
       SOAK_REQUIRE(level >= 1 && level <= 5, "the editor's level is " + std::to_string(level));
       SOAK_REQUIRE(!f.Label18.visible && !f.Label19.visible && !f.Label5.visible &&
                        !f.Label6.visible && f.Command1.visible && f.Command2.visible &&
@@ -1240,7 +1377,7 @@ class Soak {
     if (written.empty()) return;
     stats_.saves += 1;
     for (std::size_t i = 0; i < world_->asWritten.size(); ++i) {
-      if (written.count(testing::kDataFileNames[i]) != 0) world_->asWritten[i] = true;
+      if (written.count(kDataFiles[i]) != 0) world_->asWritten[i] = true;
     }
     CheckAgainstMemory(world_->folder.ReadAll(), written, "after a save");
     if (const auto fault = LoadData(*scratch_, world_->folder.Path()))
@@ -1269,7 +1406,8 @@ class Soak {
               << stats_.checksCancelled << " cancelled, " << stats_.listChoices
               << " stages chosen from the list and " << stats_.listLeft << " lists left, "
               << stats_.newStages << " new stages made and " << stats_.newStagesLeft
-              << " left or cancelled: every check held\n";
+              << " left or cancelled, " << stats_.pasted << " stages pasted and "
+              << stats_.pastesRefused << " refused: every check held\n";
     std::cout << "soak events:";
     for (std::size_t i = 0; i < stats_.byKind.size(); ++i)
       std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";
@@ -1280,9 +1418,9 @@ class Soak {
   std::mt19937 rng_;
   Stats stats_;
   std::unique_ptr<World> world_;
-  // A model to load into for a check, kept: whether files load does not depend on what it held,
-  // and a fresh model for every save would cost the sanitizer build a good part of its time.
-  const std::unique_ptr<GameModel> scratch_ = std::make_unique<GameModel>();
+  // Kept data to load into for a check, kept: whether files load does not depend on what it held,
+  // and fresh kept data for every save would cost the sanitizer build a good part of its time.
+  const std::unique_ptr<KeptData> scratch_ = std::make_unique<KeptData>();
   std::pair<int, int> shippedCounts_{-1, -1};
   // Solutions of the shipped stages, found when first wanted: a search for all of them at once
   // would take the sanitizer build half a minute.

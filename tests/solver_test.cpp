@@ -16,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "model/stage_code.h"
 #include "solver/face_invariants.h"
 #include "solver/jump_table.h"
 #include "solver/layer_search.h"
 #include "solver/packed_board.h"
 #include "solver/search_limits.h"
 #include "solver/solver.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2::solver {
 namespace {
@@ -539,23 +541,23 @@ TEST(Solver, KnownStages) {
 TEST(Solver, MoveTextsUseTheBoardsLetters) {
   const Stage stage =
       StageFromCodes(CodesOf({"321210", "000000", "303100", "000000", "000000", "000000"}), 1);
-  const auto names = SquareNames(stage);
+  const SquareNames names = NameSquaresOfMask(stage.squares);
   EXPECT_EQ(names[0], "A");
   EXPECT_EQ(names[4], "E");
   EXPECT_EQ(names[5], "");
   EXPECT_EQ(names[12], "F");
   EXPECT_EQ(names[15], "H");
   const std::vector<Jump> jumps = {{0, 2}, {2, 4}, {12, 15}};
-  EXPECT_EQ(MoveTexts(stage, jumps), (std::vector<std::string>{"A-CE", "F-H"}));
+  EXPECT_EQ(MoveTexts(names, jumps), (std::vector<std::string>{"A-CE", "F-H"}));
   EXPECT_EQ(CountMoves(jumps), 2);
   // Back and forth by one piece stays one move.
-  EXPECT_EQ(MoveTexts(stage, {{0, 2}, {2, 0}}), (std::vector<std::string>{"A-CA"}));
+  EXPECT_EQ(MoveTexts(names, {{0, 2}, {2, 0}}), (std::vector<std::string>{"A-CA"}));
 }
 
 TEST(Solver, NamesRunOnToLowerCaseLetters) {
   StageCodes codes{};
   codes.fill(1);
-  const auto names = SquareNames(StageFromCodes(codes, 1));
+  const SquareNames names = NameSquaresOfMask(StageFromCodes(codes, 1).squares);
   EXPECT_EQ(names[25], "Z");
   EXPECT_EQ(names[26], "a");
   EXPECT_EQ(names[35], "j");
@@ -570,8 +572,13 @@ TEST(Solver, ApplyJumpRefusesWhatTheRulesForbid) {
   EXPECT_THROW(ApplyJump(stage, stage.start, {0, 1}), std::invalid_argument);  // onto a piece
   EXPECT_THROW(ApplyJump(stage, stage.start, {2, 0}),
                std::invalid_argument);  // from an empty square
-  EXPECT_EQ(JumpsOf(stage, stage.start, 0), (std::vector<Jump>{{0, 2}}));
-  EXPECT_TRUE(JumpsOf(stage, stage.start, 1).empty());
+  // The jump table behind them: the piece on A can only jump over B onto C, the one on B nowhere.
+  const detail::JumpTable table = detail::BuildJumpTable(stage);
+  std::array<detail::JumpTo, 8> found;
+  ASSERT_EQ(detail::JumpsFrom(table, stage.start.pieces, 0, found), 1);
+  EXPECT_EQ(found[0].to, 2);
+  EXPECT_EQ(found[0].over, 1u << 1);
+  EXPECT_EQ(detail::JumpsFrom(table, stage.start.pieces, 1, found), 0);
 }
 
 // A stage that cannot be solved makes the search that stores every layer see every board that jumps
@@ -971,9 +978,47 @@ TEST(Solver, BoardsPackIntoOneWordAndBack) {
   EXPECT_GT(packed, 10000);
 }
 
-TEST(Solver, CodesSurviveTheRoundTrip) {
-  const StageCodes codes = CodesOf({"012301", "230123", "301230", "123012", "000111", "222333"});
-  EXPECT_EQ(CodesOfStage(StageFromCodes(codes, 2)), codes);
+// Each code on a cell, as the stage takes it: a square, a piece, a belly-up piece; a code outside
+// 0..3 (as a selected piece on a working board) counts as no square.
+TEST(Solver, StageFromCodesTakesEachCode) {
+  struct Case {
+    std::int32_t code;
+    bool square, piece, bellyUp;
+  };
+  const Case cases[] = {{CellNone, false, false, false},
+                        {CellEmpty, true, false, false},
+                        {CellBellyUp, true, true, true},
+                        {CellShellUp, true, true, false},
+                        {CellBellyUpSelected, false, false, false},
+                        {CellShellUpSelected, false, false, false},
+                        {-1, false, false, false}};
+  for (const Case& c : cases) {
+    for (const int k : {0, 17, 35}) {
+      SCOPED_TRACE(std::to_string(c.code) + " on cell " + std::to_string(k));
+      StageCodes codes{};
+      codes[static_cast<std::size_t>(k)] = c.code;
+      const Stage stage = StageFromCodes(codes, kVariantMode);
+      const std::uint64_t bit = std::uint64_t{1} << k;
+      EXPECT_EQ(stage.mode, kVariantMode);
+      EXPECT_EQ(stage.squares, c.square ? bit : 0u);
+      EXPECT_EQ(stage.start.pieces, c.piece ? bit : 0u);
+      EXPECT_EQ(stage.start.bellyUp, c.bellyUp ? bit : 0u);
+    }
+  }
+}
+
+// The boards of the cross-check with the brute force (the same seeds), at every level, go to a
+// stage code and back to the same stage.
+TEST(SolverCrossCheck, ItsBoardsGoToAStageCodeAndBack) {
+  for (std::int32_t mode : {1, 2}) {
+    std::mt19937 rng(20240600u + static_cast<unsigned>(mode));
+    for (int i = 0; i < 500; ++i) {
+      const CodedStage stage{mode, 1 + i % 5, RandomSmallStage(rng)};
+      const StageCodeReading reading = ReadStageCode(WriteStageCode(stage));
+      ASSERT_FALSE(reading.fault) << BoardString(stage.cells);
+      EXPECT_EQ(reading.stage, stage) << BoardString(stage.cells);
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/stage_check.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "solver/stage_codes.h"
 #include "tests/check_words.h"
 #include "tests/memory_files.h"
 #include "tests/play_fixture.h"
@@ -41,17 +42,17 @@ std::string SolversAnswer(const Rows& rows, std::int32_t mode) {
 class CountingFiles : public testing::MemoryFiles {
  public:
   int saves = 0;
-  std::optional<FileFault> SaveStageSets(const GameModel& model) override {
+  std::optional<FileFault> SaveStageSets(const KeptData& data) override {
     ++saves;
-    return MemoryFiles::SaveStageSets(model);
+    return MemoryFiles::SaveStageSets(data);
   }
-  std::optional<FileFault> SaveBest(const GameModel& model) override {
+  std::optional<FileFault> SaveBest(const KeptData& data) override {
     ++saves;
-    return MemoryFiles::SaveBest(model);
+    return MemoryFiles::SaveBest(data);
   }
-  std::optional<FileFault> SaveMyData(const GameModel& model) override {
+  std::optional<FileFault> SaveMyData(const KeptData& data) override {
     ++saves;
-    return MemoryFiles::SaveMyData(model);
+    return MemoryFiles::SaveMyData(data);
   }
 };
 
@@ -81,11 +82,11 @@ class CheckFixture : public ::testing::Test {
   // Opens the editor in `mode` and composes `rows` with clicks: one left click for an empty
   // square, two for a belly-up piece, one right click for a shell-up piece.
   void Compose(const Rows& rows, std::int32_t mode) {
-    game.model.PlayMode = mode;
-    game.model.CurrentStage = FirstSlot(mode);
+    game.play.PlayMode = mode;
+    game.play.CurrentStage = FirstSlot(mode);
     game.ShowStage();
     commands.MenuEditor();
-    ASSERT_EQ(game.model.EditorActive, 1);
+    ASSERT_EQ(game.play.EditorActive, 1);
     for (int k = 0; k < kCellCount; ++k) {
       const char code = rows[RowOf(k) - 1][ColumnOf(k) - 1];
       if (code == '3') game.Image1RightClick(k);
@@ -95,12 +96,13 @@ class CheckFixture : public ::testing::Test {
     host.Clear();
   }
   solver::StageCodes Composed() const {
-    return solver::CodesOfSlot(game.model, game.model.CurrentStage);
+    return solver::CodesOfSlot(game.data, game.play.CurrentStage);
   }
 
   // Clicks 調べる and returns its one message; checks that it waited once and changed nothing.
   std::string Check() {
-    const GameModel before = game.model;
+    const auto before = std::make_unique<KeptData>(game.data);
+    const std::int32_t stage = game.play.CurrentStage;
     const Form1State window = game.form;
     const auto filesBefore = files.ReadAll();
     const int saves = files.saves;
@@ -109,12 +111,12 @@ class CheckFixture : public ::testing::Test {
     EXPECT_EQ(files.saves, saves);
     EXPECT_EQ(files.ReadAll(), filesBefore);
     EXPECT_EQ(game.form, window);
-    EXPECT_EQ(game.model.EditorActive, 1);
-    EXPECT_TRUE(game.model.StageCells == before.StageCells);
-    EXPECT_EQ(game.model.StageLevel(game.model.CurrentStage),
-              before.StageLevel(before.CurrentStage));
-    EXPECT_EQ(game.model.NormalStageCount, before.NormalStageCount);
-    EXPECT_EQ(game.model.VariantStageCount, before.VariantStageCount);
+    EXPECT_EQ(game.play.EditorActive, 1);
+    EXPECT_EQ(game.play.CurrentStage, stage);
+    EXPECT_TRUE(game.data.StageCells == before->StageCells);
+    EXPECT_EQ(game.data.StageLevel(stage), before->StageLevel(stage));
+    EXPECT_EQ(game.data.NormalStageCount, before->NormalStageCount);
+    EXPECT_EQ(game.data.VariantStageCount, before->VariantStageCount);
     EXPECT_EQ(host.Count(HostEvent::Beep), 0);
     const std::vector<std::string> messages = host.Messages();
     if (messages.size() != 1) {
@@ -179,7 +181,7 @@ TEST_F(StageCheck, AnswersAsTheSolverDoesInTheModeInForce) {
 }
 
 TEST_F(StageCheck, SaysSoWhenTheSearchEndsUndecided) {
-  commands.SetHintPositionBudget(10);
+  commands.SetSearchPositionBudget(10);
   for (const std::int32_t mode : kModes) {
     SCOPED_TRACE(mode);
     solver::Options options;
@@ -198,9 +200,9 @@ TEST_F(StageCheck, SaysWhenNoSolutionFitsInNinetyNineJumps) {
   for (const std::int32_t mode : kModes) {
     SCOPED_TRACE(mode);
     Compose(kChain, mode);
-    HintQuestion question = AskCheck(game);
+    SearchQuestion question = AskCheck(game);
     question.position.jumpsMade = 98;
-    const solver::Result result = SolveHint(question, kHintPositionBudget, nullptr);
+    const solver::Result result = SolveQuestion(question, kSearchPositionBudget, nullptr);
     ASSERT_EQ(result.outcome, solver::Outcome::BeyondJumpLimit);
     EXPECT_EQ(CheckText(question, result), "99 ジャンプ以内では解けません");
     editor.Command2Click();
@@ -214,7 +216,7 @@ TEST_F(StageCheck, CancelShowsNothingAndTheEditorGoesOn) {
   commands.Command3Click();
   EXPECT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::Check});
   EXPECT_TRUE(host.Messages().empty());
-  EXPECT_EQ(game.model.EditorActive, 1);
+  EXPECT_EQ(game.play.EditorActive, 1);
   EXPECT_EQ(Composed(), composed);
 }
 
@@ -240,8 +242,8 @@ TEST_F(StageCheck, RegisterAfterACheckStoresTheBoardAsComposed) {
   ASSERT_GE(move.size(), 3u) << answer;
   editor.Command1Click();
   const int slot = FirstSlot(kVariantMode) + 1;
-  EXPECT_EQ(game.model.VariantStageCount, 2);
-  EXPECT_EQ(game.model.CurrentStage, slot);
+  EXPECT_EQ(game.data.VariantStageCount, 2);
+  EXPECT_EQ(game.play.CurrentStage, slot);
   EXPECT_EQ(Composed(), CodesOf(kMixed));
   const std::string set = files.Read("MENDATA2.txt");
   EXPECT_TRUE(
@@ -261,7 +263,7 @@ TEST_F(StageCheck, RegisterAfterACheckStoresTheBoardAsComposed) {
     game.Image1Click(named(move[i]));
   }
   EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(game.model.JumpCount, static_cast<int>(move.size()) - 2);
+  EXPECT_EQ(game.play.JumpCount, static_cast<int>(move.size()) - 2);
 }
 
 using BrokenWait = CheckFixture<BrokenWaitHost>;
@@ -278,10 +280,10 @@ TEST_F(BrokenWait, TheCheckAndTheHintSayTheyCouldNotDecide) {
 
 TEST(SolveInWait, ASearchThatThrowsComesBackUndecided) {
   testing::RecordingHost host;
-  HintQuestion question;
+  SearchQuestion question;
   question.position.jumpsMade = 100;  // the solver refuses it
   const std::optional<solver::Result> result =
-      SolveInWait(host, WaitFor::Hint, question, kHintPositionBudget);
+      SolveInWait(host, WaitFor::Hint, question, kSearchPositionBudget);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->outcome, solver::Outcome::BudgetExhausted);
   EXPECT_EQ(host.Count(HostEvent::Wait), 1);

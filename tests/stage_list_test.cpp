@@ -22,35 +22,35 @@ class StageList : public ::testing::Test {
  protected:
   StageList() : game(host, files), editor(game), commands(game, editor) {
     host.window = &game.form;
-    GameModel& m = game.model;
-    game.InitCellNames();
-    m.NormalStageCount = 7;
-    m.VariantStageCount = 3;
+    KeptData& data = game.data;
+    PlayState& play = game.play;
+    data.NormalStageCount = 7;
+    data.VariantStageCount = 3;
     for (int s = 1; s <= 300; ++s) {
-      testing::SetStage(m, s, {"321000", "000000", "000000", "000000", "000000", "000002"},
+      testing::SetStage(data, s, {"321000", "000000", "000000", "000000", "000000", "000002"},
                         1 + s % 5);
-      m.BestMoves(s) = m.BestJumps(s) = m.MyMoves(s) = m.MyJumps(s) = kNoRecord;
+      data.BestMoves(s) = data.BestJumps(s) = data.MyMoves(s) = data.MyJumps(s) = kNoRecord;
     }
-    m.BestMoves(2) = 3;
-    m.BestJumps(2) = 5;
-    m.StageCleared(2) = 1;
-    m.MyMoves(2) = 4;
-    m.MyJumps(2) = 12;
-    m.BestMoves(7) = 10;
-    m.BestJumps(7) = 21;
-    m.StageCleared(203) = 1;
-    m.MyMoves(203) = m.BestMoves(203) = 1;
-    m.MyJumps(203) = m.BestJumps(203) = 1;
-    m.StageLevel(3) = 9;    // read so from a file: five stars at most
-    m.StageLevel(4) = -2;   // and none
-    m.StageCleared(5) = 2;  // a flag other than 1 is not cleared
-    m.PieceSet = kTurtles;
-    m.PlayMode = kNormalMode;
-    m.CurrentStage = 4;
+    data.BestMoves(2) = 3;
+    data.BestJumps(2) = 5;
+    data.StageCleared(2) = 1;
+    data.MyMoves(2) = 4;
+    data.MyJumps(2) = 12;
+    data.BestMoves(7) = 10;
+    data.BestJumps(7) = 21;
+    data.StageCleared(203) = 1;
+    data.MyMoves(203) = data.BestMoves(203) = 1;
+    data.MyJumps(203) = data.BestJumps(203) = 1;
+    data.StageLevel(3) = 9;    // read so from a file: five stars at most
+    data.StageLevel(4) = -2;   // and none
+    data.StageCleared(5) = 2;  // a flag other than 1 is not cleared
+    play.PieceSet = kTurtles;
+    play.PlayMode = kNormalMode;
+    play.CurrentStage = 4;
     game.ShowStage();
   }
 
-  testing::MemoryFiles files;  // never read: the test fills the model itself
+  testing::MemoryFiles files;  // never read: the test fills the kept data itself
   RecordingHost host;
   Game game;
   StageEditor editor;
@@ -68,7 +68,7 @@ TEST_F(StageList, ShowsEveryStageOfTheModeWithItsRecords) {
       {5, "5", "★", "", "", ""},          {6, "6", "★★", "", "", ""},
       {7, "7", "★★★", "", "10 / 21", ""},
   };
-  const Form6Logic form(game.model);
+  const Form6Logic form(game.data, game.play.PlayMode, game.play.CurrentStage);
   EXPECT_EQ(form.Label1Caption(), "通常モード　クリア 1 / 7");
   ASSERT_EQ(form.Rows().size(), std::size(normal));
   for (std::size_t i = 0; i < std::size(normal); ++i) {
@@ -82,10 +82,18 @@ TEST_F(StageList, ShowsEveryStageOfTheModeWithItsRecords) {
     EXPECT_EQ(row.mine, normal[i].mine);
   }
   EXPECT_EQ(form.CurrentRow(), 3);
+  // What a screen reader reads of the cells: each with its column, marks and blanks in words.
+  using Spoken = std::array<std::string, kStageListColumns>;
+  EXPECT_EQ(form.Rows()[1].spoken,
+            (Spoken{"面 2", "難易度 3", "クリア済み", "BEST 3 / 5", "YOU 4 / 12"}));
+  EXPECT_EQ(form.Rows()[3].spoken,
+            (Spoken{"面 4", "難易度 なし", "未クリア", "BEST なし", "YOU なし"}));
+  EXPECT_EQ(form.Rows()[6].spoken,
+            (Spoken{"面 7", "難易度 3", "未クリア", "BEST 10 / 21", "YOU なし"}));
 
-  game.model.PlayMode = kVariantMode;
-  game.model.CurrentStage = 203;
-  const Form6Logic variant(game.model);
+  game.play.PlayMode = kVariantMode;
+  game.play.CurrentStage = 203;
+  const Form6Logic variant(game.data, game.play.PlayMode, game.play.CurrentStage);
   EXPECT_EQ(variant.Label1Caption(), "変形モード　クリア 1 / 3");
   ASSERT_EQ(variant.Rows().size(), 3u);
   EXPECT_EQ(variant.Rows()[0].slot, 201);
@@ -96,16 +104,16 @@ TEST_F(StageList, ShowsEveryStageOfTheModeWithItsRecords) {
 }
 
 TEST_F(StageList, AnEmptySetHasNoRowToChoose) {
-  game.model.VariantStageCount = 0;
-  game.model.PlayMode = kVariantMode;
-  Form6Logic form(game.model);
+  game.data.VariantStageCount = 0;
+  game.play.PlayMode = kVariantMode;
+  Form6Logic form(game.data, game.play.PlayMode, game.play.CurrentStage);
   EXPECT_TRUE(form.Rows().empty());
   EXPECT_EQ(form.CurrentRow(), -1);
   EXPECT_EQ(form.Label1Caption(), "変形モード　クリア 0 / 0");
-  const std::int32_t before = game.model.CurrentStage;
+  const std::int32_t before = game.play.CurrentStage;
   EXPECT_FALSE(form.OkClick(0));
   EXPECT_FALSE(form.OkClick(-1));
-  EXPECT_EQ(game.model.CurrentStage, before);
+  EXPECT_EQ(game.play.CurrentStage, before);
 }
 
 // OK plays the chosen stage from its start; leaving the list keeps the play as it is.
@@ -113,30 +121,32 @@ TEST_F(StageList, OkPlaysTheChosenStageAndCancelChangesNothing) {
   game.Image1Click(0);
   game.Image1Click(2);
   game.Image1Click(2);
-  ASSERT_EQ(game.model.JumpCount, 2);
-  ASSERT_EQ(game.model.PieceSelected, 1);
+  ASSERT_EQ(game.play.JumpCount, 2);
+  ASSERT_EQ(game.play.PieceSelected, 1);
 
   host.answerDialog = [](Dialog) { return false; };
   host.Clear();
   commands.MenuStageList();
   ASSERT_EQ(host.Count(HostEvent::Dialog), 1);
   EXPECT_EQ(host.events.front().dialog, Dialog::Form6);
-  EXPECT_EQ(game.model.CurrentStage, 4);
-  EXPECT_EQ(game.model.JumpCount, 2);
-  EXPECT_EQ(game.model.PieceSelected, 1);
+  EXPECT_EQ(game.play.CurrentStage, 4);
+  EXPECT_EQ(game.play.JumpCount, 2);
+  EXPECT_EQ(game.play.PieceSelected, 1);
 
   // The current stage chosen again starts it over.
   for (const int row : {3, 6}) {
     SCOPED_TRACE(row);
     host.answerDialog = [this, row](Dialog dialog) {
       EXPECT_EQ(dialog, Dialog::Form6);
-      Form6Logic form(game.model);
-      return form.OkClick(row);
+      const std::optional<std::int32_t> slot =
+          Form6Logic(game.data, game.play.PlayMode, game.play.CurrentStage).OkClick(row);
+      if (slot) game.play.CurrentStage = *slot;
+      return slot.has_value();
     };
     commands.MenuStageList();
-    EXPECT_EQ(game.model.CurrentStage, row + 1);
-    EXPECT_EQ(game.model.JumpCount, 0);
-    EXPECT_EQ(game.model.PieceSelected, 0);
+    EXPECT_EQ(game.play.CurrentStage, row + 1);
+    EXPECT_EQ(game.play.JumpCount, 0);
+    EXPECT_EQ(game.play.PieceSelected, 0);
     EXPECT_EQ(game.form.Label1.caption, " " + std::to_string(row + 1));
   }
 }

@@ -1,8 +1,9 @@
 // The stage list Form6 as a real dialog, offscreen: its caption, place, label, table and buttons,
-// the keys and the double click.
+// the keys, the double click, and what a screen reader is told of it.
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,7 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "model/model.h"
+#include "core/play_state.h"
 #include "tests/test_support.h"
 #include "ui/stage_list_dialog.h"
 
@@ -24,20 +25,20 @@ const WindowPlace kForm1{1000 * 15, 500 * 15, 1040 * 15, 760 * 15};
 class Form6Widget : public ::testing::Test {
  protected:
   Form6Widget() {
-    model.PlayMode = kNormalMode;
-    model.NormalStageCount = 200;
-    model.VariantStageCount = 5;
+    play.PlayMode = kNormalMode;
+    data.NormalStageCount = 200;
+    data.VariantStageCount = 5;
     for (int s = 1; s <= 300; ++s) {
-      model.StageLevel(s) = 1 + s % 5;
-      model.BestMoves(s) = model.BestJumps(s) = model.MyMoves(s) = model.MyJumps(s) = kNoRecord;
+      data.StageLevel(s) = 1 + s % 5;
+      data.BestMoves(s) = data.BestJumps(s) = data.MyMoves(s) = data.MyJumps(s) = kNoRecord;
     }
-    model.StageCleared(2) = 1;
-    model.BestMoves(2) = 3;
-    model.BestJumps(2) = 5;
-    model.MyMoves(2) = 4;
-    model.MyJumps(2) = 6;
-    model.CurrentStage = 150;
-    form = std::make_unique<Form6>(model, kForm1, nullptr);
+    data.StageCleared(2) = 1;
+    data.BestMoves(2) = 3;
+    data.BestJumps(2) = 5;
+    data.MyMoves(2) = 4;
+    data.MyJumps(2) = 6;
+    play.CurrentStage = 150;
+    form = std::make_unique<Form6>(data, play, kForm1, nullptr);
     form->show();
     table = form->findChild<QTableWidget*>(QStringLiteral("Table1"));
   }
@@ -57,7 +58,8 @@ class Form6Widget : public ::testing::Test {
     return form->findChild<QPushButton*>(QString::fromUtf8(name));
   }
 
-  GameModel model;
+  KeptData data;
+  PlayState play;
   std::unique_ptr<Form6> form;
   QTableWidget* table = nullptr;
 };
@@ -100,14 +102,14 @@ TEST_F(Form6Widget, OkPlaysTheSelectedStage) {
   Button("Command1")->click();
   EXPECT_EQ(form->result(), QDialog::Accepted);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(model.CurrentStage, afterPageUp + 1);
+  EXPECT_EQ(play.CurrentStage, afterPageUp + 1);
 }
 
 TEST_F(Form6Widget, EnterPlaysTheSelectedStage) {
   Key(table, Qt::Key_Up);
   Key(table, Qt::Key_Return);
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(model.CurrentStage, 149);
+  EXPECT_EQ(play.CurrentStage, 149);
 }
 
 TEST_F(Form6Widget, ADoubleClickPlaysThatRow) {
@@ -121,7 +123,7 @@ TEST_F(Form6Widget, ADoubleClickPlaysThatRow) {
     QApplication::sendEvent(table->viewport(), &event);
   }
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(model.CurrentStage, row + 1);
+  EXPECT_EQ(play.CurrentStage, row + 1);
 }
 
 TEST_F(Form6Widget, CancelAndEscapeChangeNothing) {
@@ -129,22 +131,22 @@ TEST_F(Form6Widget, CancelAndEscapeChangeNothing) {
   Button("Command2")->click();
   EXPECT_EQ(form->result(), QDialog::Rejected);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(model.CurrentStage, 150);
+  EXPECT_EQ(play.CurrentStage, 150);
 
-  Form6 again(model, kForm1, nullptr);
+  Form6 again(data, play, kForm1, nullptr);
   again.show();
   auto* table2 = again.findChild<QTableWidget*>(QStringLiteral("Table1"));
   Key(table2, Qt::Key_Down);
   Key(table2, Qt::Key_Escape);
   EXPECT_EQ(again.result(), QDialog::Rejected);
   EXPECT_FALSE(again.isVisible());
-  EXPECT_EQ(model.CurrentStage, 150);
+  EXPECT_EQ(play.CurrentStage, 150);
 }
 
 TEST_F(Form6Widget, TheVariantListCountsItsOwnStages) {
-  model.PlayMode = kVariantMode;
-  model.CurrentStage = 203;
-  Form6 variant(model, kForm1, nullptr);
+  play.PlayMode = kVariantMode;
+  play.CurrentStage = 203;
+  Form6 variant(data, play, kForm1, nullptr);
   variant.show();
   EXPECT_EQ(variant.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
             "変形モード　クリア 0 / 5");
@@ -152,6 +154,25 @@ TEST_F(Form6Widget, TheVariantListCountsItsOwnStages) {
   ASSERT_EQ(list->rowCount(), 5);
   EXPECT_EQ(list->item(2, 0)->text(), "3");
   EXPECT_EQ(list->selectionModel()->selectedRows().front().row(), 2);
+}
+
+// The names of the cells of `row` as the table's accessible interface gives them to a screen
+// reader.
+QStringList SpokenRow(QTableWidget* table, int row) {
+  QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+  QStringList names;
+  for (int column = 0; column < cells->columnCount(); ++column)
+    names << cells->cellAt(row, column)->text(QAccessible::Name);
+  return names;
+}
+
+// Each cell as a screen reader reads it, its column first (the focus that takes the reader to the
+// current row is read on the accessibility bus, in the AT-SPI test).
+TEST_F(Form6Widget, AScreenReaderReadsEachCellWithItsColumn) {
+  EXPECT_EQ(SpokenRow(table, 1),
+            (QStringList{"面 2", "難易度 3", "クリア済み", "BEST 3 / 5", "YOU 4 / 6"}));
+  EXPECT_EQ(SpokenRow(table, 199),
+            (QStringList{"面 200", "難易度 1", "未クリア", "BEST なし", "YOU なし"}));
 }
 
 }  // namespace

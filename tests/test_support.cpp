@@ -12,20 +12,17 @@
 
 namespace rirezur2::testing {
 
-const std::array<const char*, 6> kDataFileNames = {"MENDATA1.txt", "MENDATA2.txt", "BEST1.txt",
-                                                   "BEST2.txt",    "MYDATA1.txt",  "MYDATA2.txt"};
-
-void SetStage(GameModel& model, int slot, const Rows& rows, int level) {
+void SetStage(KeptData& data, int slot, const Rows& rows, int level) {
   for (int y = 1; y <= 6; ++y) {
-    for (int x = 1; x <= 6; ++x) model.StageCells(slot, x, y) = rows[y - 1][x - 1] - '0';
+    for (int x = 1; x <= 6; ++x) data.StageCells(slot, x, y) = rows[y - 1][x - 1] - '0';
   }
-  model.StageLevel(slot) = level;
+  data.StageLevel(slot) = level;
 }
 
-std::array<std::string, 6> BoardRows(const GameModel& model) {
+std::array<std::string, 6> BoardRows(const PlayState& play) {
   std::array<std::string, 6> rows;
   for (int y = 1; y <= 6; ++y) {
-    for (int x = 1; x <= 6; ++x) rows[y - 1] += static_cast<char>('0' + model.Board(x, y));
+    for (int x = 1; x <= 6; ++x) rows[y - 1] += static_cast<char>('0' + play.Board(x, y));
   }
   return rows;
 }
@@ -68,12 +65,12 @@ bool DataFolder::Exists(const std::string& name) const {
 }
 
 void DataFolder::WriteShipped() const {
-  for (const char* name : kDataFileNames) Write(name, ReadShippedFile(name));
+  for (const char* name : kDataFiles) Write(name, ReadShippedFile(name));
 }
 
 std::array<std::string, 6> DataFolder::ReadAll() const {
   std::array<std::string, 6> all;
-  for (std::size_t i = 0; i < kDataFileNames.size(); ++i) all[i] = Read(kDataFileNames[i]);
+  for (std::size_t i = 0; i < kDataFiles.size(); ++i) all[i] = Read(kDataFiles[i]);
   return all;
 }
 

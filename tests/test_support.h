@@ -8,17 +8,18 @@
 #include <filesystem>
 #include <string>
 
-#include "core/game.h"
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
+#include "storage/data_files.h"
 
 namespace rirezur2::testing {
 
 using Rows = std::array<const char*, 6>;
 
 // Stores rows of codes as the starting board of a slot.
-void SetStage(GameModel& model, int slot, const Rows& rows, int level = 1);
+void SetStage(KeptData& data, int slot, const Rows& rows, int level = 1);
 // The current working board as rows of codes.
-std::array<std::string, 6> BoardRows(const GameModel& model);
+std::array<std::string, 6> BoardRows(const PlayState& play);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class DataFolder {
@@ -42,9 +43,6 @@ class DataFolder {
   std::filesystem::path dir_;
 };
 
-// The six file names in the order they are loaded.
-extern const std::array<const char*, 6> kDataFileNames;
-
 // The shipped data folder of the source tree.
 std::filesystem::path ShippedDataFolder();
 
@@ -54,7 +52,7 @@ std::string ReadShippedFile(const std::string& name);
 // An empty set file ("0") for every one of the six files, in a DataFolder or in MemoryFiles.
 template <class Files>
 void WriteEmptySets(Files& files) {
-  for (const char* name : kDataFileNames) files.Write(name, "0\r\n");
+  for (const char* name : kDataFiles) files.Write(name, "0\r\n");
 }
 
 // The bytes of address space this process takes now, as an address-space limit counts them.

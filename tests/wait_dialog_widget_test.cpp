@@ -14,10 +14,12 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -65,6 +67,7 @@ TEST(WaitWidget, TheDialogNamesWhatIsWaitedFor) {
       {WaitFor::Hint, "ヒント", "最善の手を調べています…"},
       {WaitFor::Check, "調べる", "この面の最善の解き方を調べています…"},
       {WaitFor::NewStage, "新しい面", "新しい面を作っています…"},
+      {WaitFor::Paste, "コードから面を追加", "この面の最善の解き方を調べています…"},
   };
   for (const auto& c : cases) {
     QString caption, text;
@@ -82,6 +85,42 @@ TEST(WaitWidget, TheDialogNamesWhatIsWaitedFor) {
     EXPECT_EQ(RunWithProgress(nullptr, UntilCancelled(stopped), c.what), WaitEnd::Cancelled);
     EXPECT_EQ(caption.toStdString(), c.caption);
     EXPECT_EQ(text.toStdString(), c.text);
+  }
+}
+
+// A status under the text follows the work while the dialog shows: here a count the work raises.
+TEST(WaitWidget, TheStatusLineFollowsTheWork) {
+  std::atomic<int> done{0};
+  std::vector<std::string> seen;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QProgressDialog* dialog = ShownWaitDialog();
+    if (dialog == nullptr || seen.size() >= 3) return;
+    const std::string text = dialog->labelText().toStdString();
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    if (seen.size() == 3)
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command1")),
+                        Qt::LeftButton);
+  });
+  look.start(5);
+  const auto work = [&done](const std::atomic<bool>& cancel) {
+    for (int i = 0; i < 1000 && !cancel; ++i) {
+      std::this_thread::sleep_for(milliseconds(10));
+      done = i / 10;
+    }
+  };
+  EXPECT_EQ(RunWithProgress(nullptr, work, WaitFor::NewStage,
+                            [&done] { return std::to_string(done.load()) + " done"; }),
+            WaitEnd::Cancelled);
+  ASSERT_EQ(seen.size(), 3u);
+  int before = -1;
+  for (const std::string& text : seen) {
+    const std::string first = "新しい面を作っています…\n";
+    ASSERT_EQ(text.substr(0, first.size()), first);
+    const int count = std::stoi(text.substr(first.size()));
+    EXPECT_GT(count, before);
+    EXPECT_EQ(text.substr(text.size() - 5), " done");
+    before = count;
   }
 }
 
@@ -105,6 +144,56 @@ TEST(WaitWidget, CancelStopsTheWorkAfterTheDialogShows) {
   EXPECT_EQ(RunWithProgress(nullptr, UntilCancelled(stopped)), WaitEnd::Cancelled);
   EXPECT_TRUE(stopped);
   EXPECT_GE(shownAfter, kWaitBeforeProgress.count());
+  EXPECT_EQ(ShownWaitDialog(), nullptr);
+}
+
+// A wait of steps: one dialog for all of them, shown half a second after the wait began (not after
+// each step began), counting the steps done and up between them; its キャンセル stops the step
+// under way, and no later step runs.
+TEST(WaitWidget, AWaitOfStepsCountsThemInOneDialogAndItsCancelStopsTheRest) {
+  QElapsedTimer clock;
+  std::vector<QProgressDialog*> seen;
+  std::vector<QString> texts;
+  qint64 shownAfter = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QProgressDialog* dialog = ShownWaitDialog();
+    if (dialog == nullptr) return;
+    if (shownAfter < 0) shownAfter = clock.elapsed();
+    if (seen.empty() || seen.back() != dialog) seen.push_back(dialog);
+    if (texts.empty() || texts.back() != dialog->labelText()) texts.push_back(dialog->labelText());
+  });
+  look.start(5);
+  clock.start();
+  StepsWait wait(nullptr, WaitFor::Import, 5);
+  int ran = 0;
+  for (int i = 0; i < 3; ++i) {
+    wait.SetDone(i);
+    // Each step alone is shorter than the wait before the dialog.
+    EXPECT_EQ(wait.Run([&](const std::atomic<bool>&) {
+      ++ran;
+      std::this_thread::sleep_for(milliseconds(300));
+    }),
+              WaitEnd::Finished);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.front()->windowTitle(), "面を読み込む");
+  EXPECT_EQ(seen.front()->maximum(), 5);
+  EXPECT_GE(shownAfter, kWaitBeforeProgress.count());
+  EXPECT_EQ(texts.back(), "読み込んだ面を調べています…\n2 / 5");
+  EXPECT_EQ(seen.front()->value(), 2);
+
+  wait.SetDone(3);
+  bool stopped = false;
+  QTimer::singleShot(100, [&] {
+    QTest::mouseClick(ShownWaitDialog()->findChild<QPushButton*>(QStringLiteral("Command1")),
+                      Qt::LeftButton);
+  });
+  EXPECT_EQ(wait.Run(UntilCancelled(stopped)), WaitEnd::Cancelled);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(wait.Run([&](const std::atomic<bool>&) { ++ran; }), WaitEnd::Cancelled);
+  EXPECT_EQ(ran, 3);
   EXPECT_EQ(ShownWaitDialog(), nullptr);
 }
 

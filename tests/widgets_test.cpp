@@ -14,6 +14,7 @@
 #include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/notation.h"
 #include "tests/caption_ink.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
@@ -61,8 +62,8 @@ class Widgets : public ::testing::Test {
       EXPECT_EQ(image->geometry(), PxRect(f.Image1[k].place)) << k;
       EXPECT_EQ(image->isVisible(), f.Image1[k].visible) << k;
       if (f.Image1[k].visible) {
-        const QImage expected = PiecePicture(f.Image1[k].picture, image->contentsRect().size(),
-                                             image->devicePixelRatioF())
+        const QImage expected = Drawing(PiecePicturePath(f.Image1[k].picture),
+                                        image->contentsRect().size(), image->devicePixelRatioF())
                                     .toImage();
         EXPECT_EQ(image->pixmap().toImage(), expected) << "picture of square " << k;
       }
@@ -127,9 +128,9 @@ TEST_F(Widgets, NormalStageOneAsStartedUp) {
 }
 
 TEST_F(Widgets, AVariantStageAfterAClick) {
-  game.model.PlayMode = kVariantMode;
-  game.model.CurrentStage = 202;
-  game.model.PieceSet = kDiscs;
+  game.play.PlayMode = kVariantMode;
+  game.play.CurrentStage = 202;
+  game.play.PieceSet = kDiscs;
   window->Dispatch([this] { game.ShowStage(); });
   ExpectWindowFollowsState();
   EXPECT_EQ(Label("Image1(30)")->x(), 780 / 15);
@@ -140,7 +141,7 @@ TEST_F(Widgets, AVariantStageAfterAClick) {
   // A click on a piece of the stage selects it: the widget shows the selected picture at once.
   int piece = -1;
   for (int k = 0; k < kCellCount && piece < 0; ++k) {
-    if (game.model.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) piece = k;
+    if (game.play.Board(ColumnOf(k), RowOf(k)) >= CellBellyUp) piece = k;
   }
   ASSERT_GE(piece, 0);
   window->Dispatch([this, piece] { game.Image1Click(piece); });
@@ -152,7 +153,7 @@ TEST_F(Widgets, AVariantStageAfterAClick) {
 TEST_F(Widgets, NoCaptionIsCutAtItsEnds) {
   EXPECT_EQ(QFontInfo(Label("Label4")->font()).family(), GothicFamily());
   // A cleared stage whose solution holds long moves, listed in both columns.
-  GameModel& m = game.model;
+  KeptData& m = game.data;
   const char* moves[] = {"A-CEGIKMOQSU", "W-mWmWmWmWmW", "B-D", "j-hfdbZXVTRP"};
   m.StageCleared(1) = 1;
   m.MyMoves(1) = 17;
@@ -173,7 +174,7 @@ TEST_F(Widgets, NoCaptionIsCutAtItsEnds) {
   EXPECT_GT(checked, 30);
   // The squares' names, "A" to "Z" and "a" to "j", on a full board.
   for (int k = 0; k < kCellCount; ++k) {
-    game.form.Label2[k].caption = m.CellNames(k);
+    game.form.Label2[k].caption = SquareName(k);
     game.form.Label2[k].visible = true;
   }
   window->Mirror();
@@ -207,7 +208,19 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
       {"メニュー駒変更", "駒の変更"},         {"メニューエディタ", "面エディタ"},
       {"メニュールール", "ルールの説明"},     {"メニューバージョン", "バージョン情報"},
   };
+  // The stages that travel between players.
+  const std::pair<const char*, const char*> exchange[] = {
+      {"メニューコピー", "面のコードをコピー"},
+      {"メニュー貼り付け", "コードから面を追加"},
+      {"メニュー読み込み", "面を読み込む…"},
+      {"メニュー書き出し", "面を書き出す…"},
+  };
   for (const auto& [name, caption] : items) {
+    auto* action = window->findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), QString::fromUtf8(caption));
+  }
+  for (const auto& [name, caption] : exchange) {
     auto* action = window->findChild<QAction*>(QString::fromUtf8(name));
     ASSERT_NE(action, nullptr) << name;
     EXPECT_EQ(action->text(), QString::fromUtf8(caption));
@@ -220,20 +233,29 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   for (QAction* action : window->findChild<QMenu*>(QStringLiteral("メニューパズル"))->actions())
     puzzle << action->objectName();
   EXPECT_EQ(puzzle, (QStringList{"メニュー最初", "メニュー続き", "メニュー面選択", "メニュー一覧",
-                                 "メニュー新しい面", "メニューヒント", "区分線", "メニュー終了"}));
+                                 "メニュー新しい面", "メニューヒント", "区分線2", "メニューコピー",
+                                 "メニュー貼り付け", "メニュー読み込み", "メニュー書き出し",
+                                 "区分線", "メニュー終了"}));
+  const auto key = [this](const char* name) {
+    return window->findChild<QAction*>(QString::fromUtf8(name))->shortcut();
+  };
+  EXPECT_EQ(key("メニューコピー"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_EQ(key("メニュー貼り付け"), QKeySequence(Qt::CTRL | Qt::Key_V));
 }
 
 TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   const auto action = [this](const char* name) {
     return window->findChild<QAction*>(QString::fromUtf8(name));
   };
-  const char* greyed[] = {"メニュー最初",     "メニュー続き",   "メニュー面選択", "メニュー一覧",
-                          "メニュー新しい面", "メニューヒント", "メニューモード", "メニュー駒変更"};
+  const char* greyed[] = {"メニュー最初",     "メニュー続き",     "メニュー面選択",
+                          "メニュー一覧",     "メニュー新しい面", "メニューヒント",
+                          "メニューモード",   "メニュー駒変更",   "メニュー貼り付け",
+                          "メニュー読み込み", "メニュー書き出し"};
   window->Dispatch([this] { commands.MenuEditor(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;
-  for (const char* name :
-       {"メニューエディタ", "メニュールール", "メニューバージョン", "メニュー終了"}) {
+  for (const char* name : {"メニューエディタ", "メニュールール", "メニューバージョン",
+                           "メニュー終了", "メニューコピー"}) {
     EXPECT_TRUE(action(name)->isEnabled()) << name;
   }
   window->Dispatch([this] { editor.Command2Click(); });
@@ -245,13 +267,13 @@ TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
 // in either mode.
 TEST_F(Widgets, InTheEditorNoControlCoversASquare) {
   for (const std::int32_t mode : {kNormalMode, kVariantMode}) {
-    game.model.PlayMode = mode;
-    game.model.CurrentStage = FirstSlot(mode);
+    game.play.PlayMode = mode;
+    game.play.CurrentStage = FirstSlot(mode);
     window->Dispatch([this] {
       game.ShowStage();
       commands.MenuEditor();
     });
-    ASSERT_EQ(game.model.EditorActive, 1);
+    ASSERT_EQ(game.play.EditorActive, 1);
     for (QWidget* control : window->centralWidget()->findChildren<QWidget*>()) {
       if (!control->isVisible() || control->objectName().startsWith("Image1(")) continue;
       for (int k = 0; k < kCellCount; ++k) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -70,19 +71,33 @@ std::optional<std::string> RefuseFolder(const std::string& myPath, bool force) {
   return std::nullopt;
 }
 
+// One line a set: its stages, shapes, the stages of each level with their fewest and most moves
+// (the ramp that new stages of the level follow), and the boards it took to prove them.
 void Summarise(const char* name, std::int32_t mode,
                const std::vector<solver::GeneratedStage>& stages) {
-  std::map<int, int> levels;
+  struct Level {
+    int count = 0;
+    int fewest = 1 << 30;
+    int most = 0;
+  };
+  std::map<int, Level> levels;
   std::set<std::string> shapes;
   std::uint64_t positions = 0;
   for (const solver::GeneratedStage& s : stages) {
-    ++levels[s.level];
+    Level& level = levels[s.level];
+    ++level.count;
+    level.fewest = std::min(level.fewest, s.result.moves);
+    level.most = std::max(level.most, s.result.moves);
     shapes.insert(solver::CanonicalShapeKey(s.codes, mode));
     positions += s.result.positions;
   }
   std::cout << name << " set: " << stages.size() << " stages, " << shapes.size()
             << " shapes, stars";
-  for (const auto& [level, count] : levels) std::cout << " " << level << ":" << count;
+  for (const auto& [stars, level] : levels) {
+    std::cout << " " << stars << ":" << level.count << " (" << level.fewest;
+    if (level.most != level.fewest) std::cout << "-" << level.most;
+    std::cout << (level.most == 1 ? " move)" : " moves)");
+  }
   std::cout << ", " << positions << " positions to prove them all\n";
 }
 
@@ -149,10 +164,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const auto model = tools::ModelOfGeneratedSets(sets[0], sets[1]);
-  auto fault = SaveStageSets(*model, myPath, Language::English);
-  if (!fault) fault = SaveBest(*model, myPath, Language::English);
-  if (!fault) fault = SaveMyData(*model, myPath, Language::English);
+  const auto data = tools::KeptDataOfGeneratedSets(sets[0], sets[1]);
+  auto fault = SaveStageSets(*data, myPath, Language::English);
+  if (!fault) fault = SaveBest(*data, myPath, Language::English);
+  if (!fault) fault = SaveMyData(*data, myPath, Language::English);
   if (fault) {
     std::cerr << "rirezur2-generate: " << fault->path << ": " << fault->reason << "\n";
     return 1;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "model/notation.h"
+#include "solver/stage_codes.h"
+
 namespace rirezur2::tools {
 
 std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
@@ -10,8 +13,8 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
     case solver::Outcome::Solved: {
       std::string text = std::to_string(result.moves) + (result.moves == 1 ? " move " : " moves ") +
                          std::to_string(result.jumps) + (result.jumps == 1 ? " jump:" : " jumps:");
-      for (const std::string& move :
-           solver::MoveTexts(solver::StageFromCodes(codes, mode), result.solution)) {
+      const SquareNames names = NameSquaresOfMask(solver::StageFromCodes(codes, mode).squares);
+      for (const std::string& move : MoveTexts(names, result.solution)) {
         text += " " + move;
       }
       return text;
@@ -39,28 +42,28 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
   return {};
 }
 
-std::unique_ptr<GameModel> ModelOfGeneratedSets(
+std::unique_ptr<KeptData> KeptDataOfGeneratedSets(
     const std::vector<solver::GeneratedStage>& normal,
     const std::vector<solver::GeneratedStage>& variant) {
-  auto model = std::make_unique<GameModel>();
-  const auto fill = [&model](std::int32_t mode, const std::vector<solver::GeneratedStage>& stages) {
+  auto data = std::make_unique<KeptData>();
+  const auto fill = [&data](std::int32_t mode, const std::vector<solver::GeneratedStage>& stages) {
     for (std::size_t i = 0; i < stages.size(); ++i) {
       const int slot = FirstSlot(mode) + static_cast<int>(i);
       for (int k = 0; k < kCellCount; ++k)
-        model->StageCells(slot, ColumnOf(k), RowOf(k)) = stages[i].codes[k];
-      model->StageLevel(slot) = stages[i].level;
-      model->BestMoves(slot) = stages[i].result.moves;
-      model->BestJumps(slot) = stages[i].result.jumps;
-      model->MyMoves(slot) = kNoRecord;
-      model->MyJumps(slot) = kNoRecord;
-      model->StageCleared(slot) = 0;
+        data->StageCells(slot, ColumnOf(k), RowOf(k)) = stages[i].codes[k];
+      data->StageLevel(slot) = stages[i].level;
+      data->BestMoves(slot) = stages[i].result.moves;
+      data->BestJumps(slot) = stages[i].result.jumps;
+      data->MyMoves(slot) = kNoRecord;
+      data->MyJumps(slot) = kNoRecord;
+      data->StageCleared(slot) = 0;
     }
   };
-  model->NormalStageCount = static_cast<std::int32_t>(normal.size());
-  model->VariantStageCount = static_cast<std::int32_t>(variant.size());
+  data->NormalStageCount = static_cast<std::int32_t>(normal.size());
+  data->VariantStageCount = static_cast<std::int32_t>(variant.size());
   fill(kNormalMode, normal);
   fill(kVariantMode, variant);
-  return model;
+  return data;
 }
 
 void Progress::Report(const std::string& text, bool force) {

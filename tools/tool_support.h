@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model.h"
+#include "model/kept_data.h"
 #include "solver/generator.h"
 #include "solver/solver.h"
 
@@ -24,10 +24,11 @@ constexpr const char* SetName(std::int32_t mode) {
 std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
                            const solver::Result& result, std::uint64_t budget);
 
-// A model holding two generated sets with empty records: MENDATA, BEST (the proven optima) and
+// The kept data of two generated sets with empty records: MENDATA, BEST (the proven optima) and
 // MYDATA (nothing cleared) of both.
-std::unique_ptr<GameModel> ModelOfGeneratedSets(const std::vector<solver::GeneratedStage>& normal,
-                                                const std::vector<solver::GeneratedStage>& variant);
+std::unique_ptr<KeptData> KeptDataOfGeneratedSets(
+    const std::vector<solver::GeneratedStage>& normal,
+    const std::vector<solver::GeneratedStage>& variant);
 
 // Writes a progress line to stderr at most every two seconds.
 class Progress {

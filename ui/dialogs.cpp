@@ -101,15 +101,15 @@ QLabel* MakePicture(QWidget* parent, const char* name, const QString& path, QRec
 
 // Selects the option the global state names (1 or 2) and gives it the keyboard focus, so that
 // Space keeps it; OK applies the options and closes.
-using ApplyOptions = void (*)(GameModel&, bool option1, bool option2);
-void WireOptions(QDialog* dialog, GameModel& model, QRadioButton* option1, QRadioButton* option2,
+using ApplyOptions = void (*)(PlayState&, bool option1, bool option2);
+void WireOptions(QDialog* dialog, PlayState& play, QRadioButton* option1, QRadioButton* option2,
                  int selected, QPushButton* ok, ApplyOptions apply) {
   option1->setChecked(selected == 1);
   option2->setChecked(selected == 2);
   if (selected == 1) option1->setFocus();
   if (selected == 2) option2->setFocus();
-  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &model, option1, option2, apply] {
-    apply(model, option1->isChecked(), option2->isChecked());
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &play, option1, option2, apply] {
+    apply(play, option1->isChecked(), option2->isChecked());
     dialog->accept();
   });
 }
@@ -139,8 +139,9 @@ QString Displayed(const char* crlfText) {
 
 }  // namespace
 
-Form2::Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent)
-    : QDialog(parent), logic_(model) {
+Form2::Form2(const KeptData& data, PlayState& play, Host& host, const WindowPlace& form1,
+             QWidget* parent)
+    : QDialog(parent), logic_(data, play) {
   SetUpDialog(this, "Form2", "パズル面選択", 3300, 1410, form1);
   MakeLabel(this, "Label1", Utf8(logic_.Label1Caption()), PxRect(360, 240, 2175, 375), 15.75);
   text1_ = new QLineEdit(this);
@@ -157,14 +158,14 @@ Form2::Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* pa
   text1_->setFocus();
 }
 
-Form3::Form3(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
+Form3::Form3(PlayState& play, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form3", "モード変更", 4515, 1440, form1);
   QGroupBox* frame = MakeFrame(this, "モードを選んで下さい", PxRect(240, 120, 3015, 1095), 12);
   QRadioButton* option1 =
       MakeOption(frame, "Option1", "通常", PxRect(240, 360, 1125, 495), 18, false);
   QRadioButton* option2 =
       MakeOption(frame, "Option2", "変形", PxRect(1680, 360, 1125, 495), 18, false);
-  WireOptions(this, model, option1, option2, Form3SelectedOption(model),
+  WireOptions(this, play, option1, option2, Form3SelectedOption(play),
               MakeOkButton(this, PxRect(3480, 720, 855, 495), 15.75), &Form3OkClick);
 }
 
@@ -224,7 +225,7 @@ Form4::Form4(const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   ok->setFocus();
 }
 
-Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
+Form5::Form5(PlayState& play, const WindowPlace& form1, QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Form5", "駒の変更", 3030, 3855, form1);
   SetBackground(this, kLightYellow);
   QGroupBox* frame = MakeFrame(this, "駒を選んで下さい", PxRect(240, 240, 2535, 2895), 12);
@@ -253,19 +254,19 @@ Form5::Form5(GameModel& model, const WindowPlace& form1, QWidget* parent) : QDia
       MakeOption(frame, "Option1", "カメ", PxRect(120, 2160, 1095, 495), 14.25, true);
   QRadioButton* option2 =
       MakeOption(frame, "Option2", "白黒", PxRect(1320, 2160, 1095, 495), 14.25, true);
-  WireOptions(this, model, option1, option2, Form5SelectedOption(model),
+  WireOptions(this, play, option1, option2, Form5SelectedOption(play),
               MakeOkButton(this, PxRect(1680, 3240, 1095, 375), 14.25), &Form5OkClick);
 }
 
-bool RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
-               QWidget* parent) {
+bool RunDialog(Dialog dialog, const KeptData& data, PlayState& play, Host& host,
+               const WindowPlace& form1, QWidget* parent) {
   switch (dialog) {
     case Dialog::Form2: {
-      Form2 form(model, host, form1, parent);
+      Form2 form(data, play, host, form1, parent);
       return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form3: {
-      Form3 form(model, form1, parent);
+      Form3 form(play, form1, parent);
       return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form4: {
@@ -273,17 +274,15 @@ bool RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& f
       return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form5: {
-      Form5 form(model, form1, parent);
+      Form5 form(play, form1, parent);
       return form.exec() == QDialog::Accepted;
     }
     case Dialog::Form6: {
-      Form6 form(model, form1, parent);
+      Form6 form(data, play, form1, parent);
       return form.exec() == QDialog::Accepted;
     }
-    case Dialog::Form7: {
-      Form7 form(model, form1, parent);
-      return form.exec() == QDialog::Accepted;
-    }
+    case Dialog::Form7:
+      break;  // RunForm7 shows it, for its level
   }
   return false;
 }

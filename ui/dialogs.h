@@ -8,7 +8,8 @@
 
 #include "commands/dialog_logic.h"
 #include "core/host.h"
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -34,7 +35,8 @@ QRadioButton* MakeOption(QWidget* frame, const char* name, const char* caption, 
 
 class Form2 : public QDialog {
  public:
-  Form2(GameModel& model, Host& host, const WindowPlace& form1, QWidget* parent);
+  Form2(const KeptData& data, PlayState& play, Host& host, const WindowPlace& form1,
+        QWidget* parent);
 
  private:
   Form2Logic logic_;
@@ -43,7 +45,7 @@ class Form2 : public QDialog {
 
 class Form3 : public QDialog {
  public:
-  Form3(GameModel& model, const WindowPlace& form1, QWidget* parent);
+  Form3(PlayState& play, const WindowPlace& form1, QWidget* parent);
 };
 
 class Form4 : public QDialog {
@@ -53,12 +55,14 @@ class Form4 : public QDialog {
 
 class Form5 : public QDialog {
  public:
-  Form5(GameModel& model, const WindowPlace& form1, QWidget* parent);
+  Form5(PlayState& play, const WindowPlace& form1, QWidget* parent);
 };
 
-// Builds the dialog, shows it modally and returns when it has closed: true when it was closed with
-// its OK.
-bool RunDialog(Dialog dialog, GameModel& model, Host& host, const WindowPlace& form1,
-               QWidget* parent);
+// Builds the dialog (Form2..Form6; ui/new_stage_dialog.h has Form7), shows it modally and returns
+// when it has closed: true when it was closed with its OK.
+// The dialogs read the stage counts of the kept data and set the values of the play state that
+// they share with the main window.
+bool RunDialog(Dialog dialog, const KeptData& data, PlayState& play, Host& host,
+               const WindowPlace& form1, QWidget* parent);
 
 }  // namespace rirezur2

@@ -3,19 +3,19 @@
 #include <QAccessible>
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "commands/form1_commands.h"
-#include "core/game.h"
-#include "editor/stage_editor.h"
+#include "core/host.h"
 #include "storage/data_files.h"
 #include "storage/data_folder.h"
 #include "ui/app_setup.h"
 #include "ui/command_line.h"
-#include "ui/main_window.h"
+#include "ui/game_window.h"
+#include "ui/process_setup.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
 
@@ -31,9 +31,12 @@ int main(int argc, char** argv) {
   using namespace rirezur2;
   // --help and --version, and a display to open, are answered before anything starts.
   if (const auto status = ReadCommandLine(argc, argv)) return *status;
+  // Qt's own threads, and a file size limit that fails a save rather than kill the game.
+  if (const auto status = PrepareProcess()) return *status;
   QtHost host;
   QApplication app(argc, argv);
   DisplayOpened();
+  KeepQtThreads();
   // Qt fills its font database, the longest step before the window can be built, on a thread of
   // its own. Meanwhile this thread sets up the game's data and connects Qt's accessibility bridge
   // to the session bus, which the window's first accessible name would otherwise wait for.
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   // it here instead.
   std::jthread fonts;
   try {
-    fonts = std::jthread([] { GothicFamily(); });
+    if (SpareThreadAtStart()) fonts = std::jthread([] { GothicFamily(); });
   } catch (const std::system_error&) {
   }
   SetUpApplication(app);
@@ -51,21 +54,16 @@ int main(int argc, char** argv) {
   // system install). Form1Load reads them.
   DataFolderChoice choice = ChooseDataFolder(ProgramFolder(), UserDataFolders(), kInstall);
   DataFolderFiles files(MyPath(choice.folder), std::move(choice.fault));
-  const auto game = std::make_unique<Game>(host, files);
-  StageEditor editor(*game);
-  Form1Commands commands(*game, editor);
+  const auto game = std::make_unique<GameWindow>(host, files);
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
-  MainWindow window(*game, editor, commands);
-  host.Attach(&game->model, &window);
-
+  // The start-up's first message box, or else the window, is the first thing drawn.
+  if (!QtThreadsKept()) std::_Exit(kCannotStartStatus);
   try {
-    game->Form1Load();
+    game->Start();
   } catch (const ProgramEnded&) {
     return host.ExitStatus();
   }
-  window.Mirror();
-  window.show();
   return QApplication::exec();
 }

@@ -5,8 +5,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,93 +15,9 @@
 #include <utility>
 
 #include "ui/qt_look.h"
+#include "ui/screen_reader.h"
 
 namespace rirezur2 {
-
-void ClickableLabel::mousePressEvent(QMouseEvent* event) {
-  const Qt::MouseButton button = event->button();
-  pressed_ = button == Qt::LeftButton || button == Qt::RightButton ? button : Qt::NoButton;
-  QLabel::mousePressEvent(event);
-}
-
-void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ != Qt::NoButton && event->button() == pressed_ &&
-                     rect().contains(event->position().toPoint());
-  const Qt::MouseButton button = pressed_;
-  pressed_ = Qt::NoButton;
-  QLabel::mouseReleaseEvent(event);
-  if (!click) return;
-  const std::function<void()>& handler = button == Qt::LeftButton ? onClick : onRightClick;
-  if (handler) handler();
-}
-
-void ClickableLabel::SetDesignFont(const QFont& font) {
-  designFont_ = font;
-  setFont(font);
-  fitted_ = false;
-}
-
-void ClickableLabel::SetCaption(const QString& caption) {
-  setText(caption);
-  fitted_ = false;
-}
-
-void ClickableLabel::SetDrawing(const QString& path) {
-  drawing_ = path;
-  renderedRatio_ = 0;
-  if (path.isEmpty()) setPixmap(QPixmap());
-  update();
-}
-
-namespace {
-
-// The keyboard's cursor and focus: dark blue stands out on the green square, the yellow selected
-// square and the window's peach alike. The hint's marks are orange, a second colour as plain.
-const QColor kCursorBlue(0, 0, 160);
-const QColor kHintOrange(255, 112, 0);
-constexpr int kFrameWidth = 3;
-
-void DrawFrames(QWidget* widget, QRect box, int frames) {
-  QPainter painter(widget);
-  const std::pair<int, QColor> bands[] = {{ClickableLabel::kHintFrame, kHintOrange},
-                                          {ClickableLabel::kCursorFrame, kCursorBlue}};
-  for (const auto& [frame, colour] : bands) {
-    if ((frames & frame) == 0) continue;
-    const int w = kFrameWidth;
-    painter.fillRect(box.left(), box.top(), box.width(), w, colour);
-    painter.fillRect(box.left(), box.bottom() + 1 - w, box.width(), w, colour);
-    painter.fillRect(box.left(), box.top() + w, w, box.height() - 2 * w, colour);
-    painter.fillRect(box.right() + 1 - w, box.top() + w, w, box.height() - 2 * w, colour);
-    box.adjust(w, w, -w, -w);
-  }
-}
-
-}  // namespace
-
-void ClickableLabel::SetFrames(int frames) {
-  if (frames == frames_) return;
-  frames_ = frames;
-  update();
-}
-
-void ClickableLabel::paintEvent(QPaintEvent* event) {
-  // What is set here is painted at once; the update it asks for paints the same again.
-  if (!fitted_) {
-    fitted_ = true;
-    const QFont font = FittedFont(designFont_, text(), contentsRect().width(), alignment());
-    if (font != this->font()) setFont(font);
-  }
-  if (!drawing_.isEmpty() &&
-      (renderedRatio_ != devicePixelRatioF() || renderedSize_ != contentsRect().size())) {
-    renderedRatio_ = devicePixelRatioF();
-    renderedSize_ = contentsRect().size();
-    setPixmap(Drawing(drawing_, renderedSize_, renderedRatio_));
-  }
-  // A caption stays readable over its frame; a drawing would cover it.
-  if (frames_ != kNoFrame && drawing_.isEmpty()) DrawFrames(this, contentsRect(), frames_);
-  QLabel::paintEvent(event);
-  if (frames_ != kNoFrame && !drawing_.isEmpty()) DrawFrames(this, contentsRect(), frames_);
-}
 
 namespace {
 
@@ -154,6 +68,21 @@ const LabelLook kLabelLooks[] = {
     {"Label21", &Form1State::Label21, 18, false, kRed, {}, true, false},
     {"Label22", &Form1State::Label22, 24, false, kGreen, {}, true, false},
     {"Label23", &Form1State::Label23, 18, false, kBlue, {}, true, false},
+};
+
+// The menu items whose availability the control state decides, with their members of
+// Form1MenuState.
+struct MirroredItemName {
+  const char* name;
+  MenuItemState Form1MenuState::*member;
+};
+const MirroredItemName kMirroredItems[] = {
+    {"メニュー最初", &Form1MenuState::First},         {"メニュー続き", &Form1MenuState::Continue},
+    {"メニュー面選択", &Form1MenuState::ChooseStage}, {"メニュー一覧", &Form1MenuState::StageList},
+    {"メニュー新しい面", &Form1MenuState::NewStage},  {"メニューヒント", &Form1MenuState::Hint},
+    {"メニューモード", &Form1MenuState::Mode},        {"メニュー駒変更", &Form1MenuState::Pieces},
+    {"メニュー貼り付け", &Form1MenuState::Paste},     {"メニュー読み込み", &Form1MenuState::Import},
+    {"メニュー書き出し", &Form1MenuState::Export},
 };
 
 // The keys of the board and of the side labels. The menu items' keys (H ヒント, L 面の一覧,
@@ -251,6 +180,9 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   client_->installEventFilter(this);
 
   BuildBoard();
+  std::array<QWidget*, kCellCount> squares{};
+  std::copy(image1_.begin(), image1_.end(), squares.begin());
+  screenReader_ = new ScreenReaderBridge(this, squares);
   BuildPanels();
   BuildMenus();
   SetTabOrder();
@@ -383,18 +315,26 @@ void MainWindow::BuildMenus() {
   };
 
   QMenu* puzzle = menu("メニューパズル", "パズル");
-  menuFirst_ =
-      item(puzzle, "メニュー最初", "最初の面から始める", [this] { commands_.MenuFirst(); });
-  menuContinue_ =
-      item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
-  menuChooseStage_ =
-      item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
-  menuStageList_ = item(puzzle, "メニュー一覧", "面の一覧", [this] { commands_.MenuStageList(); });
-  menuStageList_->setShortcut(QKeySequence(Qt::Key_L));
-  menuNewStage_ =
-      item(puzzle, "メニュー新しい面", "新しい面を作る", [this] { commands_.MenuNewStage(); });
-  menuHint_ = item(puzzle, "メニューヒント", "ヒント", [this] { commands_.MenuHint(); });
-  menuHint_->setShortcut(QKeySequence(Qt::Key_H));
+  item(puzzle, "メニュー最初", "最初の面から始める", [this] { commands_.MenuFirst(); });
+  item(puzzle, "メニュー続き", "続きの面から始める", [this] { commands_.MenuContinue(); });
+  item(puzzle, "メニュー面選択", "面を選択する", [this] { commands_.MenuChooseStage(); });
+  item(puzzle, "メニュー一覧", "面の一覧", [this] {
+    commands_.MenuStageList();
+  })->setShortcut(QKeySequence(Qt::Key_L));
+  item(puzzle, "メニュー新しい面", "新しい面を作る", [this] { commands_.MenuNewStage(); });
+  item(puzzle, "メニューヒント", "ヒント", [this] {
+    commands_.MenuHint();
+  })->setShortcut(QKeySequence(Qt::Key_H));
+  // The stages that travel between players, by their codes and by stage set files.
+  puzzle->addSeparator()->setObjectName(QStringLiteral("区分線2"));
+  item(puzzle, "メニューコピー", "面のコードをコピー", [this] {
+    commands_.MenuCopyCode();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  item(puzzle, "メニュー貼り付け", "コードから面を追加", [this] {
+    commands_.MenuPasteCode();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  item(puzzle, "メニュー読み込み", "面を読み込む…", [this] { commands_.MenuImportStages(); });
+  item(puzzle, "メニュー書き出し", "面を書き出す…", [this] { commands_.MenuExportStages(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   // RAZOVUR２, not the game's name: the window's design spells the quit item so, on purpose, and
   // Widgets.TheMenuBarHasEveryItemWithItsCaption keeps it so.
@@ -403,13 +343,16 @@ void MainWindow::BuildMenus() {
   })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* options = menu("メニューオプション", "オプション");
-  menuMode_ = item(options, "メニューモード", "モード変更", [this] { commands_.MenuMode(); });
-  menuPieces_ = item(options, "メニュー駒変更", "駒の変更", [this] { commands_.MenuPieces(); });
+  item(options, "メニューモード", "モード変更", [this] { commands_.MenuMode(); });
+  item(options, "メニュー駒変更", "駒の変更", [this] { commands_.MenuPieces(); });
   item(options, "メニューエディタ", "面エディタ", [this] { commands_.MenuEditor(); });
 
   QMenu* help = menu("メニューヘルプ", "ヘルプ");
   item(help, "メニュールール", "ルールの説明", [this] { commands_.MenuRules(); });
   item(help, "メニューバージョン", "バージョン情報", [this] { commands_.MenuVersion(); });
+
+  for (const MirroredItemName& entry : kMirroredItems)
+    menuItems_.push_back({findChild<QAction*>(QString::fromUtf8(entry.name)), entry.member});
 }
 
 // Board, ＢＡＣＫ, ＮＥＸＴ, １手戻し, やり直し; in the editor, where those four are hidden, board,
@@ -428,10 +371,12 @@ void MainWindow::Dispatch(const std::function<void()>& handler) {
   // The hint's marks stay until an event changes anything else.
   std::optional<Form1State> before;
   if (!game_.form.HintMarks.empty()) before = game_.form;
+  const ScreenReaderBridge::Before heard = screenReader_->Watch(game_.form);
   try {
     handler();
     if (before) AfterEvent(*before, game_.form);
     Mirror();
+    screenReader_->Tell(heard, game_.form);
   } catch (const ProgramEnded&) {
     ended_ = true;
   } catch (const std::exception& fault) {
@@ -560,12 +505,8 @@ void MainWindow::MirrorPicture(int k, std::vector<int>& toHide) {
     }
   }
   if (firstMirror_ || state.picture != shown.picture || name.caption != shownName.caption ||
-      name.visible != shownName.visible) {
-    const QString description = PieceDescription(state.picture);
-    image->setAccessibleName(name.caption.empty() || !name.visible
-                                 ? description
-                                 : Utf8(name.caption) + QStringLiteral("：") + description);
-  }
+      name.visible != shownName.visible)
+    image->setAccessibleName(SquareName(game_.form, k));
   shown = state;
 }
 
@@ -582,7 +523,7 @@ void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
     if (marksChanged) image1_[k]->setAccessibleDescription(SquareDescription(k, f.HintMarks));
   }
 
-  const int stop = CursorSquare(f, game_.model);
+  const int stop = CursorSquare(f, game_.play);
   if (stop != boardStop_) {
     if (boardStop_ != kNoCell) image1_[boardStop_]->setFocusPolicy(Qt::NoFocus);
     if (stop != kNoCell) image1_[stop]->setFocusPolicy(Qt::TabFocus);
@@ -628,18 +569,12 @@ void MainWindow::Mirror() {
   mirrorButton(command2_, f.Command2, shown_.Command2);
   mirrorButton(command3_, f.Command3, shown_.Command3);
   mirroring_ = false;
-  const auto mirrorItem = [this](QAction* item, const MenuItemState& state, MenuItemState& shown) {
-    if (firstMirror_ || state.enabled != shown.enabled) item->setEnabled(state.enabled);
+  for (const MirroredItem& item : menuItems_) {
+    const MenuItemState& state = f.Menu.*item.member;
+    MenuItemState& shown = shown_.Menu.*item.member;
+    if (firstMirror_ || state.enabled != shown.enabled) item.action->setEnabled(state.enabled);
     shown = state;
-  };
-  mirrorItem(menuFirst_, f.Menu.First, shown_.Menu.First);
-  mirrorItem(menuContinue_, f.Menu.Continue, shown_.Menu.Continue);
-  mirrorItem(menuChooseStage_, f.Menu.ChooseStage, shown_.Menu.ChooseStage);
-  mirrorItem(menuStageList_, f.Menu.StageList, shown_.Menu.StageList);
-  mirrorItem(menuNewStage_, f.Menu.NewStage, shown_.Menu.NewStage);
-  mirrorItem(menuHint_, f.Menu.Hint, shown_.Menu.Hint);
-  mirrorItem(menuMode_, f.Menu.Mode, shown_.Menu.Mode);
-  mirrorItem(menuPieces_, f.Menu.Pieces, shown_.Menu.Pieces);
+  }
   firstMirror_ = false;
 }
 
@@ -647,10 +582,10 @@ void MainWindow::setVisible(bool visible) {
   if (visible && firstMirror_) Mirror();
   QMainWindow::setVisible(visible);
   // A QLabel that can take the focus builds a text document for its caption, when the caption is
-  // set and when the label is polished, which showing the window does: a millisecond for the four
-  // side labels, in the way of the window's first appearance. Made focusable only now, a side
-  // label builds it when the focus first reaches it (or its caption changes), and draws the same
-  // caption in the same pixels with it as without.
+  // set and when the label is polished, which showing the window does: for the four side labels,
+  // a cost in the way of the window's first appearance (scripts/startup-bench.sh measures it).
+  // Made focusable only now, a side label builds it when the focus first reaches it (or its
+  // caption changes), and draws the same caption in the same pixels with it as without.
   if (visible) {
     for (ClickableLabel* label : sideLabels_) label->setFocusPolicy(Qt::TabFocus);
   }

@@ -4,7 +4,6 @@
 // control name (Label20, Image1(7), メニュー最初 ...). After every event, and before any modal box
 // opens, Mirror() copies the game's control state into the widgets, touching only what changed.
 
-#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -18,48 +17,13 @@
 #include "core/form1_state.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "ui/clickable_label.h"
 
 class QAction;
 
 namespace rirezur2 {
 
-// A label or picture that reports a click of the left or the right mouse button released over it
-// (the right one only where it is wanted). Its caption
-// is fitted to the box, and its drawing rendered, when it is next painted: only what shows costs
-// time, and a drawing comes out sharp for the screen the window is on.
-class ClickableLabel : public QLabel {
- public:
-  explicit ClickableLabel(QWidget* parent) : QLabel(parent) {}
-  std::function<void()> onClick;
-  std::function<void()> onRightClick;
-
-  // The font of the window's design; a caption too wide for the box is drawn narrower.
-  void SetDesignFont(const QFont& font);
-  void SetCaption(const QString& caption);
-  // The resource of the drawing the label shows stretched to its box; empty for none.
-  void SetDrawing(const QString& path);
-
-  // The frames drawn inside the box, each kFrameWidth wide, from its edge inwards: a hint's mark,
-  // then the keyboard's cursor or focus. Under a caption, over a drawing.
-  enum Frame { kNoFrame = 0, kHintFrame = 1, kCursorFrame = 2 };
-  void SetFrames(int frames);
-  int Frames() const { return frames_; }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  Qt::MouseButton pressed_ = Qt::NoButton;  // the left or the right button, pressed over it
-  QFont designFont_;
-  bool fitted_ = true;
-  QString drawing_;
-  int frames_ = kNoFrame;
-  // The pixel ratio and size the drawing was rendered for; a ratio of 0 when it is not.
-  qreal renderedRatio_ = 0;
-  QSize renderedSize_;
-};
+class ScreenReaderBridge;
 
 class MainWindow : public QMainWindow {
  public:
@@ -92,6 +56,10 @@ class MainWindow : public QMainWindow {
     ClickableLabel* widget;
     LabelState Form1State::*member;
   };
+  struct MirroredItem {
+    QAction* action;
+    MenuItemState Form1MenuState::*member;
+  };
 
   ClickableLabel* MakeLabel(const char* name, const LabelState& state);
   void BuildBoard();
@@ -118,6 +86,7 @@ class MainWindow : public QMainWindow {
   bool keyboardInUse_ = false;
   bool mirroring_ = false;
   QMetaObject::Connection focusChanged_;
+  ScreenReaderBridge* screenReader_ = nullptr;  // a child of the window
 
   QWidget* client_ = nullptr;
   std::array<ClickableLabel*, kCellCount> image1_{};
@@ -138,14 +107,8 @@ class MainWindow : public QMainWindow {
   bool firstMirror_ = true;
   bool iconSet_ = false;
 
-  QAction* menuFirst_ = nullptr;
-  QAction* menuContinue_ = nullptr;
-  QAction* menuChooseStage_ = nullptr;
-  QAction* menuStageList_ = nullptr;
-  QAction* menuNewStage_ = nullptr;
-  QAction* menuHint_ = nullptr;
-  QAction* menuMode_ = nullptr;
-  QAction* menuPieces_ = nullptr;
+  // The menu items whose availability the control state decides.
+  std::vector<MirroredItem> menuItems_;
 };
 
 }  // namespace rirezur2

@@ -148,11 +148,6 @@ QString PiecePicturePath(int number) {
   return QStringLiteral(":/pictures/piece%1.svg").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-QPixmap PiecePicture(int number, QSize size, qreal dpr) {
-  if (number < 1 || number > kPictureCount) return QPixmap();
-  return Drawing(PiecePicturePath(number), size, dpr);
-}
-
 QString PieceDescription(int number) {
   static const char* const kDescriptions[] = {
       "",

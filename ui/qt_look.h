@@ -63,8 +63,6 @@ inline QString Utf8(const std::string& text) {
 QPixmap Drawing(const QString& path, QSize size, qreal dpr);
 // The resource of picture 1..11 of コマ.
 QString PiecePicturePath(int number);
-// Picture 1..11 of コマ.
-QPixmap PiecePicture(int number, QSize size, qreal dpr);
 QString PieceDescription(int number);
 QIcon WindowIcon();
 

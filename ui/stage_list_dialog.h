@@ -8,7 +8,8 @@
 
 #include "commands/dialog_logic.h"
 #include "commands/stage_list.h"
-#include "model/model.h"
+#include "core/play_state.h"
+#include "model/kept_data.h"
 
 class QTableWidget;
 
@@ -16,7 +17,11 @@ namespace rirezur2 {
 
 class Form6 : public QDialog {
  public:
-  Form6(GameModel& model, const WindowPlace& form1, QWidget* parent);
+  // The rows come from the kept data; OK sets CurrentStage of `play`.
+  Form6(const KeptData& data, PlayState& play, const WindowPlace& form1, QWidget* parent);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The steps of building the dialog, in the order its widgets are made.
@@ -30,6 +35,7 @@ class Form6 : public QDialog {
   // as キャンセル does.
   void Choose();
 
+  PlayState& play_;
   Form6Logic logic_;
   QTableWidget* table1_ = nullptr;
 };

@@ -1,7 +1,8 @@
 # Sourced by the screenshot scripts: starts the game built in build/ under its own Xvfb, on a copy
 # of the shipped sets in a temporary folder, so that no record of yours is read or changed.
 # Afterwards $work is that folder, DISPLAY names the server and $main is the game's window; the
-# game, the server and the folder go when the script ends.
+# game, the server and the folder go when the script ends. Where $game_cores is set, the game runs
+# on those cores alone (taskset -c).
 #   start_game_under_xvfb [display number; default: one that Xvfb finds free]
 start_game_under_xvfb() {
   local display=${1:-}
@@ -24,7 +25,9 @@ start_game_under_xvfb() {
   fi
   export DISPLAY=":$(cat "$work/display")"
 
-  (cd "$work" && exec ./rirezur2 >"$work/game.log" 2>&1) &
+  local launch=()
+  if [ -n "${game_cores:-}" ]; then launch=(taskset -c "$game_cores"); fi
+  (cd "$work" && exec "${launch[@]}" ./rirezur2 >"$work/game.log" 2>&1) &
   game_pid=$!
   main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
   sleep 1
