@@ -278,9 +278,9 @@ std::optional<solver::Stage> ProofStage(std::int32_t mode, std::uint64_t seed) {
 }
 
 // The first five seeds from 1 up of each mode whose stage cannot be solved and reaches 10 to 60
-// million boards (of the first 200 000 seeds, every stage was decided, by the proof by the faces
-// or else by a search of every board reachable by single jumps), with those boards as the plain
-// search counts them.
+// million boards, with those boards as the plain search counts them. Of the first 150 000 seeds of
+// each mode, every stage that the proof by the faces does not prove was searched by single jumps
+// until a solved board or 70 million boards, and none in the range cannot be solved.
 struct ProofCase {
   std::int32_t mode;
   std::uint64_t seed;
