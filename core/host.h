@@ -38,9 +38,10 @@ class WorkFailed : public std::runtime_error {
 
 // What a wait away from the window's thread is for.
 enum class WaitFor {
-  Hint,      // ヒント: the best way on from the board
-  Check,     // 調べる: the editor's stage proved
-  NewStage,  // 新しい面を作る: a stage made
+  Hint,          // ヒント: the best way on from the board
+  Check,         // 調べる: the editor's stage proved
+  NewStage,      // 新しい面を作る: a stage made
+  BestSolution,  // 最善の解答を再生: a best line of the stage from its start, to replay
 };
 
 class Host {

@@ -228,6 +228,10 @@ class Keys : public testing::PlayFixture {
   Keys() : editor(game), commands(game, editor), input(game, editor, commands) {}
 
   const BoardCursorState& Cursor() const { return game.form.Cursor; }
+  // The cursor on square k, aiming at it.
+  BoardCursorState At(int k, bool shown) const {
+    return BoardCursorState{k, shown, CursorAimOf(game.form.Image1, k)};
+  }
   void Press(Form1Key key) { input.Key(key); }
   // A key as the window runs it, with the hint's marks kept or dropped after it.
   void Event(const std::function<void()>& handler) {
@@ -310,22 +314,22 @@ TEST_F(Keys, PressIsAClickOnTheSquareUnderTheCursor) {
   EXPECT_EQ(game.data.MyMoves(1), 1);
   EXPECT_EQ(game.data.MyJumps(1), 2);
   EXPECT_EQ(game.data.MySolution(1, 1), "A-CE");
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("E"), true}));
+  EXPECT_EQ(Cursor(), At(Named("E"), true));
 }
 
 TEST_F(Keys, AMouseClickMovesTheCursorAndHidesItUntilTheNextKey) {
   Show(kChain);
   MoveTo(Named("B"));
   input.ClickSquare(Named("A"));
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), false}));
+  EXPECT_EQ(Cursor(), At(Named("A"), false));
   EXPECT_EQ(game.play.PieceSelected, 1);
   Press(Form1Key::Right);  // shows it where it is
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), true}));
+  EXPECT_EQ(Cursor(), At(Named("A"), true));
   // Tab away hides it; back on the board it shows where it was.
   input.BoardLeft();
   EXPECT_FALSE(Cursor().shown);
   input.BoardFocused();
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), true}));
+  EXPECT_EQ(Cursor(), At(Named("A"), true));
 }
 
 TEST_F(Keys, TheCommandKeysDoWhatTheirControlsDo) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -59,36 +60,41 @@ class KeysWindow : public testing::RealWindow {
   int Stage() const { return game.play.CurrentStage; }
   const BoardCursorState& Cursor() const { return game.form.Cursor; }
 
-  // Arrow keys that take the cursor from where it is onto square k, found by trying them.
-  std::vector<Qt::Key> ArrowsTo(int from, int k) const {
+  // Arrow keys that take the cursor from where it is, with its aim, onto square k, found by
+  // trying them: Left and Right aim anew, Up and Down keep the aim.
+  std::vector<Qt::Key> ArrowsTo(BoardCursorState from, int k) const {
     const std::pair<Qt::Key, CursorDirection> arrows[] = {{Qt::Key_Left, CursorDirection::Left},
                                                           {Qt::Key_Right, CursorDirection::Right},
                                                           {Qt::Key_Up, CursorDirection::Up},
                                                           {Qt::Key_Down, CursorDirection::Down}};
-    std::vector<std::vector<Qt::Key>> way(kCellCount);
-    std::vector<bool> seen(kCellCount, false);
-    std::deque<int> queue{from};
-    seen[from] = true;
+    using State = std::pair<int, int>;  // the square and the aim
+    std::map<State, std::vector<Qt::Key>> way;
+    const State start{from.cell, from.aim};
+    way[start] = {};
+    std::deque<State> queue{start};
     while (!queue.empty()) {
-      const int at = queue.front();
+      const State at = queue.front();
       queue.pop_front();
+      if (at.first == k) return way[at];
       for (const auto& [key, direction] : arrows) {
-        const int next = CursorStep(game.form.Image1, at, direction);
-        if (seen[next]) continue;
-        seen[next] = true;
-        way[next] = way[at];
-        way[next].push_back(key);
-        queue.push_back(next);
+        const int next = CursorStep(game.form.Image1, at.first, direction, at.second);
+        const bool across =
+            direction == CursorDirection::Left || direction == CursorDirection::Right;
+        const State state{next, across ? CursorAimOf(game.form.Image1, next) : at.second};
+        if (way.count(state) != 0) continue;
+        way[state] = way[at];
+        way[state].push_back(key);
+        queue.push_back(state);
       }
     }
-    EXPECT_TRUE(seen[k]) << "square " << k << " cannot be reached";
-    return way[k];
+    ADD_FAILURE() << "square " << k << " cannot be reached";
+    return {};
   }
   // Shows the cursor if need be, then moves it onto square k and checks it got there.
   void MoveCursorTo(int k) {
     if (!Cursor().shown) Key(Qt::Key_Down);
     ASSERT_TRUE(Cursor().shown);
-    for (Qt::Key key : ArrowsTo(Cursor().cell, k)) Key(key);
+    for (Qt::Key key : ArrowsTo(Cursor(), k)) Key(key);
     ASSERT_EQ(Cursor().cell, k);
   }
 
@@ -444,11 +450,11 @@ TEST_F(KeysWindow, NoFrameBeforeAKeyAndAClickHidesTheCursor) {
 
   // A click on a square moves the cursor there, and hides it until the next key.
   Click(Square(a));
-  EXPECT_EQ(Cursor(), (BoardCursorState{a, false}));
+  EXPECT_EQ(Cursor(), (BoardCursorState{a, false, CursorAimOf(game.form.Image1, a)}));
   for (int k : {a, b}) EXPECT_EQ(PixelsOf(Square(k), kCursorBlue), 0) << k;
   EXPECT_EQ(game.play.PieceSelected, 1);
   Key(Qt::Key_Down);
-  EXPECT_EQ(Cursor(), (BoardCursorState{a, true}));
+  EXPECT_EQ(Cursor(), (BoardCursorState{a, true, CursorAimOf(game.form.Image1, a)}));
   EXPECT_GT(PixelsOf(Square(a), kCursorBlue), 0);
 }
 
