@@ -61,8 +61,8 @@ Form1State Form1State::AtStart() {
   s.Menu.Redo.enabled = false;
   s.Menu.ReplayMine.enabled = false;
 
-  // Below the result line, under the board: only a replay shows it.
-  s.ReplayPanel.place = Place{3480, 9660, 6375, 615};
+  // Below the result line, from the board's left edge: only a replay shows it.
+  s.ReplayPanel.place = Place{3480, 9660, 9000, 615};
   return s;
 }
 

@@ -338,6 +338,9 @@ void MainWindow::BuildReplayPanel() {
   };
   replayTitle_ = makeLabel("ReplayTitle", 12);
   replayCount_ = makeLabel("ReplayCount", 14.25);
+  // Wide enough for the longest count, so that the buttons stay where they are as it grows.
+  replayCount_->setMinimumWidth(
+      replayCount_->fontMetrics().horizontalAdvance(QStringLiteral("99 / 99 ジャンプ")));
   row->addStretch(1);
   // The keys do the same; the buttons take no focus, so that the keys stay with the board.
   const auto makeButton = [this, row](const char* name, const char* caption,

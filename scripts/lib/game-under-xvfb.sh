@@ -1,5 +1,6 @@
 # Sourced by the screenshot scripts: starts the game built in build/ under its own Xvfb, on a copy
-# of the shipped sets in a temporary folder, so that no record of yours is read or changed.
+# of the shipped sets in a temporary folder, so that no record or option of yours is read or
+# changed.
 # Afterwards $work is that folder, DISPLAY names the server and $main is the game's window; the
 # game, the server and the folder go when the script ends.
 #   start_game_under_xvfb [display number; default: one that Xvfb finds free]
@@ -24,7 +25,9 @@ start_game_under_xvfb() {
   fi
   export DISPLAY=":$(cat "$work/display")"
 
-  (cd "$work" && exec ./rirezur2 >"$work/game.log" 2>&1) &
+  # The options and the position kept between runs are the copy's own too.
+  (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+    exec ./rirezur2 >"$work/game.log" 2>&1) &
   game_pid=$!
   main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
   sleep 1
