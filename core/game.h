@@ -125,7 +125,8 @@ class Game {
   // While 行き先を表示 is checked and a piece is selected, its landing squares are marked.
   void ShowLandingMarks();
   // The position to keep for the next run: the mode, the stage shown, the jumps made (a selected
-  // piece taken as not selected) and the redo line. None while the editor is open.
+  // piece taken as not selected) and the redo line. None while the editor is open, and none on
+  // a set without stages.
   std::optional<ResumePosition> PositionToResume() const;
   // Shows a kept position: its mode and stage with the jumps made and the redo line, no result
   // texts. False, with nothing changed, for a position that no longer fits: its stage changed

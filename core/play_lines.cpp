@@ -91,7 +91,10 @@ void Game::ShowLandingMarks() {
 
 std::optional<ResumePosition> Game::PositionToResume() const {
   const PlayState& m = play;
-  if (m.EditorActive == 1) return std::nullopt;
+  // In the editor, or on an empty set, no stage of the set is shown.
+  if (m.EditorActive == 1 || m.CurrentStage < FirstSlot(m.PlayMode) ||
+      m.CurrentStage > LastSlot(data, m.PlayMode))
+    return std::nullopt;
   ResumePosition position;
   position.mode = m.PlayMode;
   position.slot = m.CurrentStage;

@@ -11,6 +11,8 @@
 //                   bytes of a MYDATA file, read as either set
 //   stage_number    one byte, the number of stages of the current set (the same way), then the
 //                   text typed into the stage-choice dialog, read in both modes
+//   resume_file     the bytes of the file of the position kept for 前回の続きから始める, read and
+//                   then resumed by a game on stage sets of its own
 
 #include <optional>
 #include <string>
@@ -33,16 +35,21 @@ Problem CheckMyDataFileInput(std::string_view input);
 // current set: the typed number rounded half to even. Text after the number never changes it.
 Problem CheckStageNumberInput(std::string_view input);
 
+// The reader of the kept position either gives a position within its layout's ranges, which
+// writes and reads back to the same, or says what is wrong and gives nothing. A game that is
+// given the position either shows it, and would keep the same position again, or leaves its
+// start as it was; either way in silence, and without a save.
+Problem CheckResumeFileInput(std::string_view input);
+
 struct InputCheck {
   const char* name;  // the folder of its corpus, and the name of its fuzz target
   Problem (*check)(std::string_view input);
 };
 
 inline constexpr InputCheck kInputChecks[] = {
-    {"stage_set_file", &CheckStageSetFileInput},
-    {"best_file", &CheckBestFileInput},
-    {"mydata_file", &CheckMyDataFileInput},
-    {"stage_number", &CheckStageNumberInput},
+    {"stage_set_file", &CheckStageSetFileInput}, {"best_file", &CheckBestFileInput},
+    {"mydata_file", &CheckMyDataFileInput},      {"stage_number", &CheckStageNumberInput},
+    {"resume_file", &CheckResumeFileInput},
 };
 
 // Runs a check and turns anything it throws into a problem.

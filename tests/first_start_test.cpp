@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "solver/solver.h"
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
+#include "storage/resume_file.h"
 #include "tests/test_support.h"
 
 namespace rirezur2 {
@@ -192,6 +196,71 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
     if (HasFailure()) break;
   }
   EXPECT_EQ(program.ReadAll(), shipped);
+}
+
+// 前回の続きから始める in the real program: with the option on in the player's settings, the start
+// shows the position kept in the player's state folder, and the quit keeps the one it ends on;
+// with it off, the start is the game's own and the kept position stays as it was.
+TEST(Resume, TheRealProgramStartsWhereTheLastRunEndedAndKeepsWhereThisOneEnds) {
+  DataFolder program, players;
+  program.WriteShipped();
+  const fs::path game = fs::path(program.Path()) / "rirezur2";
+  fs::copy_file(RIREZUR2_GAME, game);
+  const fs::path home = fs::path(players.Path()) / "player";
+  const fs::path config = home / ".config" / "rirezur2";
+  const fs::path state = home / ".local" / "state" / "rirezur2";
+  fs::create_directories(config);
+  fs::create_directories(state);
+  const fs::path runtime = home / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+
+  // Normal stage 5, one jump made on it.
+  const auto data = std::make_unique<KeptData>();
+  ASSERT_FALSE(LoadData(*data, program.Path()));
+  ResumePosition position;
+  position.slot = 5;
+  const solver::StageCodes codes = solver::CodesOfSlot(*data, 5);
+  std::copy(codes.begin(), codes.end(), position.stage.begin());
+  position.jumps = {solver::Solve(solver::StageFromCodes(codes, kNormalMode)).solution.front()};
+  const fs::path kept = state / kResumeFileName;
+  ASSERT_TRUE(ReplaceFileAtomically(kept.string(), FormatResumeFile(position)));
+  for (const fs::path& path : {home, home / ".config", config, home / ".local",
+                               home / ".local" / "state", state, kept, runtime})
+    GiveToPlayer(path);
+
+  const std::vector<std::string> environment = {
+      "HOME=" + home.string(),
+      "XDG_RUNTIME_DIR=" + runtime.string(),
+      "LANG=C.UTF-8",
+      "QT_QPA_PLATFORM=offscreen",
+      std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
+      "QT_QPA_GENERIC_PLUGINS=rirezur2firststartprobe",
+      Environment("ASAN_OPTIONS"),
+      Environment("LSAN_OPTIONS"),
+      Environment("UBSAN_OPTIONS"),
+  };
+  const auto run = [&](bool resume, const char* answered) {
+    const fs::path settings = config / "rirezur2.conf";
+    ASSERT_TRUE(ReplaceFileAtomically(settings.string(),
+                                      resume ? "[play]\nresume=true\n" : "[play]\nresume=false\n"));
+    GiveToPlayer(settings);
+    const GameRun game_run = Start(game.string(), environment, FirstCore());
+    if (game_run.status == kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
+    EXPECT_EQ(game_run.status, 0) << game_run.output;
+    EXPECT_NE(game_run.output.find(std::string("the window answered ") + answered),
+              std::string::npos)
+        << game_run.output;
+  };
+  run(true, "(5, then 6)");
+  ResumePosition next = position;
+  next.slot = 6;
+  const solver::StageCodes sixth = solver::CodesOfSlot(*data, 6);
+  std::copy(sixth.begin(), sixth.end(), next.stage.begin());
+  next.jumps.clear();
+  EXPECT_EQ(ReadWholeFile(kept.string()), FormatResumeFile(next));
+  run(false, "(1, then 2)");
+  EXPECT_EQ(ReadWholeFile(kept.string()), FormatResumeFile(next));
 }
 
 }  // namespace
