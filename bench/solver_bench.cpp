@@ -138,13 +138,32 @@ void BM_ProveShippedSets(benchmark::State& state) {
 }
 BENCHMARK(BM_ProveShippedSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// A new stage as the game makes one for the player: range(0) the mode, range(1) the level and
-// range(2) the threads, on the shipped set of the mode, as many requests as kRequests, one seed
-// each (the same seeds for every number of threads). The time is the median request's; "largest"
-// the slowest request's, in seconds; the rest are a request's mean: candidates drawn, decided,
-// stopped above the level's band, not decided within the budget, and the most memory one
-// candidate's search took.
+// A new stage as the game makes one for the player: range(0) the mode, range(1) the level (6 for
+// 達人) and range(2) the threads, on the shipped set of the mode, as many requests as kRequests,
+// one seed each (the same seeds for every number of threads). The time is the median request's;
+// "largest" the slowest request's, in seconds; "fewest", "median" and "most" the moves of the
+// stages made, beside "shipped_fewest", "shipped_median" and "shipped_most" of the shipped stages
+// of the level (for 達人 the five hardest of the set); the rest are a request's mean: candidates
+// drawn, decided, stopped above the level's band or its moves, not decided within the budget, and
+// the most memory one candidate's search took.
 constexpr int kRequests = 21;
+
+double Median(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The moves of the shipped stages of a level; for 達人, of the five hardest stages of the set.
+std::vector<int> ShippedMoves(const KeptData& data, std::int32_t mode, int level) {
+  std::vector<int> moves;
+  for (std::int32_t slot = FirstSlot(mode); slot <= LastSlot(data, mode); ++slot) {
+    if (data.StageLevel(slot) == solver::StoredLevel(level)) moves.push_back(data.BestMoves(slot));
+  }
+  std::sort(moves.begin(), moves.end());
+  if (level == solver::kMasterLevel) moves.erase(moves.begin(), moves.end() - 5);
+  return moves;
+}
 
 void BM_NewStage(benchmark::State& state) {
   auto data = std::make_unique<KeptData>();
@@ -158,6 +177,7 @@ void BM_NewStage(benchmark::State& state) {
   request.threads = static_cast<int>(state.range(2));
   request.set = solver::StagesOfSet(*data, request.mode);
   std::vector<double> seconds;
+  std::vector<int> moves;
   double drawn = 0, decided = 0, above = 0, undecided = 0;
   std::uint64_t peak = 0;
   for (auto _ : state) {
@@ -172,6 +192,7 @@ void BM_NewStage(benchmark::State& state) {
         return;
       }
       seconds.push_back(taken);
+      moves.push_back(made.stage.result.moves);
       drawn += made.drawn;
       decided += made.decided;
       above += made.aboveLevel;
@@ -186,6 +207,13 @@ void BM_NewStage(benchmark::State& state) {
                  std::to_string(request.level));
   state.counters["threads"] = request.threads;
   state.counters["largest"] = seconds.back();
+  const std::vector<int> shipped = ShippedMoves(*data, request.mode, request.level);
+  state.counters["fewest"] = *std::min_element(moves.begin(), moves.end());
+  state.counters["median"] = Median(moves);
+  state.counters["most"] = *std::max_element(moves.begin(), moves.end());
+  state.counters["shipped_fewest"] = shipped.front();
+  state.counters["shipped_median"] = Median(shipped);
+  state.counters["shipped_most"] = shipped.back();
   state.counters["drawn"] = drawn / requests;
   state.counters["decided"] = decided / requests;
   state.counters["above"] = above / requests;
@@ -195,7 +223,7 @@ void BM_NewStage(benchmark::State& state) {
 void NewStageArguments(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 2}) {
     for (std::int32_t mode : kModes) {
-      for (int level = 1; level <= 5; ++level) b->Args({mode, level, threads});
+      for (int level = 1; level <= solver::kMasterLevel; ++level) b->Args({mode, level, threads});
     }
   }
 }

@@ -1,7 +1,8 @@
 # The Debian package (scripts/package.sh): the installed tree under /usr, its Depends found from
 # the shared libraries of the programs, plus what the game needs at run time that no library
-# names: the Japanese gothic font, and Qt's own Japanese texts, without which Qt's buttons are in
-# English.
+# names: the Japanese gothic font, and, recommended, Qt's own Japanese texts, without which Qt's
+# buttons are in English, and Qt's Wayland plugin, without which a Wayland desktop runs the game
+# through XWayland at best.
 
 # Who publishes the package. The default is only a placeholder: set it, and sign the changelog's
 # latest entry with the same, before publishing.
@@ -74,5 +75,5 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RIREZUR2_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

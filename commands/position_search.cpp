@@ -11,9 +11,8 @@ namespace {
 constexpr const char* kGoOn = "続けて ";
 }  // namespace
 
-std::uint64_t SearchMemoryLimit() {
-  std::uint64_t limit =
-      std::min<std::uint64_t>(std::uint64_t{512} << 20, solver::DefaultMemoryLimit());
+std::uint64_t BackgroundMemoryLimit(std::uint64_t most) {
+  std::uint64_t limit = std::min(most, solver::DefaultMemoryLimit());
   // Half of what the process's own bounds leave: under a tight limit the search stops undecided
   // rather than take the memory the window needs to go on drawing and to show the answer.
   const solver::MemoryRoom room = solver::MeasureMemoryRoom();
@@ -22,8 +21,32 @@ std::uint64_t SearchMemoryLimit() {
   return limit;
 }
 
+std::uint64_t AddressSpaceLeft() {
+  return solver::MeasureMemoryRoom().addressSpace;
+}
+
+std::uint64_t ThreadsLeftToStart() {
+  return solver::StartableThreads();
+}
+
+int BackgroundThreads(int others) {
+  int threads = std::clamp(solver::UsableCores(), 1, 4);
+  // The threads the process may still start are taken only up to one short of them: a thread that
+  // takes the last one leaves the player's other programs (and Qt, should it want one) none.
+  const std::uint64_t startable = solver::StartableThreads();
+  const std::uint64_t taken = static_cast<std::uint64_t>(others) + 1;
+  if (startable != solver::MemoryRoom::kNoBound)
+    threads = std::min<std::uint64_t>(threads, startable > taken ? startable - taken : 1);
+  return std::max(threads, 1);
+}
+
+std::uint64_t SearchMemoryLimit() {
+  return BackgroundMemoryLimit(std::uint64_t{512} << 20);
+}
+
 int SearchThreads() {
-  return std::clamp(solver::UsableCores(), 1, 4);
+  // The waiting thread runs the search and starts the rest.
+  return BackgroundThreads(0);
 }
 
 solver::Result SolveQuestion(const SearchQuestion& question, std::uint64_t positionBudget,

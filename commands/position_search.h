@@ -32,13 +32,29 @@ struct SearchQuestion {
   SquareNames squareNames;
 };
 
-// The memory a search may take: 512 MiB, or less where the machine has less to spare (the
-// solver's safe share of what is available) or the process's own limits leave less (half of what
-// is left below its address-space limit and below its control group's memory.max). Within it the
-// hardest positions of the shipped sets' size are decided, the stage whose belly-up piece is
-// cornered proven unsolvable among them.
+// The memory that work away from the window's thread (the hint, the editor's check, the new stage)
+// may take: `most`, or less where the machine has less to spare (the solver's safe share of what
+// is available) or the process's own limits leave less (half of what is left below its
+// address-space limit and below its control group's memory.max, so that the window keeps the
+// rest to go on drawing and to show the answer).
+std::uint64_t BackgroundMemoryLimit(std::uint64_t most);
+// The threads of such work, which starts `others` threads of its own beside them: the cores this
+// program may use, four at most, and no more than the process may still start (a limit on the
+// player's processes, a control group's pids.max) less `others` and one spare for the rest of the
+// player's programs. At least 1: where even that cannot start, the work fails with a message.
+int BackgroundThreads(int others);
+// What the address-space limit (RLIMIT_AS) leaves the process, in bytes; the largest value where
+// there is none.
+std::uint64_t AddressSpaceLeft();
+// How many more threads the process may start now (solver::StartableThreads); the largest value
+// where nothing bounds it.
+std::uint64_t ThreadsLeftToStart();
+
+// The memory a search may take: BackgroundMemoryLimit of 512 MiB. Within it the hardest positions
+// of the shipped sets' size are decided, the stage whose belly-up piece is cornered proven
+// unsolvable among them.
 std::uint64_t SearchMemoryLimit();
-// The threads of a search: the cores this program may use, four at most.
+// The threads of a search, the waiting thread that runs it among them (BackgroundThreads).
 int SearchThreads();
 // No limit on the positions a search may store but its memory.
 inline constexpr std::uint64_t kSearchPositionBudget = std::numeric_limits<std::uint64_t>::max();

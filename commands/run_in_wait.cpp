@@ -3,9 +3,11 @@
 namespace rirezur2 {
 
 WorkEnd RunInWait(Host& host, WaitFor what,
-                  const std::function<void(const std::atomic<bool>& cancel)>& work) {
+                  const std::function<void(const std::atomic<bool>& cancel)>& work,
+                  const std::function<std::string()>& status) {
   try {
-    return host.Wait(what, work) ? WorkEnd::Finished : WorkEnd::Cancelled;
+    const bool finished = status ? host.WaitWithStatus(what, work, status) : host.Wait(what, work);
+    return finished ? WorkEnd::Finished : WorkEnd::Cancelled;
   } catch (const ProgramEnded&) {
     throw;
   } catch (...) {

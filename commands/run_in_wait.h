@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "core/host.h"
 
@@ -20,7 +21,9 @@ enum class WorkEnd {
 // Runs `work` through host.Wait(what, work) and says how it ended. Whatever the work or the waiting
 // throws comes back as Failed, with nothing changed by the caller, so that the caller shows its own
 // message and play goes on. Only ProgramEnded goes through: the player closed the window meanwhile.
+// With a `status`, the wait is host.WaitWithStatus, whose dialog shows it.
 WorkEnd RunInWait(Host& host, WaitFor what,
-                  const std::function<void(const std::atomic<bool>& cancel)>& work);
+                  const std::function<void(const std::atomic<bool>& cancel)>& work,
+                  const std::function<std::string()>& status = {});
 
 }  // namespace rirezur2

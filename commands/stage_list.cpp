@@ -15,6 +15,20 @@ std::string RecordText(std::int32_t moves, std::int32_t jumps) {
   return PlainNumber(moves) + " / " + PlainNumber(jumps);
 }
 
+// "BEST 3 / 5", or "BEST なし" for an empty record.
+std::string SpokenRecord(const char* header, const std::string& record) {
+  return std::string(header) + " " + (record.empty() ? "なし" : record);
+}
+
+std::array<std::string, kStageListColumns> Spoken(const StageListRow& row, std::int32_t level) {
+  const int stars = std::clamp<std::int32_t>(level, 0, 5);
+  return {std::string(kStageListHeaders[0]) + " " + row.number,
+          std::string(kStageListHeaders[1]) + " " + (stars == 0 ? "なし" : PlainNumber(stars)),
+          row.cleared.empty() ? "未クリア" : "クリア済み",
+          SpokenRecord(kStageListHeaders[3], row.best),
+          SpokenRecord(kStageListHeaders[4], row.mine)};
+}
+
 }  // namespace
 
 Form6Logic::Form6Logic(const KeptData& data, std::int32_t mode, std::int32_t currentStage)
@@ -34,6 +48,7 @@ Form6Logic::Form6Logic(const KeptData& data, std::int32_t mode, std::int32_t cur
     }
     row.best = RecordText(data.BestMoves(slot), data.BestJumps(slot));
     row.mine = RecordText(data.MyMoves(slot), data.MyJumps(slot));
+    row.spoken = Spoken(row, data.StageLevel(slot));
     rows_.push_back(std::move(row));
   }
 }

@@ -3,6 +3,7 @@
 // What the stage list Form6 shows and what its OK does, apart from its widgets: one row per stage
 // of the current mode, in order, with its number, stars, cleared mark and both records.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 
 namespace rirezur2 {
 
+inline constexpr int kStageListColumns = 5;
+
 struct StageListRow {
   std::int32_t slot = 0;
   std::string number;   // 面: the stage number as the player sees it
@@ -19,10 +22,15 @@ struct StageListRow {
   std::string cleared;  // クリア: ○ or empty
   std::string best;     // BEST: "3 / 5" (moves / jumps) or empty
   std::string mine;     // YOU
+  // What a screen reader reads of each cell, left to right: the column, then what the cell shows,
+  // in words where it shows a mark or nothing: "面 7", "難易度 3", "クリア済み" or "未クリア",
+  // "BEST 3 / 5", "YOU なし".
+  std::array<std::string, kStageListColumns> spoken;
 };
 
 // The columns' headers, left to right.
-inline constexpr const char* kStageListHeaders[] = {"面", "難易度", "クリア", "BEST", "YOU"};
+inline constexpr const char* kStageListHeaders[kStageListColumns] = {"面", "難易度", "クリア",
+                                                                     "BEST", "YOU"};
 inline constexpr const char* kStageListTitle = "面の一覧";
 
 // The list reads the kept data alone; the mode and the stage shown come as values, and the stage

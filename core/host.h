@@ -61,8 +61,9 @@ class Host {
   // closed it with its OK, false when the dialog was left otherwise (キャンセル, Escape, its close
   // button).
   virtual bool ShowDialog(Dialog dialog) = 0;
-  // Shows Form7 modally with the level `checkedLevel` (1..5) checked; returns after it has closed:
-  // the level checked at its OK, nothing when the dialog was left otherwise.
+  // Shows Form7 modally with the level `checkedLevel` (1..5, or 6 for ★★★★★（達人）) checked;
+  // returns after it has closed: the level checked at its OK, nothing when the dialog was left
+  // otherwise.
   virtual std::optional<int> ShowForm7(int checkedLevel) = 0;
   // Runs `work` to its end away from the window's thread, so that the window keeps drawing, and
   // returns when it has ended. If it takes longer than half a second, a small dialog offers
@@ -73,6 +74,15 @@ class Host {
   // `what` is what the player waits for, which the small dialog names.
   virtual bool Wait(WaitFor what,
                     const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
+  // Wait, with a line under the small dialog's text that says how far the work has got: `status`,
+  // asked on the window's thread when the dialog shows and a few times a second after. A host
+  // without that dialog waits as Wait does.
+  virtual bool WaitWithStatus(WaitFor what,
+                              const std::function<void(const std::atomic<bool>& cancel)>& work,
+                              const std::function<std::string()>& status) {
+    (void)status;
+    return Wait(what, work);
+  }
   // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
   virtual void Quit(int exitStatus) = 0;
 };

@@ -71,9 +71,12 @@ RIREZUR2_NO_COVERAGE bool ZeroOutside(const std::int32_t* slot0, std::size_t wid
 RIREZUR2_NO_COVERAGE bool SolutionsEmptyOutside(const KeptData& data, int first, int end) {
   const SolutionText* entries = &data.MySolution(0, 0);
   constexpr std::size_t kWidth = kMaxSolutionEntries + 1;
-  for (std::size_t i = 0; i < kSlotCount * kWidth; ++i) {
-    const auto slot = static_cast<int>(i / kWidth);
-    if ((slot < first || slot >= end) && !entries[i].empty()) return false;
+  // The entries before slot `first`, then those from slot `end` on.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(first) * kWidth; ++i) {
+    if (!entries[i].empty()) return false;
+  }
+  for (std::size_t i = static_cast<std::size_t>(end) * kWidth; i < kSlotCount * kWidth; ++i) {
+    if (!entries[i].empty()) return false;
   }
   return true;
 }
@@ -95,8 +98,12 @@ RIREZUR2_NO_COVERAGE KeptData& DataWithCount(int which, std::int32_t mode, std::
         &data.MyJumps}) {
     std::memset(&(*values)(0), 0, kSlotCount * sizeof(std::int32_t));
   }
+  // Only the texts that hold something: a clear is a move assignment out of line, which the
+  // sanitizers instrument, and the 30 401 of them made nine tenths of each input's time.
   SolutionText* solutions = &data.MySolution(0, 0);
-  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) solutions[i].clear();
+  for (std::size_t i = 0; i < kSlotCount * (kMaxSolutionEntries + 1); ++i) {
+    if (!solutions[i].empty()) solutions[i].clear();
+  }
   data.NormalStageCount = data.VariantStageCount = 0;
   data.NormalClearedCount = data.VariantClearedCount = 0;
   data.*StageCountField(mode) = count;

@@ -30,7 +30,7 @@ declare -A qt=([storage]=core [ui]=any [tools]=any)
 # The layers that see the kept data alone, and the names of core's that they must not use.
 kept_only=(storage tools solver)
 play_state_names='PlayState|Game|Form1State|GameWindow' 
-qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
+qt_core='QtCore|QByteArray|QCoreApplication|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLibraryInfo|QLocale|QLockFile|QSaveFile|QStandardPaths|QString|QStringList|QTranslator'
 # The layers whose libraries link neither Qt nor storage.
 plain=(model core editor commands solver)
 

@@ -14,8 +14,10 @@ cd "$(dirname "$0")/.."
 
 work=$(mktemp -d)
 game_pid=""
+weston_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -35,10 +37,13 @@ names() {
 for needed in libqt6widgets6 libqt6svg6 fonts-ipafont-gothic; do
   names Depends "$needed" || fail "the package does not depend on $needed"
 done
-# Without Qt's own Japanese texts the game still runs, with Qt's buttons in English.
-if ! names Recommends qt6-translations-l10n || names Depends qt6-translations-l10n; then
-  fail "the package does not just recommend qt6-translations-l10n"
-fi
+# Without Qt's own Japanese texts the game still runs, with Qt's buttons in English; without Qt's
+# Wayland plugin, through XWayland on a Wayland desktop, or not at all where there is no X server.
+for recommended in qt6-translations-l10n qt6-wayland; do
+  if ! names Recommends "$recommended" || names Depends "$recommended"; then
+    fail "the package does not just recommend $recommended"
+  fi
+done
 
 # Every tag lintian knows, down to the pedantic ones, fails the check unless the package overrides
 # it (usr/share/lintian/overrides/rirezur2, each override with its reason).
@@ -119,6 +124,50 @@ if grep -v '^This plugin does not support propagateSizeHints()$' "$work/game.log
 fi
 echo "check-package: the unpacked game ran from a read-only folder as $(
   [ ${#as_player[@]} -gt 0 ] && echo nobody || id -un), with its records in its own folder"
+
+# The same player on a real Wayland compositor, weston's headless backend, through Qt's Wayland
+# plugin alone (QT_QPA_PLATFORM=wayland: nothing falls back to X). The Wayland requests the game
+# makes (WAYLAND_DEBUG) must name its window, RIREZUR2 and the desktop entry's app id, fix its size,
+# and attach a picture to the window's surface; it must say nothing else, and run until stopped.
+wayland_runtime=$work/wayland-runtime
+mkdir -p "$wayland_runtime"
+chmod 700 "$wayland_runtime"
+[ ${#as_player[@]} -gt 0 ] && chown nobody "$wayland_runtime"
+on_wayland=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$wayland_runtime" LANG=C.UTF-8
+  WAYLAND_DISPLAY=rirezur2-check "${as_player[@]}")
+"${on_wayland[@]}" weston --backend=headless-backend.so --socket=rirezur2-check --idle-time=0 \
+  --no-config >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do [ -S "$wayland_runtime/rirezur2-check" ] && break; sleep 0.1; done
+[ -S "$wayland_runtime/rirezur2-check" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$wayland_runtime" LANG=C.UTF-8 \
+  WAYLAND_DISPLAY=rirezur2-check QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "${as_player[@]}" \
+  "$root/usr/games/rirezur2" >"$work/wayland.log" 2>&1 &
+game_pid=$!
+drawn() { grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/wayland.log"; }
+for _ in $(seq 300); do
+  drawn && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || { cat "$work/wayland.log"; fail "the game ended by itself on Wayland"; }
+kill "$game_pid"
+wait "$game_pid" || true
+game_pid=""
+kill "$weston_pid"
+wait "$weston_pid" || true
+weston_pid=""
+drawn || fail "the game drew nothing on Wayland"
+for request in 'set_title("RIREZUR2")' 'set_app_id("org.rirezur2.rirezur2")'; do
+  grep -qF "$request" "$work/wayland.log" || fail "the game's window on Wayland lacks $request"
+done
+min=$(grep -o 'set_min_size([0-9]*, [0-9]*)' "$work/wayland.log" | tail -n 1 | tr -dc '0-9,')
+max=$(grep -o 'set_max_size([0-9]*, [0-9]*)' "$work/wayland.log" | tail -n 1 | tr -dc '0-9,')
+[ -n "$min" ] && [ "$min" = "$max" ] && [ "$min" != "0,0" ] ||
+  fail "the game's window on Wayland is not of a fixed size (at least $min, at most $max)"
+if grep -v '^\[' "$work/wayland.log"; then fail "the game wrote the lines above on Wayland"; fi
+echo "check-package: the unpacked game ran on weston through Qt's Wayland plugin, ${min/,/ × } pixels"
 
 # Root, with a home folder of its own: the six files in that home, the program's folder untouched.
 if [ "$(id -u)" -eq 0 ]; then

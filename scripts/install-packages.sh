@@ -5,7 +5,10 @@
 #                                        RIREZUR2_FUZZ=1 also the fuzzing and the formatting)
 #   scripts/install-packages.sh play     building and playing only
 #   scripts/install-packages.sh package  building the Debian package and checking it as Debian
-#                                        does (lintian, and devscripts' hardening-check)
+#                                        does (lintian, and devscripts' hardening-check), and on a
+#                                        Wayland compositor (weston, Qt's Wayland plugin)
+#   scripts/install-packages.sh orca     hearing the game with the Orca screen reader
+#                                        (scripts/orca-check.sh)
 set -euo pipefail
 
 # What building and playing the game need.
@@ -16,19 +19,27 @@ packages=(
 )
 case "${1:-all}" in
   play) ;;
-  package) packages+=(dpkg-dev file lintian devscripts) ;;
+  package) packages+=(dpkg-dev file lintian devscripts weston qt6-wayland) ;;
+  orca)
+    packages+=(
+      orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+      at-spi2-core dbus-daemon dconf-gsettings-backend libglib2.0-bin
+      xvfb xauth openbox xdotool
+    )
+    ;;
   all)
     packages+=(
       pkg-config dpkg-dev file lintian devscripts
       libgtest-dev libgmock-dev libbenchmark-dev
       desktop-file-utils appstream
       xvfb xauth imagemagick xdotool
+      at-spi2-core dbus-daemon weston qt6-wayland
     )
     if [ "${RIREZUR2_FUZZ:-0}" = 1 ]; then
       packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev clang-format-14)
     fi
     ;;
-  *) echo "usage: $0 [play|package]" >&2; exit 2 ;;
+  *) echo "usage: $0 [play|package|orca]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -143,6 +143,11 @@ def time_to_map(program):
     finally:
         child.send_signal(signal.SIGTERM)
         child.wait()
+        # Ended by a signal, as by a crash, the game leaves its data folder's lock behind; a player
+        # who quits leaves none, and the next start is timed as a player's.
+        lock = os.path.join(os.path.dirname(program), ".rirezur2.lock")
+        if os.path.exists(lock):
+            os.remove(lock)
         time.sleep(0.05)
 
 for _ in range(3):  # warm the caches

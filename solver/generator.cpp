@@ -134,6 +134,30 @@ double ScoreAboveLevel(int level) {
   return kLevelBounds[level - 1];
 }
 
+namespace {
+
+// The moves of the shipped stages of each level, fewest and most, as made from kShippedSeed
+// (the shipped sets' test holds them to data/); kMasterLevel's fewest are those of the fifth
+// hardest shipped stage.
+constexpr MovesRange kNormalMoves[] = {{1, 2}, {2, 2}, {2, 3}, {3, 4}, {6, 15}, {9, kNoMostMoves}};
+constexpr MovesRange kVariantMoves[] = {{1, 1}, {2, 2},  {3, 3},
+                                        {3, 4}, {8, 21}, {10, kNoMostMoves}};
+
+}  // namespace
+
+MovesRange MovesOfLevel(std::int32_t mode, int level) {
+  if (mode != kNormalMode && mode != kVariantMode) throw std::invalid_argument("no such mode");
+  if (level < 1 || level > kMasterLevel) throw std::invalid_argument("no such star level");
+  return (mode == kNormalMode ? kNormalMoves : kVariantMoves)[level - 1];
+}
+
+bool FitsLevel(const Result& result, std::int32_t mode, int level) {
+  const MovesRange moves = MovesOfLevel(mode, level);
+  return result.outcome == Outcome::Solved &&
+         StarLevel(DifficultyScore(result)) == StoredLevel(level) && result.moves >= moves.fewest &&
+         result.moves <= moves.most;
+}
+
 }  // namespace rirezur2::solver
 
 namespace rirezur2::solver {
@@ -200,7 +224,8 @@ StageCodes RandomCandidate(Random& random, std::int32_t mode, int level) {
     }
     static constexpr int kFewest[] = {3, 4, 5, 6, 7};
     static constexpr int kSpread[] = {3, 4, 5, 6, 7};
-    const int pieces = kFewest[level - 1] + random.Below(kSpread[level - 1]);
+    const int stars = StoredLevel(level);
+    const int pieces = kFewest[stars - 1] + random.Below(kSpread[stars - 1]);
     if (static_cast<int>(squares.size()) < pieces + 3 || !SquaresConnected(codes, mode)) continue;
     int bellyUp = 0;
     for (int i = 0; i < pieces; ++i) {
@@ -271,8 +296,8 @@ Options CandidateOptions(std::uint64_t positionBudget) {
   return options;
 }
 
-// A candidate solved is a stage of `level` when its optimum bands there.
-bool FitsLevel(const Result& result, int level) {
+// A candidate solved bands at the stars of `level`, whatever its moves.
+bool InBand(const Result& result, int level) {
   return result.outcome == Outcome::Solved && StarLevel(DifficultyScore(result)) == level;
 }
 
@@ -281,8 +306,9 @@ bool FitsLevel(const Result& result, int level) {
 // Star levels are made in turn. For each, candidates are drawn in batches from one random
 // stream, solved (in parallel), and taken in the order drawn while they fit the level and differ
 // from every stage taken so far under the symmetries; so the set depends on the seed alone, not
-// on the number of threads. The top level draws three times its share and keeps the hardest, so
-// that a set ends on stages that are hard for a good player.
+// on the number of threads. The top level draws three times its share from its band and keeps the
+// hardest of them that fit the level, so that a set ends on stages that are hard for a good
+// player.
 std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOptions& options) {
   const std::int32_t mode = plan.mode;
   const Options solveOptions = CandidateOptions(options.positionBudget);
@@ -315,7 +341,8 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
   for (int level = 1; level <= 5; ++level) {
     int share = plan.stagesOfLevel[level - 1];
     if (level == 1) share -= static_cast<int>(lessons.size());
-    const int pooled = level == 5 ? 3 * share : share;
+    const bool top = level == 5;
+    const int pooled = top ? 3 * share : share;
     std::vector<GeneratedStage> pool;
     while (static_cast<int>(pool.size()) < pooled) {
       if (drawn > kMostCandidates)
@@ -326,7 +353,7 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
       const std::vector<Result> results = SolveStages(batch, mode, solveOptions, options.threads);
       for (std::size_t i = 0; i < batch.size() && static_cast<int>(pool.size()) < pooled; ++i) {
         const Result& r = results[i];
-        if (!FitsLevel(r, level)) continue;
+        if (!(top ? InBand(r, level) : FitsLevel(r, mode, level))) continue;
         if (!taken.insert(CanonicalKey(batch[i], mode)).second) continue;
         pool.push_back(GeneratedStage{batch[i], level, DifficultyScore(r), r, false});
       }
@@ -338,6 +365,12 @@ std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOpti
       return std::tie(a.score, a.codes) < std::tie(b.score, b.codes);
     };
     std::sort(pool.begin(), pool.end(), easier);
+    pool.erase(
+        std::remove_if(pool.begin(), pool.end(),
+                       [&](const GeneratedStage& s) { return !FitsLevel(s.result, mode, level); }),
+        pool.end());
+    if (static_cast<int>(pool.size()) < share)
+      throw std::runtime_error("the plan cannot be filled from this seed");
     pool.erase(pool.begin(),
                pool.end() - share);  // keeps the hardest `share`; all when pooled == share
     set.insert(set.end(), pool.begin(), pool.end());
@@ -415,6 +448,7 @@ bool StageMaker::Draw(Worker& worker, StageCodes& codes) {
       made_.twins += 1;
       continue;
     }
+    if (request_.tried != nullptr) request_.tried->fetch_add(1);
     // Under the lock, so that a stop of StopAll is never undone here.
     worker.stop = false;
     worker.aboveLevel = false;
@@ -433,9 +467,10 @@ void StageMaker::Record(Worker& worker, const Result& result, const StageCodes& 
     return;
   }
   (result.outcome == Outcome::BudgetExhausted ? made_.undecided : made_.decided) += 1;
-  if (!FitsLevel(result, request_.level) || index > firstFit_) return;
+  if (!FitsLevel(result, request_.mode, request_.level) || index > firstFit_) return;
   firstFit_ = index;
-  made_.stage = GeneratedStage{codes, request_.level, DifficultyScore(result), result, false};
+  made_.stage =
+      GeneratedStage{codes, StoredLevel(request_.level), DifficultyScore(result), result, false};
   for (const auto& other : workers_) {
     if (other->candidate > firstFit_) other->stop = true;
   }
@@ -445,21 +480,21 @@ void StageMaker::Solve(Worker& worker) {
   Options options = CandidateOptions(request_.positionBudget);
   options.memoryLimit = request_.memoryLimit;
   options.cancel = &worker.stop;
-  if (request_.level < 5) {
-    // A play of m moves takes at least m jumps, and every board stored so far counts in the
-    // effort: once a search has ruled out the plays of fewer moves than its layer, the score it
-    // can end on is at least this, and above the band the candidate is dropped whatever its
-    // answer. Stopping it there drops what GenerateSet would drop.
-    const double above = ScoreAboveLevel(request_.level);
-    options.progress = [&worker, above](const SearchProgress& p) {
-      const double least =
-          3.5 * p.layer + std::log10(static_cast<double>(std::max<std::uint64_t>(p.boards, 1)));
-      if (least >= above + 1e-9) {
-        worker.aboveLevel = true;
-        worker.stop = true;
-      }
-    };
-  }
+  // Once a search has ruled out the plays of fewer moves than its layer, the answer takes at
+  // least that many moves, each of at least one jump, and every board stored so far counts in the
+  // effort: past the level's most moves, or with a score that must end above the level's band,
+  // the candidate is dropped whatever its answer, and stopping it there changes nothing.
+  const int most = MovesOfLevel(request_.mode, request_.level).most;
+  const double above = request_.level < 5 ? ScoreAboveLevel(request_.level)
+                                          : std::numeric_limits<double>::infinity();
+  options.progress = [&worker, most, above](const SearchProgress& p) {
+    const double least =
+        3.5 * p.layer + std::log10(static_cast<double>(std::max<std::uint64_t>(p.boards, 1)));
+    if (p.layer > most || least >= above + 1e-9) {
+      worker.aboveLevel = true;
+      worker.stop = true;
+    }
+  };
   for (;;) {
     StageCodes codes;
     {
@@ -554,7 +589,8 @@ MadeStage StageMaker::Run() {
 MadeStage GenerateStage(const StageRequest& request) {
   if (request.mode != kNormalMode && request.mode != kVariantMode)
     throw std::invalid_argument("no such mode");
-  if (request.level < 1 || request.level > 5) throw std::invalid_argument("no such star level");
+  if (request.level < 1 || request.level > kMasterLevel)
+    throw std::invalid_argument("no such star level");
   StageMaker maker(request);
   return maker.Run();
 }

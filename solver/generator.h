@@ -55,6 +55,28 @@ int StarLevel(double score);
 // The least score above the band of a star level 1..4 (level 5 has no bound above).
 double ScoreAboveLevel(int level);
 
+// ---- Levels -----------------------------------------------------------------------------------
+// What a level asks of a stage of a mode: that its score bands at the level's stars, and that its
+// optimum takes a number of moves in the level's range. The ranges are the ramp of the shipped
+// sets, the fewest and the most moves of their stages of each level, so that a stage made later
+// is as hard as the shipped stages of its level. The level above the five, ★★★★★（達人）, asks for
+// as many moves as the fifth hardest shipped stage of the mode takes, or more, and is kept in the
+// files as a stage of five stars.
+inline constexpr int kMasterLevel = 6;
+struct MovesRange {
+  int fewest = 1;
+  int most = 1;  // kNoMostMoves: no bound
+};
+inline constexpr int kNoMostMoves = 1 << 30;
+// Throws std::invalid_argument for a level outside 1..kMasterLevel or a mode that is neither.
+MovesRange MovesOfLevel(std::int32_t mode, int level);
+// The stars a stage of `level` (1..kMasterLevel) is stored with: 1..5.
+constexpr int StoredLevel(int level) {
+  return level < 5 ? level : 5;
+}
+// Whether the solved stage of `result` is a stage of `level` (1..kMasterLevel) of `mode`.
+bool FitsLevel(const Result& result, std::int32_t mode, int level);
+
 // ---- Generation -------------------------------------------------------------------------------
 struct GeneratedStage {
   StageCodes codes{};
@@ -83,25 +105,26 @@ SetPlan ShippedPlan(std::int32_t mode);
 inline constexpr std::uint64_t kShippedSeed = 1;
 
 // A random candidate for a star level, not yet solved: a connected board of squares with holes
-// and a number of pieces that grows with the level.
+// and a number of pieces that grows with the level (kMasterLevel's those of level 5).
 StageCodes RandomCandidate(Random& random, std::int32_t mode, int level);
 
 // The lessons that open a set, each teaching one rule.
 std::vector<StageCodes> LessonStages(std::int32_t mode);
 
 // Makes the set of a plan: the lessons first, then the generated stages ordered from easy to
-// hard. Throws std::runtime_error if the plan cannot be filled.
+// hard, each a stage of its level (FitsLevel). Throws std::runtime_error if the plan cannot be
+// filled.
 std::vector<GeneratedStage> GenerateSet(const SetPlan& plan, const GeneratorOptions& options);
 
 // ---- One stage on demand ----------------------------------------------------------------------
-// A new stage for a set that is already there, made as GenerateSet makes the stages of a level:
+// A new stage for a set that is already there, of a level as GenerateSet makes its stages:
 // random candidates for the level from one stream of the seed, each solved exactly within the
-// same budget, the first of them in the order drawn that is solved, whose star level is the one
-// asked for and that is the same under the symmetries as no stage of the set. So the stage
-// depends on the seed and the set alone, not on the number of threads.
+// same budget, the first of them in the order drawn that is a stage of the level asked for
+// (FitsLevel) and the same under the symmetries as no stage of the set. So the stage depends on
+// the seed and the set alone, not on the number of threads.
 struct StageRequest {
   std::int32_t mode = 1;
-  int level = 1;                // 1..5
+  int level = 1;                // 1..kMasterLevel
   std::vector<StageCodes> set;  // the stages the new one joins
   std::uint64_t seed = 1;
   int threads = 1;  // candidates solved at once, one a thread
@@ -111,6 +134,8 @@ struct StageRequest {
   std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};
   // When set, the making stops soon after it becomes true (within a fifth of a second).
   const std::atomic<bool>* cancel = nullptr;
+  // When set, counts the candidates taken up for solving as they are drawn, from any thread.
+  std::atomic<int>* tried = nullptr;
 };
 
 struct MadeStage {
@@ -120,7 +145,7 @@ struct MadeStage {
     Cancelled,  // StageRequest::cancel was set first
   };
   Outcome outcome = Outcome::TimeUp;
-  GeneratedStage stage;
+  GeneratedStage stage;  // its level the stored one (StoredLevel)
   // Where the time went: the candidates drawn; of them those left unsolved for being a stage of
   // the set again, those decided (solved or proven unsolvable), those whose search stopped once it
   // showed a score above the level's band, and those not decided within the budget. The rest
@@ -134,7 +159,7 @@ struct MadeStage {
 };
 
 // Throws what a search throws (std::bad_alloc), and std::system_error when no thread can be
-// started; std::invalid_argument for a level outside 1..5 or a mode that is neither.
+// started; std::invalid_argument for a level outside 1..kMasterLevel or a mode that is neither.
 MadeStage GenerateStage(const StageRequest& request);
 
 }  // namespace rirezur2::solver

@@ -1,5 +1,6 @@
 #include "solver/system.h"
 
+#include <dirent.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -118,15 +119,19 @@ bool IsInList(std::string_view list, std::string_view name) {
   return false;
 }
 
-}  // namespace
+// A controller's hierarchy: where it is mounted and the files of a group's limit and usage.
+struct Hierarchy {
+  std::string folder;
+  const char* limit;
+  const char* usage;
+};
 
-std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root) {
-  // Lines "0::/the/group" (the unified hierarchy) and "4:memory:/the/group" (version 1).
-  struct Hierarchy {
-    std::string folder;
-    const char* limit;
-    const char* usage;
-  };
+// What the limits of the groups named in `membership` leave above their usage, the least of them,
+// for the group and every group above it. `unified` is the hierarchy of version 2 (lines
+// "0::/the/group"), `controller` and `v1` the controller's own hierarchy of version 1 (lines
+// "4:memory:/the/group").
+std::uint64_t ControlGroupLeft(std::string_view membership, const Hierarchy& unified,
+                               std::string_view controller, const Hierarchy& v1) {
   std::vector<std::pair<Hierarchy, std::string>> groups;
   for (std::size_t at = 0; at < membership.size();) {
     std::size_t end = membership.find('\n', at);
@@ -140,10 +145,9 @@ std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::str
     const std::string group(line.substr(second + 1));
     if (group.empty() || group.front() != '/') continue;
     if (line.substr(0, first) == "0" && controllers.empty()) {
-      groups.push_back({{root, "memory.max", "memory.current"}, group});
-    } else if (IsInList(controllers, "memory")) {
-      groups.push_back(
-          {{root + "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"}, group});
+      groups.push_back({unified, group});
+    } else if (IsInList(controllers, controller)) {
+      groups.push_back({v1, group});
     }
   }
   std::uint64_t least = MemoryRoom::kNoBound;
@@ -160,6 +164,55 @@ std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::str
     }
   }
   return least;
+}
+
+// The value of a field "Name:\tvalue ..." of a status file, or nothing.
+bool StatusField(const std::string& status, std::string_view name, std::uint64_t& value) {
+  for (std::size_t at = 0; at < status.size();) {
+    std::size_t end = status.find('\n', at);
+    if (end == std::string::npos) end = status.size();
+    const std::string_view line(status.data() + at, end - at);
+    at = end + 1;
+    if (line.size() > name.size() && line.substr(0, name.size()) == name &&
+        line[name.size()] == ':') {
+      const std::string rest(line.substr(name.size() + 1));
+      char* after = nullptr;
+      value = std::strtoull(rest.c_str(), &after, 10);
+      return after != rest.c_str();
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root) {
+  return ControlGroupLeft(membership, {root, "memory.max", "memory.current"}, "memory",
+                          {root + "/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"});
+}
+
+std::uint64_t ControlGroupTasksLeft(std::string_view membership, const std::string& root) {
+  return ControlGroupLeft(membership, {root, "pids.max", "pids.current"}, "pids",
+                          {root + "/pids", "pids.max", "pids.current"});
+}
+
+std::uint64_t UserTasksLeft(std::uint64_t limit, unsigned user, const std::string& proc) {
+  DIR* dir = opendir(proc.c_str());
+  if (dir == nullptr) return MemoryRoom::kNoBound;
+  std::uint64_t tasks = 0;
+  std::string status;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream file(proc + "/" + entry->d_name + "/status");
+    status.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::uint64_t uid = 0;
+    std::uint64_t threads = 0;
+    // A process that ended meanwhile has no status to read.
+    if (StatusField(status, "Uid", uid) && uid == user && StatusField(status, "Threads", threads))
+      tasks += threads;
+  }
+  closedir(dir);
+  return limit > tasks ? limit - tasks : 0;
 }
 
 }  // namespace rirezur2::solver::detail
@@ -181,17 +234,52 @@ std::uint64_t AddressSpaceLeft() {
   return cap > used ? cap - used : 0;
 }
 
+std::string ReadAll(const char* path) {
+  std::ifstream file(path);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Whether the kernel lets this process pass the limit on the user's processes: root, or a holder
+// of CAP_SYS_RESOURCE or CAP_SYS_ADMIN.
+bool PassesProcessLimit() {
+  if (getuid() == 0) return true;
+  const std::string status = ReadAll("/proc/self/status");
+  const std::size_t at = status.find("CapEff:");
+  if (at == std::string::npos) return false;
+  const std::uint64_t effective = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  constexpr std::uint64_t kSysAdmin = std::uint64_t{1} << 21;
+  constexpr std::uint64_t kSysResource = std::uint64_t{1} << 24;
+  return (effective & (kSysAdmin | kSysResource)) != 0;
+}
+
 }  // namespace
+
+std::uint64_t StartableThreads() {
+  std::uint64_t left =
+      detail::ControlGroupTasksLeft(ReadAll("/proc/self/cgroup"), "/sys/fs/cgroup");
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      PassesProcessLimit())
+    return left;
+  const auto most = static_cast<std::uint64_t>(limit.rlim_cur);
+  // The tasks of the whole system, the fourth field of loadavg ("1/345"), count the user's among
+  // them: far below the limit, as nearly always, they tell enough without a look at every process.
+  constexpr std::uint64_t kEnough = 64;
+  std::uint64_t system = 0;
+  const std::string load = ReadAll("/proc/loadavg");
+  const std::size_t slash = load.find('/');
+  if (slash != std::string::npos) system = std::strtoull(load.c_str() + slash + 1, nullptr, 10);
+  if (system != 0 && most > system + kEnough) return std::min(left, most - system);
+  return std::min(left, detail::UserTasksLeft(most, static_cast<unsigned>(getuid()), "/proc"));
+}
 
 MemoryRoom MeasureMemoryRoom() {
   MemoryRoom room;
   const std::uint64_t available = detail::AvailableMemory();
   if (available != 0) room.available = available;
   room.addressSpace = AddressSpaceLeft();
-  std::ifstream file("/proc/self/cgroup");
-  const std::string membership((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-  room.controlGroup = detail::ControlGroupMemoryLeft(membership, "/sys/fs/cgroup");
+  room.controlGroup =
+      detail::ControlGroupMemoryLeft(ReadAll("/proc/self/cgroup"), "/sys/fs/cgroup");
   return room;
 }
 

@@ -55,6 +55,16 @@ int AffinityCores();
 // memory hierarchy of version 1. MemoryRoom::kNoBound where no group sets a limit.
 std::uint64_t ControlGroupMemoryLeft(std::string_view membership, const std::string& root);
 
+// The same for the number of tasks (processes and threads): pids.max less pids.current, in the
+// unified hierarchy and in the pids hierarchy of version 1. MemoryRoom::kNoBound where no group
+// sets a limit.
+std::uint64_t ControlGroupTasksLeft(std::string_view membership, const std::string& root);
+
+// How many more tasks a user limited to `limit` (RLIMIT_NPROC) may start, given the threads of the
+// processes in `proc` (/proc) whose real user is `user`: every thread of the user counts, whatever
+// process it belongs to.
+std::uint64_t UserTasksLeft(std::uint64_t limit, unsigned user, const std::string& proc);
+
 }  // namespace rirezur2::solver::detail
 
 namespace rirezur2::solver {
@@ -71,5 +81,12 @@ struct MemoryRoom {
 };
 
 MemoryRoom MeasureMemoryRoom();
+
+// How many more threads this process may start now: the least that the limit on the user's
+// processes (RLIMIT_NPROC, which counts every thread of the user and does not bind root) and the
+// task limits of the process's control groups leave. MemoryRoom::kNoBound where nothing bounds
+// it. Other programs of the user may take some of it at any moment: a thread may still fail to
+// start, and the callers must take that too.
+std::uint64_t StartableThreads();
 
 }  // namespace rirezur2::solver

@@ -1,5 +1,6 @@
 #include "storage/data_files.h"
 
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -74,6 +75,21 @@ ReadFault ReadNumberInto(ValueReader& reader, std::int32_t& target, Language lan
   return std::nullopt;
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A MYDATA file that ends after `blocks` of the `count` blocks that its BEST file's count calls
+// for.
+std::string FewerBlocks(int blocks, int count, std::int32_t mode, Language language) {
+  const std::string best = DataFileName(DataFile::BestFile, mode);
+  const std::string held = std::to_string(blocks), wanted = std::to_string(count);
+  return language == Language::English
+             ? "the records of " + held + " stages only, where " + best + " counts " + wanted
+             : best + " の面の数は " + wanted + " ですが、" + held + " 面分の記録しかありません。";
+}
+
 void AppendLine(std::string& out, const std::string& line) {
   out += line;
   out += kCrLf;
@@ -132,7 +148,11 @@ ReadFault ReadMyDataFile(std::string_view bytes, std::int32_t mode, KeptData& da
   const int count = StageCount(data, mode);
   for (int slot = first; slot < first + count; ++slot) {
     std::int32_t moves = 0;
-    if (ReadFault fault = ReadNumberInto(reader, moves, language)) return fault;
+    if (ReadStatus s = reader.ReadNumber(moves); s != ReadStatus::Ok) {
+      // The file ends where a block would begin: it holds fewer blocks than the set has stages.
+      if (s == ReadStatus::EndOfFile) return FewerBlocks(slot - first, count, mode, language);
+      return DescribeStatus(s, reader, language);
+    }
     if (moves > kMaxSolutionEntries) {
       const std::string value = std::to_string(moves), most = std::to_string(kMaxSolutionEntries);
       return AtLine(language, reader.Line(),
@@ -195,7 +215,10 @@ std::string FormatMyDataFile(const KeptData& data, std::int32_t mode) {
                         std::to_string(data.StageCleared(slot)));
     // The loader refuses more than 100 entries, and nothing else writes MyMoves above that.
     for (int i = 1; i <= moves && i <= kMaxSolutionEntries; ++i) {
-      AppendLine(out, "\"" + data.MySolution(slot, i).str() + "\"");
+      out += '"';
+      out += data.MySolution(slot, i).str();
+      out += '"';
+      out += kCrLf;
     }
   }
   return out;
@@ -207,13 +230,17 @@ std::string MyPath(const std::string& folder) {
   return folder + separator;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, Links links) {
   // Opening a pipe waits for a writer, opening some devices does something of its own, and a
   // device such as /dev/zero reads without end: only a regular file is opened, and what was
   // opened is looked at again.
+  const bool follow = links == Links::Follow;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0 ||
+      !S_ISREG(info.st_mode))
+    return std::nullopt;
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxDataFileBytes) {
@@ -239,6 +266,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  // QSaveFile follows a link and replaces the file it names: a link is refused here instead. Only
+  // the player may write the data folder (storage/data_folder.h), so nothing puts one there
+  // between this look and the save.
+  if (IsSymbolicLink(path)) return false;
   QSaveFile file(QString::fromStdString(path));
   // Unbuffered, so that a write cut short (a full disk, a file size limit) shows in what write()
   // returns: with Qt's own buffer a short write can go unnoticed and commit() would then swap a
@@ -257,8 +288,15 @@ namespace {
 using Reader = ReadFault (*)(std::string_view, std::int32_t, KeptData&, Language);
 using Formatter = std::string (*)(const KeptData&, std::int32_t);
 
+std::string LinkRefused(Language language) {
+  return InWords(language,
+                 "シンボリックリンクです（データファイルはリンクを通して読み書きしません）。",
+                 "a symbolic link (data files are never read or written through a link)");
+}
+
 // Why ReadWholeFile gave nothing, for the message.
 std::string WhyUnreadable(const std::string& path, Language language) {
+  if (IsSymbolicLink(path)) return LinkRefused(language);
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -278,7 +316,7 @@ std::string WhyUnreadable(const std::string& path, Language language) {
 std::optional<FileFault> LoadOne(KeptData& data, const std::string& myPath, DataFile file,
                                  std::int32_t mode, Reader read, Language language) {
   const std::string path = myPath + DataFileName(file, mode);
-  const std::optional<std::string> bytes = ReadWholeFile(path);
+  const std::optional<std::string> bytes = ReadWholeFile(path, Links::Refuse);
   if (!bytes) return FileFault{path, WhyUnreadable(path, language)};
   if (ReadFault fault = read(*bytes, mode, data, language)) return FileFault{path, *fault};
   return std::nullopt;
@@ -289,10 +327,24 @@ std::optional<FileFault> SavePair(const KeptData& data, const std::string& myPat
   for (std::int32_t mode : kModes) {
     const std::string path = myPath + DataFileName(file, mode);
     if (!ReplaceFileAtomically(path, format(data, mode))) {
+      if (IsSymbolicLink(path)) return FileFault{path, LinkRefused(language)};
       return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
     }
   }
   return std::nullopt;
+}
+
+// A BEST file that counts more stages than its set's stage set file holds.
+FileFault MoreBestThanStages(const std::string& myPath, std::int32_t mode, std::int32_t count,
+                             std::int32_t stages, Language language) {
+  const std::string set = DataFileName(DataFile::StageSetFile, mode);
+  const std::string best = DataFileName(DataFile::BestFile, mode);
+  const std::string counted = std::to_string(count), held = std::to_string(stages);
+  return FileFault{
+      myPath + best,
+      language == Language::English
+          ? "counts " + counted + " stages, but " + set + " holds " + held
+          : "面の数 " + counted + " が " + set + " の面の数 " + held + " より多くなっています。"};
 }
 
 }  // namespace
@@ -311,8 +363,15 @@ std::optional<FileFault> LoadData(KeptData& data, const std::string& myPath, Lan
       {DataFile::MyDataFile, kNormalMode, &ReadMyDataFile},
       {DataFile::MyDataFile, kVariantMode, &ReadMyDataFile},
   };
+  std::int32_t stageSetCount[2] = {};
   for (const Step& step : kOrder) {
     if (auto fault = LoadOne(data, myPath, step.file, step.mode, step.read, language)) return fault;
+    std::int32_t& ofStageSet = stageSetCount[step.mode == kNormalMode ? 0 : 1];
+    if (step.file == DataFile::StageSetFile) ofStageSet = StageCount(data, step.mode);
+    // The stages past the end of the stage set file would be played empty.
+    if (step.file == DataFile::BestFile && StageCount(data, step.mode) > ofStageSet)
+      return MoreBestThanStages(myPath, step.mode, StageCount(data, step.mode), ofStageSet,
+                                language);
   }
   return std::nullopt;
 }
@@ -332,21 +391,56 @@ std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myP
   return SavePair(data, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
 }
 
+DataFolderFiles::DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault)
+    : myPath_(std::move(myPath)),
+      folderFault_(std::move(folderFault)),
+      lock_(std::make_unique<QLockFile>(QString::fromStdString(myPath_ + kLockFileName))) {}
+
+DataFolderFiles::~DataFolderFiles() = default;
+
+std::optional<std::string> DataFolderFiles::HoldLock() {
+  if (lock_->isLocked() || lock_->tryLock(0)) return std::nullopt;
+  // A lock whose game has ended (it crashed, or was killed) is taken over by tryLock: the kernel
+  // let go of the game's hold on the file when it ended, so the file is known to be stale.
+  if (lock_->error() == QLockFile::LockFailedError)
+    return "RIREZUR2 はすでに起動しています（このフォルダの記録を使っています）";
+  return "ロックファイル " + std::string(kLockFileName) + " を作れません";
+}
+
 std::optional<FileFault> DataFolderFiles::LoadData(KeptData& data) {
   if (folderFault_) return folderFault_;
+  // Where the lock cannot be made at all, the files are read all the same: nothing can be saved
+  // there either, and the first save says so.
+  if (const std::optional<std::string> why = HoldLock();
+      why && lock_->error() == QLockFile::LockFailedError) {
+    std::string folder = myPath_;
+    if (folder.size() > 1) folder.pop_back();
+    return FileFault{folder, *why + "。", true};
+  }
   return ::rirezur2::LoadData(data, myPath_);
 }
 
+std::optional<FileFault> DataFolderFiles::UnderLock(
+    DataFile firstFile,
+    std::optional<FileFault> (*save)(const KeptData&, const std::string&, Language),
+    const KeptData& data) {
+  if (const std::optional<std::string> why = HoldLock()) {
+    return FileFault{myPath_ + DataFileName(firstFile, kNormalMode),
+                     "ファイルに書き込めません（" + *why + "）。"};
+  }
+  return save(data, myPath_, Language::Japanese);
+}
+
 std::optional<FileFault> DataFolderFiles::SaveStageSets(const KeptData& data) {
-  return ::rirezur2::SaveStageSets(data, myPath_);
+  return UnderLock(DataFile::StageSetFile, &::rirezur2::SaveStageSets, data);
 }
 
 std::optional<FileFault> DataFolderFiles::SaveBest(const KeptData& data) {
-  return ::rirezur2::SaveBest(data, myPath_);
+  return UnderLock(DataFile::BestFile, &::rirezur2::SaveBest, data);
 }
 
 std::optional<FileFault> DataFolderFiles::SaveMyData(const KeptData& data) {
-  return ::rirezur2::SaveMyData(data, myPath_);
+  return UnderLock(DataFile::MyDataFile, &::rirezur2::SaveMyData, data);
 }
 
 }  // namespace rirezur2

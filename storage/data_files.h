@@ -16,13 +16,16 @@
 //   a block a stage   MyMoves,MyJumps,StageCleared; then MyMoves lines, each one move text
 //                     between double quotes (an uncleared stage: 99,99,0 and 99 lines of "")
 //
-// The readers follow the sequence of values, not the lines. A file fault (missing, no regular
-// file, larger than any data file, too short, a value that is not a number, a count outside its
-// range, a cell code outside 0..3, more than 100 moves, a string that could not be written back)
-// is reported, never half-applied beyond the slots already read.
+// The readers follow the sequence of values, not the lines. A file fault (missing, a symbolic
+// link, no regular file, larger than any data file, too short, a value that is not a number, a
+// count outside its range, a cell code outside 0..3, more than 100 moves, a string that could not
+// be written back, a BEST file that counts more stages than its stage set file holds, a MYDATA
+// file with fewer blocks than its BEST file counts) is reported, never half-applied beyond the
+// slots already read.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,8 @@
 
 #include "core/persistence.h"
 #include "model/kept_data.h"
+
+class QLockFile;
 
 namespace rirezur2 {
 
@@ -74,13 +79,19 @@ std::string MyPath(const std::string& folder);
 // strains memory.
 inline constexpr std::int64_t kMaxDataFileBytes = 16 * 1024 * 1024;
 
+// Whether a path that names a symbolic link is followed to what it names. A data folder's files are
+// never read or written through a link: another user who may write the folder could otherwise
+// make the player's next save overwrite a file of the player's own elsewhere.
+enum class Links { Follow, Refuse };
+
 // Reads a whole regular file of at most kMaxDataFileBytes; nothing when it is missing, is no
-// regular file (a folder, a pipe, a device), is larger, or cannot be read. Makes no Qt object, so
-// it may run on any thread.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// regular file (a folder, a pipe, a device), is larger, cannot be read, or is a symbolic link and
+// `links` refuses one. Makes no Qt object, so it may run on any thread.
+std::optional<std::string> ReadWholeFile(const std::string& path, Links links = Links::Follow);
 
 // Replaces a file atomically: the complete new content is written beside it and then swapped in,
-// so the old file stays whole if anything fails or the machine stops on the way. False on failure.
+// so the old file stays whole if anything fails or the machine stops on the way. A symbolic link
+// at `path` is neither followed nor replaced. False on failure.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // LoadData: MENDATA1, MENDATA2, BEST1, BEST2, MYDATA1, MYDATA2, in this order, from the data
@@ -97,23 +108,46 @@ std::optional<FileFault> SaveBest(const KeptData& data, const std::string& myPat
 std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myPath,
                                     Language language = Language::Japanese);
 
-// The game's six files in a data folder: the loader and the savers above, on that folder.
+// The lock file of a data folder, held by the one game that uses the folder.
+inline constexpr const char* kLockFileName = ".rirezur2.lock";
+
+// The game's six files in a data folder: the loader and the savers above, on that folder, for one
+// game at a time. Memory is the master copy of the files from the start on, and every save
+// rewrites whole files from it: a second game on the same folder would overwrite what the first
+// saved, and the first what the second saved. So LoadData takes the folder's lock file
+// (kLockFileName, a QLockFile) and the object holds it until it is destroyed, at the end of the
+// run; a lock left by a game that crashed is taken over. Every save is made under the lock.
 class DataFolderFiles : public Persistence {
  public:
   // `myPath` is the data folder, ending with the separator. With `folderFault`, no data folder
   // could be had: LoadData gives that fault, and reads nothing.
-  explicit DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault = std::nullopt)
-      : myPath_(std::move(myPath)), folderFault_(std::move(folderFault)) {}
+  explicit DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault = std::nullopt);
+  ~DataFolderFiles() override;
+  DataFolderFiles(const DataFolderFiles&) = delete;
+  DataFolderFiles& operator=(const DataFolderFiles&) = delete;
   const std::string& MyPath() const { return myPath_; }
 
+  // Takes the lock, then reads the six files. Another game that holds the lock is a fault that
+  // says so, with nothing read and nothing written. A folder in which the lock cannot be made (the
+  // player may not write it) is read all the same: no save can be made there either, and the
+  // first one names the file it could not write.
   std::optional<FileFault> LoadData(KeptData& data) override;
+  // Each refuses, naming its first file, when the lock is not held and cannot be taken now.
   std::optional<FileFault> SaveStageSets(const KeptData& data) override;
   std::optional<FileFault> SaveBest(const KeptData& data) override;
   std::optional<FileFault> SaveMyData(const KeptData& data) override;
 
  private:
+  // The lock, taken if it is not held yet: nothing when it is held, else why not.
+  std::optional<std::string> HoldLock();
+  std::optional<FileFault> UnderLock(DataFile firstFile,
+                                     std::optional<FileFault> (*save)(const KeptData&,
+                                                                      const std::string&, Language),
+                                     const KeptData& data);
+
   std::string myPath_;
   std::optional<FileFault> folderFault_;
+  std::unique_ptr<QLockFile> lock_;
 };
 
 }  // namespace rirezur2

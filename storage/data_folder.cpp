@@ -223,7 +223,16 @@ Copy CopyAsWhole(const std::string& parent, const std::string& folder, const std
   return written && (error == EEXIST || error == ENOTEMPTY) ? Copy::Taken : Copy::Failed;
 }
 
-enum class Outcome { Ready, ProgramFolder, Unusable };
+// Ready: the folder holds the files, or will. ProgramFolder: the loader is to name a program's
+// file. NoFolder: the place is no folder (a plain file, a link to nothing, a plain file on the
+// way), and the next place may serve. Unusable: the place is a folder, or could be one, but could
+// not be written or made: the start-up says so.
+enum class Outcome { Ready, ProgramFolder, NoFolder, Unusable };
+
+// Whether `error`, met on the way to a place, says that the place is no folder at all.
+bool IsNoFolder(int error) {
+  return error == ENOTDIR || error == ENOENT || error == ELOOP;
+}
 
 // Makes `folder` ready to be the player's data folder (see ChooseDataFolder).
 Outcome PrepareUserFolder(const std::string& programFolder, const std::string& folder,
@@ -234,7 +243,7 @@ Outcome PrepareUserFolder(const std::string& programFolder, const std::string& f
   int error = 0;
   if (!MakeFolders(parent, error)) {
     fault = FolderFault(folder, error);
-    return Outcome::Unusable;
+    return IsNoFolder(error) ? Outcome::NoFolder : Outcome::Unusable;
   }
   ClearCutCopies(parent, name);
   std::optional<std::array<std::string, 6>> shipped;
@@ -246,7 +255,7 @@ Outcome PrepareUserFolder(const std::string& programFolder, const std::string& f
       // An error other than absence, or a link to nothing.
       if (error != ENOENT || lstat(folder.c_str(), &info) == 0) {
         fault = FolderFault(folder, error);
-        return Outcome::Unusable;
+        return IsNoFolder(error) ? Outcome::NoFolder : Outcome::Unusable;
       }
       if (!shipped && !(shipped = ReadShippedFiles(programFolder))) return Outcome::ProgramFolder;
       switch (CopyAsWhole(parent, folder, name, *shipped, error)) {
@@ -263,7 +272,7 @@ Outcome PrepareUserFolder(const std::string& programFolder, const std::string& f
     }
     if (!S_ISDIR(info.st_mode)) {
       fault = FolderFault(folder, ENOTDIR);
-      return Outcome::Unusable;
+      return Outcome::NoFolder;
     }
     std::array<bool, 6> present{};
     int count = 0;
@@ -342,9 +351,15 @@ std::vector<std::string> UserDataFolders() {
   return UserDataFolders(xdg != nullptr ? xdg : "", home);
 }
 
+bool IsThePlayersOwnFolder(const std::string& folder) {
+  struct stat info {};
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
 DataFolderChoice ChooseDataFolder(const std::string& programFolder,
                                   const std::vector<std::string>& userFolders, Install install) {
-  if (install == Install::Portable && access(programFolder.c_str(), W_OK) == 0)
+  if (install == Install::Portable && IsThePlayersOwnFolder(programFolder))
     return {programFolder, std::nullopt};
   std::optional<FileFault> fault;
   for (const std::string& folder : userFolders) {
@@ -353,8 +368,12 @@ DataFolderChoice ChooseDataFolder(const std::string& programFolder,
         return {folder, std::nullopt};
       case Outcome::ProgramFolder:
         return {programFolder, std::nullopt};
-      case Outcome::Unusable:
+      case Outcome::NoFolder:
         break;
+      case Outcome::Unusable:
+        // A place that could not be written is said, not passed over: records kept in the next
+        // place for a while would be split between the two.
+        return {programFolder, fault};
     }
   }
   if (!fault) {

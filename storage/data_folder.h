@@ -46,8 +46,14 @@ struct DataFolderChoice {
   std::optional<FileFault> fault;
 };
 
+// Whether `folder` may hold the player's records: a folder that the player (the effective user)
+// owns and may write, and that no one else may (no write bit for the group or others). Anyone
+// else who may write it could put a link there for the player's next save to follow, or change
+// the records under the player's hands.
+bool IsThePlayersOwnFolder(const std::string& folder);
+
 // The folder whose six files the game reads and writes:
-// - a portable install's own folder when the player may write it;
+// - a portable install's own folder when it is the player's own (IsThePlayersOwnFolder);
 // - otherwise the first of `userFolders` that is or can be made a folder. Its parent folders are
 //   made as needed. On the first start, while the player's folder does not exist, the six files
 //   are copied into a new folder beside it, which then takes its name in one step: a copy cut
@@ -55,9 +61,12 @@ struct DataFolderChoice {
 //   cut left). A folder that holds some of the six, each byte for byte the program's own (a copy
 //   made one file at a time and cut short), or none of them, is completed; one that holds others
 //   is taken as it is, and the loader names the file that is missing. A place that is no folder
-//   (a plain file, a link to nothing) or where the folder cannot be made is passed over.
+//   (a plain file, a link to nothing, a plain file on its way) is passed over.
 // - the program's folder when one of its six files cannot be read for the copy, so that the
 //   loader names it;
+// - a fault naming the place and the reason where a place that is or could be a folder cannot be
+//   made or written (no right to write, a read-only or full disk): the next place is not tried,
+//   so that the records are never split between two folders by a passing fault;
 // - when no place of `userFolders` serves, a fault naming the last one tried and the reason.
 DataFolderChoice ChooseDataFolder(const std::string& programFolder,
                                   const std::vector<std::string>& userFolders, Install install);

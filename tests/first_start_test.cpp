@@ -4,7 +4,7 @@
 // shows), offscreen. Every run must copy the six files, start Qt on the main thread (Qt warns
 // when the application object is made on another thread than the one that made the first Qt
 // object, and such a window then never answers), and answer a click: a plugin that Qt
-// loads into the program (tests/first_start_probe) clicks ＮＥＸＴ once the window shows, waits
+// loads into the program (tests/window_probe) clicks ＮＥＸＴ once the window shows, waits
 // for the stage number to change and ends the program.
 //
 // Root may write any folder, so a run as root becomes the user nobody.
@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,17 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include <grp.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "solver/solver.h"
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "storage/resume_file.h"
+#include "tests/game_process.h"
 #include "tests/test_support.h"
 
 namespace rirezur2 {
@@ -42,7 +38,6 @@ using testing::DataFolder;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
-constexpr int kCannotStart = 90;
 
 int Runs() {
   const char* text = std::getenv("RIREZUR2_FIRST_STARTS");
@@ -60,62 +55,6 @@ int FirstCore() {
   return 0;
 }
 
-struct GameRun {
-  int status = -1;  // the exit status, 128 + the signal, or -1 when it had to be killed
-  std::string output;
-};
-
-// Starts `program` with `environment` on one core as the player, and gathers what it writes;
-// kills it after 30 seconds.
-GameRun Start(const std::string& program, const std::vector<std::string>& environment, int core) {
-  GameRun run;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return run;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    dup2(pipeEnds[1], STDERR_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(core, &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(kCannotStart);
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0))
-      _exit(kCannotStart);
-    std::vector<char*> env;
-    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, env.data());
-    _exit(kCannotStart);
-  }
-  close(pipeEnds[1]);
-  pollfd watch{pipeEnds[0], POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  bool killed = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(child, SIGKILL);
-      killed = true;
-      break;
-    }
-    if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!killed) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
 // Gives the folder's owner the right to write it again when the test ends, so that it can be
 // removed.
 class WritableAgain {
@@ -128,11 +67,6 @@ class WritableAgain {
  private:
   fs::path folder_;
 };
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return std::string(name) + "=" + (value != nullptr ? value : "");
-}
 
 // Makes `path` the player's: nobody's when the runs are nobody's.
 void GiveToPlayer(const fs::path& path) {
@@ -170,17 +104,21 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
         "LANG=C.UTF-8",
         "QT_QPA_PLATFORM=offscreen",
         std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
-        "QT_QPA_GENERIC_PLUGINS=rirezur2firststartprobe",
-        Environment("ASAN_OPTIONS"),
-        Environment("LSAN_OPTIONS"),
-        Environment("UBSAN_OPTIONS"),
+        "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
+        testing::FromEnvironment("ASAN_OPTIONS"),
+        testing::FromEnvironment("LSAN_OPTIONS"),
+        testing::FromEnvironment("UBSAN_OPTIONS"),
     };
-    const GameRun run = Start(game.string(), environment, core);
-    if (run.status == kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
+    testing::Launch launch;
+    launch.program = game.string();
+    launch.environment = environment;
+    launch.user = kNobody;
+    launch.core = core;
+    const testing::Run run = testing::RunProgram(launch);
+    if (run.status == testing::kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
     EXPECT_EQ(run.status, 0) << "run " << i << (run.status < 0 ? ": frozen, killed" : "") << "\n"
                              << run.output;
-    EXPECT_NE(run.output.find("first start probe: the window answered (1, then 2)"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("window probe: the window answered (1, then 2)"), std::string::npos)
         << "run " << i << "\n"
         << run.output;
     EXPECT_EQ(run.output.find("main() thread"), std::string::npos) << "run " << i << "\n"
@@ -229,26 +167,30 @@ TEST(Resume, TheRealProgramStartsWhereTheLastRunEndedAndKeepsWhereThisOneEnds) {
                                home / ".local" / "state", state, kept, runtime})
     GiveToPlayer(path);
 
-  const std::vector<std::string> environment = {
+  testing::Launch launch;
+  launch.program = game.string();
+  launch.environment = {
       "HOME=" + home.string(),
       "XDG_RUNTIME_DIR=" + runtime.string(),
       "LANG=C.UTF-8",
       "QT_QPA_PLATFORM=offscreen",
       std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
-      "QT_QPA_GENERIC_PLUGINS=rirezur2firststartprobe",
-      Environment("ASAN_OPTIONS"),
-      Environment("LSAN_OPTIONS"),
-      Environment("UBSAN_OPTIONS"),
+      "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
+      testing::FromEnvironment("ASAN_OPTIONS"),
+      testing::FromEnvironment("LSAN_OPTIONS"),
+      testing::FromEnvironment("UBSAN_OPTIONS"),
   };
+  launch.user = kNobody;
+  launch.core = FirstCore();
   const auto run = [&](bool resume, const char* answered) {
     const fs::path settings = config / "rirezur2.conf";
-    ASSERT_TRUE(ReplaceFileAtomically(settings.string(),
-                                      resume ? "[play]\nresume=true\n" : "[play]\nresume=false\n"));
+    ASSERT_TRUE(ReplaceFileAtomically(settings.string(), resume ? "[play]\nresume=true\n"
+                                                                  : "[play]\nresume=false\n"));
     GiveToPlayer(settings);
-    const GameRun game_run = Start(game.string(), environment, FirstCore());
-    if (game_run.status == kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
+    const testing::Run game_run = testing::RunProgram(launch);
+    if (game_run.status == testing::kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
     EXPECT_EQ(game_run.status, 0) << game_run.output;
-    EXPECT_NE(game_run.output.find(std::string("the window answered ") + answered),
+    EXPECT_NE(game_run.output.find(std::string("window probe: the window answered ") + answered),
               std::string::npos)
         << game_run.output;
   };

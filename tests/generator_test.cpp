@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -157,8 +158,8 @@ namespace rirezur2::solver {
 namespace {
 
 // The stage that GenerateStage must make: the first candidate of the seed's stream that is no
-// stage of the set, is solved within the budget and bands at the level, every candidate solved to
-// its end.
+// stage of the set, is solved within the budget and is a stage of the level, every candidate
+// solved to its end.
 std::optional<GeneratedStage> FirstFitting(const StageRequest& request, int candidates) {
   Random random(request.seed);
   std::set<std::string> set;
@@ -170,14 +171,15 @@ std::optional<GeneratedStage> FirstFitting(const StageRequest& request, int cand
     const StageCodes codes = RandomCandidate(random, request.mode, request.level);
     if (set.count(CanonicalKey(codes, request.mode)) != 0) continue;
     const Result r = Solve(StageFromCodes(codes, request.mode), options);
-    if (r.outcome == Outcome::Solved && StarLevel(DifficultyScore(r)) == request.level)
-      return GeneratedStage{codes, request.level, DifficultyScore(r), r, false};
+    if (FitsLevel(r, request.mode, request.level))
+      return GeneratedStage{codes, StoredLevel(request.level), DifficultyScore(r), r, false};
   }
   return std::nullopt;
 }
 
-// The searches stopped once their score passes the level's band, and the threads, change nothing:
-// the stage is the first fitting candidate in the order drawn, with its optimum.
+// The searches stopped once their score passes the level's band or their moves the level's most,
+// and the threads, change nothing: the stage is the first fitting candidate in the order drawn,
+// with its optimum. (達人, which stops no search early, is made in the shipped sets' test.)
 TEST(OneStage, IsTheFirstCandidateThatFitsWhateverTheThreads) {
   int stoppedEarly = 0;
   for (std::int32_t mode : {1, 2}) {
@@ -196,7 +198,7 @@ TEST(OneStage, IsTheFirstCandidateThatFitsWhateverTheThreads) {
             std::to_string(mode) + " " + std::to_string(level) + " " + std::to_string(threads);
         ASSERT_EQ(made.outcome, MadeStage::Outcome::Made) << what;
         EXPECT_EQ(made.stage.codes, want->codes) << what;
-        EXPECT_EQ(made.stage.level, level) << what;
+        EXPECT_EQ(made.stage.level, std::min(level, 5)) << what;
         EXPECT_EQ(made.stage.result.moves, want->result.moves) << what;
         EXPECT_EQ(made.stage.result.jumps, want->result.jumps) << what;
         EXPECT_EQ(made.stage.result.solution, want->result.solution) << what;
@@ -228,9 +230,12 @@ TEST(OneStage, DiffersFromEveryStageOfASetThatHoldsItsTwin) {
     EXPECT_EQ(first.twins, 0);
     request.set = {Transposed(first.stage.codes), LessonStages(mode).front()};
     ASSERT_EQ(CanonicalKey(request.set.front(), mode), CanonicalKey(first.stage.codes, mode));
+    std::atomic<int> tried{0};
+    request.tried = &tried;
     const MadeStage again = GenerateStage(request);
     ASSERT_EQ(again.outcome, MadeStage::Outcome::Made);
     EXPECT_GE(again.twins, 1);
+    EXPECT_EQ(tried.load(), again.drawn - again.twins);  // a twin is not tried
     for (const StageCodes& codes : request.set)
       EXPECT_NE(CanonicalKey(again.stage.codes, mode), CanonicalKey(codes, mode));
     EXPECT_EQ(StarLevel(again.stage.score), 2);
@@ -271,7 +276,7 @@ TEST(OneStage, StopsAtTheCancelAndTheTimeLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   request.cancel = nullptr;
 
-  for (int level : {0, 6}) {
+  for (int level : {0, kMasterLevel + 1}) {
     request.level = level;
     EXPECT_THROW(GenerateStage(request), std::invalid_argument) << level;
   }
@@ -286,6 +291,53 @@ TEST(OneStage, LevelBoundsAreWhereTheBandsChange) {
     EXPECT_EQ(StarLevel(std::nextafter(ScoreAboveLevel(level), 0.0)), level);
   }
   EXPECT_THROW(ScoreAboveLevel(5), std::invalid_argument);
+}
+
+// A level asks for its band of the score and its range of moves, both; 達人 for many moves, kept as
+// five stars.
+TEST(OneStage, ALevelIsItsBandAndItsMoves) {
+  struct Case {
+    std::int32_t mode;
+    int level;
+    Outcome outcome;
+    int moves, jumps;
+    std::uint64_t positions;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 2, Outcome::Solved, 2, 2, 100, true},        // score 9
+      {1, 2, Outcome::Solved, 1, 4, 100, false},       // score 7, in the band, but one move
+      {1, 3, Outcome::Solved, 2, 4, 10'000, true},     // score 12
+      {1, 3, Outcome::Solved, 3, 3, 1, false},         // score 10.5: the band of two stars
+      {2, 3, Outcome::Solved, 2, 4, 10'000, false},    // no variant stage of three stars has 2
+      {1, 5, Outcome::Solved, 5, 20, 100'000, false},  // score 30, but five moves
+      {1, 5, Outcome::Solved, 6, 6, 1, true},          // score 21
+      {1, 5, Outcome::Solved, 15, 19, 10, true},       // the hardest shipped
+      {1, 5, Outcome::Solved, 16, 19, 10, false},      // harder than any shipped
+      {2, 5, Outcome::Solved, 7, 12, 100'000, false},  // the variant's five stars start at 8
+      {2, 5, Outcome::Solved, 21, 25, 10, true},
+      {1, 6, Outcome::Solved, 8, 20, 1'000'000, false},
+      {1, 6, Outcome::Solved, 9, 9, 1, true},
+      {1, 6, Outcome::Solved, 40, 90, 1, true},  // no most for 達人
+      {2, 6, Outcome::Solved, 9, 20, 1'000'000, false},
+      {2, 6, Outcome::Solved, 10, 10, 1, true},
+      {1, 5, Outcome::BudgetExhausted, 7, 7, 2'000'000, false},
+      {1, 1, Outcome::AlreadySolved, 0, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    Result r;
+    r.outcome = c.outcome;
+    r.moves = c.moves;
+    r.jumps = c.jumps;
+    r.positions = c.positions;
+    EXPECT_EQ(FitsLevel(r, c.mode, c.level), c.fits)
+        << c.mode << " " << c.level << " " << c.moves << " " << c.jumps;
+  }
+  for (int level = 1; level <= kMasterLevel; ++level)
+    EXPECT_EQ(StoredLevel(level), std::min(level, 5));
+  EXPECT_THROW(MovesOfLevel(1, 0), std::invalid_argument);
+  EXPECT_THROW(MovesOfLevel(2, kMasterLevel + 1), std::invalid_argument);
+  EXPECT_THROW(MovesOfLevel(3, 1), std::invalid_argument);
 }
 
 }  // namespace

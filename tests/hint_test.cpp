@@ -19,6 +19,7 @@
 
 #include "commands/form1_commands.h"
 #include "commands/hint.h"
+#include "commands/new_stage.h"
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
@@ -503,6 +504,58 @@ TEST(ControlGroupMemory, TheLeastThatAnyGroupOnTheWayUpLeaves) {
   }
 }
 
+// A control group's limit on tasks, in the unified hierarchy and in version 1's pids hierarchy:
+// the least that any group on the way up leaves.
+TEST(ControlGroupTasks, TheLeastThatAnyGroupOnTheWayUpLeaves) {
+  const testing::DataFolder root;
+  const auto write = [&root](const std::string& file, const std::string& value) {
+    std::filesystem::create_directories(std::filesystem::path(root.Path() + file).parent_path());
+    std::ofstream(root.Path() + file) << value << "\n";
+  };
+  write("a/pids.max", "100");
+  write("a/pids.current", "60");
+  write("a/b/pids.max", "max");
+  write("a/b/pids.current", "3");
+  write("pids/x/pids.max", "12");
+  write("pids/x/pids.current", "12");
+  constexpr std::uint64_t kNone = solver::MemoryRoom::kNoBound;
+  const struct {
+    const char* membership;
+    std::uint64_t left;
+  } cases[] = {
+      {"0::/a/b\n", 40},                      // the limit of the group above
+      {"0::/\n", kNone},                      // the root group
+      {"8:pids:/x\n0::/a\n", 0},              // version 1's group at its limit
+      {"4:memory:/x\n0::/nowhere\n", kNone},  // the memory controller's group has no pids files
+  };
+  const std::string folder = root.Path().substr(0, root.Path().size() - 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(solver::detail::ControlGroupTasksLeft(c.membership, folder), c.left) << c.membership;
+  }
+}
+
+// The limit on a user's processes counts every thread of every process of the user's.
+TEST(UserTasks, EveryThreadOfTheUsersProcessesCounts) {
+  const testing::DataFolder proc;
+  const auto process = [&proc](const std::string& pid, int uid, int threads) {
+    std::filesystem::create_directories(proc.Path() + pid);
+    std::ofstream(proc.Path() + pid + "/status")
+        << "Name:\tx\nUid:\t" << uid << "\t" << uid << "\t" << uid << "\t" << uid << "\nThreads:\t"
+        << threads << "\n";
+  };
+  process("1", 0, 1);
+  process("200", 1000, 5);
+  process("201", 1000, 1);
+  process("202", 1001, 7);
+  std::filesystem::create_directories(proc.Path() + "self");
+  std::filesystem::create_directories(proc.Path() + "300");  // ended: no status to read
+  const std::string folder = proc.Path().substr(0, proc.Path().size() - 1);
+  EXPECT_EQ(solver::detail::UserTasksLeft(10, 1000, folder), 4u);
+  EXPECT_EQ(solver::detail::UserTasksLeft(6, 1000, folder), 0u);
+  EXPECT_EQ(solver::detail::UserTasksLeft(3, 1000, folder), 0u);
+  EXPECT_EQ(solver::detail::UserTasksLeft(10, 1002, folder), 10u);
+}
+
 // The hint's memory keeps to half of what an address-space limit leaves, so that the window keeps
 // the rest; on the hardest shipped stage under such a limit the hint still ends with a message.
 TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
@@ -524,6 +577,28 @@ TEST_F(HintOnShipped, KeepsWithinHalfOfWhatAnAddressSpaceLimitLeaves) {
   }
   EXPECT_TRUE(message.rfind(kNext, 0) == 0 || message == "この局面は調べきれませんでした")
       << message;
+#endif
+}
+
+// The new stage's threads share the hint's memory: under an address-space limit, all of them
+// together keep to half of what the limit leaves, where each would otherwise take 256 MiB.
+TEST(NewStageMemory, TheThreadsShareHalfOfWhatAnAddressSpaceLimitLeaves) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own that a limit would refuse";
+#else
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  NewStageSettings settings;
+  EXPECT_LE(NewStageMemoryLimit(settings, 2), 256 * kMiB);
+  settings.memoryLimit = 3 * kMiB;
+  EXPECT_EQ(NewStageMemoryLimit(settings, 4), 3 * kMiB);
+  settings.memoryLimit = 0;
+  const AddressSpaceLimit limit(160 * kMiB);
+  ASSERT_TRUE(limit.Set());
+  for (const int threads : {1, 2, 4}) {
+    const std::uint64_t each = NewStageMemoryLimit(settings, threads);
+    EXPECT_LE(each * static_cast<std::uint64_t>(threads), 80 * kMiB) << threads;
+    EXPECT_GE(each * static_cast<std::uint64_t>(threads), 70 * kMiB) << threads;
+  }
 #endif
 }
 

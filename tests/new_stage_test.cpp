@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -90,6 +91,7 @@ class NewStage : public ::testing::Test {
     };
     settings.seed = [this] { return seed++; };
     settings.threads = 2;
+    settings.positionBudget = 100'000;  // many stages are made
   }
 
   // A new game on sets of `normalStages` and `variantStages`, in `mode`, with the one-jump stage
@@ -132,12 +134,13 @@ class NewStage : public ::testing::Test {
   std::uint64_t seed = 1;
 };
 
-// A stage of every level of both modes: its level is the chosen one, its best record a fresh
-// solve's optimum, it is stored in the next slot as 登録 stores a stage, and it is shown ready to
-// play; every other stage and record of both sets stays byte for byte.
+// A stage of every level of both modes: its level is the chosen one (達人 kept with five stars),
+// its best record a fresh solve's optimum, it is stored in the next slot as 登録 stores a stage,
+// and it is shown ready to play; every other stage and record of both sets stays byte for byte.
 TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
   for (std::int32_t mode : kModes) {
-    for (level = 1; level <= 5; ++level) {
+    for (level = 1; level <= kNewStageOptions; ++level) {
+      const int stars = std::min(level, 5);
       SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(level));
       Start(4, 3, mode);
       const KeptData& data = s->game.data;
@@ -160,7 +163,7 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
       const std::int32_t slot = FirstSlot(mode) + count;
       ASSERT_EQ(StageCount(data, mode), count + 1);
       EXPECT_EQ(play.CurrentStage, slot);
-      EXPECT_EQ(data.StageLevel(slot), level);
+      EXPECT_EQ(data.StageLevel(slot), stars);
 
       const solver::Result fresh = solver::Solve(solver::StageFromCodes(CodesOf(slot), mode));
       ASSERT_EQ(fresh.outcome, solver::Outcome::Solved);
@@ -168,9 +171,8 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
       EXPECT_EQ(data.BestJumps(slot), fresh.jumps);
       solver::Options asGenerated;
       asGenerated.storeLastLayer = true;
-      EXPECT_EQ(solver::StarLevel(solver::DifficultyScore(
-                    solver::Solve(solver::StageFromCodes(CodesOf(slot), mode), asGenerated))),
-                level);
+      EXPECT_TRUE(solver::FitsLevel(
+          solver::Solve(solver::StageFromCodes(CodesOf(slot), mode), asGenerated), mode, level));
 
       // Appended: the files as 登録 writes them, the new stage and its records at their ends.
       const std::string stages = files.Read("MENDATA" + set + ".txt");
@@ -190,7 +192,7 @@ TEST_F(NewStage, EachLevelOfBothModesIsProvenAndAppendedAsRegisteredStagesAre) {
       EXPECT_EQ(play.PieceSelected, 0);
       EXPECT_EQ(play.JumpCount, 0);
       EXPECT_EQ(f.Label1.caption, " " + std::to_string(count + 1));
-      EXPECT_EQ(f.Label8.caption, LevelStars(level));
+      EXPECT_EQ(f.Label8.caption, LevelStars(stars));
       EXPECT_EQ(f.Label12.caption, std::to_string(fresh.moves));
       EXPECT_TRUE(f.Label12.visible);
       EXPECT_FALSE(f.Label15.visible);
@@ -247,13 +249,36 @@ TEST_F(NewStage, TwoRequestsGiveTwoStagesAndTheDialogKeepsTheLastChoice) {
   host.Clear();
   level = 0;
   s->commands.MenuNewStage();
-  level = 6;
+  level = kNewStageOptions + 1;
   s->commands.MenuNewStage();
   ASSERT_EQ(data.NormalStageCount, 5);
   EXPECT_EQ(data.StageLevel(5), 1);
   level = 0;
   s->commands.MenuNewStage();
   EXPECT_EQ(openings(), (std::vector<int>{1, 1, 1}));
+}
+
+// The wait says how many candidates the making has tried: those it solved or began to solve,
+// not those left for being a stage of the set again. 達人 is remembered as the other levels are.
+TEST_F(NewStage, TheWaitSaysHowManyCandidatesWereTried) {
+  solver::MadeStage made;
+  settings.make = [&made](const solver::StageRequest& request) {
+    made = solver::GenerateStage(request);
+    return made;
+  };
+  level = kNewStageOptions;
+  Start(4, 3);
+  s->commands.MenuNewStage();
+  ASSERT_EQ(made.outcome, solver::MadeStage::Outcome::Made);
+  ASSERT_EQ(host.Waits(), std::vector<WaitFor>{WaitFor::NewStage});
+  EXPECT_GT(made.drawn, 1);
+  EXPECT_EQ(host.events[1].text, "試した候補：" + std::to_string(made.drawn - made.twins) + " 面");
+  EXPECT_EQ(s->game.data.StageLevel(5), 5);
+  host.Clear();
+  level = 0;
+  s->commands.MenuNewStage();
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].checkedLevel, kNewStageOptions);
 }
 
 TEST_F(NewStage, AFullSetShowsTheEditorsMessageAndChangesNothing) {
@@ -281,6 +306,7 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
     std::function<void(NewStageSettings&)> arrange;
     std::vector<HostEvent::Kind> events;
     std::string message;
+    int level = 3;
   };
   const Case cases[] = {
       {"キャンセル in Form7", [this](NewStageSettings&) { level = 0; }, {HostEvent::Dialog}, ""},
@@ -293,6 +319,12 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
        {HostEvent::Dialog, HostEvent::Wait, HostEvent::Message},
        TwoLines("★★★の新しい面を時間内に作れませんでした",
                 "もう一度試すか、別の難易度を選んで下さい")},
+      {"time up for 達人",
+       [](NewStageSettings& late) { late.timeLimit = std::chrono::milliseconds(0); },
+       {HostEvent::Dialog, HostEvent::Wait, HostEvent::Message},
+       TwoLines("★★★★★（達人）の新しい面を時間内に作れませんでした",
+                "もう一度試すか、別の難易度を選んで下さい"),
+       kNewStageOptions},
       {"no seed",
        [](NewStageSettings& broken) {
          broken.seed = []() -> std::uint64_t { throw std::runtime_error("no random source"); };
@@ -316,7 +348,7 @@ TEST_F(NewStage, CancelTimeUpAndFailureChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    level = 3;
+    level = c.level;
     host.cancelWaits = false;
     Start(4, 3);
     NewStageSettings arranged = settings;

@@ -48,7 +48,8 @@ class Form7Widget : public ::testing::Test {
   }
   int Checked() const {
     int checked = 0;
-    for (int level = 1; level <= 5; ++level) checked += Option(level)->isChecked() ? level : 0;
+    for (int level = 1; level <= kNewStageOptions; ++level)
+      checked += Option(level)->isChecked() ? level : 0;
     return checked;
   }
 
@@ -73,11 +74,12 @@ TEST_F(Form7Widget, IsLaidOutAsForm3WithItsFontsAndColours) {
   EXPECT_TRUE(form->rect().contains(frame->geometry()));
 
   QRect below;
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= kNewStageOptions; ++level) {
     QRadioButton* option = Option(level);
     ASSERT_NE(option, nullptr) << level;
     EXPECT_EQ(option->parentWidget(), frame);
-    EXPECT_EQ(option->text(), QString(level, QChar(u'★')));
+    EXPECT_EQ(option->text(),
+              level <= 5 ? QString(level, QChar(u'★')) : QStringLiteral("★★★★★（達人）"));
     EXPECT_EQ(option->font(), GameFont(18));
     EXPECT_GE(option->width(), option->sizeHint().width()) << level;
     EXPECT_GE(option->height(), option->sizeHint().height()) << level;
@@ -124,6 +126,13 @@ TEST_F(Form7Widget, OpensOnTheLastChoiceOfTheRunWithTheFocusOnIt) {
   Open(5);
   EXPECT_EQ(Checked(), 5);
   EXPECT_EQ(form->focusWidget(), Option(5));
+  // 達人 is answered, and opened on, as the others are.
+  Option(6)->setChecked(true);
+  Button("Command1")->click();
+  EXPECT_EQ(form->CheckedLevel(), 6);
+  Open(6);
+  EXPECT_EQ(Checked(), 6);
+  EXPECT_EQ(form->focusWidget(), Option(6));
 }
 
 TEST_F(Form7Widget, EnterIsOkAndEscapeAndCancelChangeNothing) {

@@ -84,6 +84,18 @@ class RecordingHost : public Host {
     }
     return !cancelWaits;
   }
+  // As Wait; the status the work left is the wait's text.
+  bool WaitWithStatus(WaitFor what,
+                      const std::function<void(const std::atomic<bool>& cancel)>& work,
+                      const std::function<std::string()>& status) override {
+    const bool finished = Wait(what, work);
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+      if (e->kind != HostEvent::Wait) continue;
+      e->text = status ? status() : "";
+      break;
+    }
+    return finished;
+  }
   void Quit(int exitStatus) override {
     events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}, {}});
   }

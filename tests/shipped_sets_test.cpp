@@ -200,6 +200,83 @@ TEST_P(ShippedSets, TheFirstLevelIsMadeAgainFromTheSeed) {
   EXPECT_EQ(shipped->StageLevel(FirstSlot(s.mode) + first), 2);
 }
 
+// The moves of the shipped stages of each level, fewest to most; the proven optima, as the test
+// above shows.
+std::vector<std::vector<int>> MovesByLevel(const KeptData& model, const ShippedSet& s) {
+  std::vector<std::vector<int>> moves(6);
+  for (int n = 0; n < s.count; ++n) {
+    const int slot = FirstSlot(s.mode) + n;
+    moves[static_cast<std::size_t>(model.StageLevel(slot))].push_back(model.BestMoves(slot));
+  }
+  for (auto& level : moves) std::sort(level.begin(), level.end());
+  return moves;
+}
+
+// The generator's levels are the ramp of these sets: each level the fewest and the most moves of
+// its shipped stages, 達人 at least those of the fifth hardest.
+TEST_P(ShippedSets, EachLevelTakesTheMovesOfItsShippedStages) {
+  const ShippedSet s = GetParam();
+  const auto model = LoadShipped();
+  const auto moves = MovesByLevel(*model, s);
+  for (int level = 1; level <= 5; ++level) {
+    const std::vector<int>& shipped = moves[static_cast<std::size_t>(level)];
+    const solver::MovesRange range = solver::MovesOfLevel(s.mode, level);
+    EXPECT_EQ(range.fewest, shipped.front()) << level;
+    EXPECT_EQ(range.most, shipped.back()) << level;
+  }
+  const std::vector<int>& top = moves[5];
+  const solver::MovesRange master = solver::MovesOfLevel(s.mode, solver::kMasterLevel);
+  EXPECT_EQ(master.fewest, top[top.size() - 5]);
+  EXPECT_EQ(master.most, solver::kNoMostMoves);
+}
+
+// New stages of each level, a few seeds each, against the shipped set: each takes as many moves
+// as the shipped stages of its level (達人 as the five hardest), is kept with its stars, and
+// carries the optimum a fresh solve proves. A smaller budget than the game's keeps the test short,
+// as do the seeds of the two top levels, whose stage comes among the first candidates.
+TEST_P(ShippedSets, NewStagesTakeTheMovesOfTheShippedStagesOfTheirLevel) {
+  const ShippedSet s = GetParam();
+  const auto model = LoadShipped();
+  const auto moves = MovesByLevel(*model, s);
+  const bool normal = s.mode == kNormalMode;
+  const std::vector<std::vector<std::uint64_t>> seeds = {
+      {1, 2, 3},
+      {1, 2, 3},
+      {1, 2, 3},
+      {1, 2, 3},
+      normal ? std::vector<std::uint64_t>{1, 4, 8} : std::vector<std::uint64_t>{8, 10, 12},
+      normal ? std::vector<std::uint64_t>{4, 8, 11} : std::vector<std::uint64_t>{5, 11}};
+  solver::StageRequest request;
+  request.mode = s.mode;
+  request.set = StagesOf(*model, s);
+  request.threads = 2;
+  request.positionBudget = 100'000;
+  std::set<std::string> shipped;
+  for (const StageCodes& codes : request.set) shipped.insert(solver::CanonicalKey(codes, s.mode));
+  for (int level = 1; level <= solver::kMasterLevel; ++level) {
+    const int stars = std::min(level, 5);
+    const std::vector<int>& ofLevel = moves[static_cast<std::size_t>(stars)];
+    const int fewest =
+        level == solver::kMasterLevel ? ofLevel[ofLevel.size() - 5] : ofLevel.front();
+    const int most = level == solver::kMasterLevel ? 99 : ofLevel.back();
+    for (std::uint64_t seed : seeds[static_cast<std::size_t>(level - 1)]) {
+      SCOPED_TRACE(Name(s) + " level " + std::to_string(level) + " seed " + std::to_string(seed));
+      request.level = level;
+      request.seed = seed;
+      const solver::MadeStage made = solver::GenerateStage(request);
+      ASSERT_EQ(made.outcome, solver::MadeStage::Outcome::Made);
+      EXPECT_EQ(made.stage.level, stars);
+      EXPECT_GE(made.stage.result.moves, fewest);
+      EXPECT_LE(made.stage.result.moves, most);
+      EXPECT_EQ(shipped.count(solver::CanonicalKey(made.stage.codes, s.mode)), 0u);
+      const solver::Result proof = solver::Solve(solver::StageFromCodes(made.stage.codes, s.mode));
+      ASSERT_EQ(proof.outcome, Outcome::Solved);
+      EXPECT_EQ(proof.moves, made.stage.result.moves);
+      EXPECT_EQ(proof.jumps, made.stage.result.jumps);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSets, ShippedSets,
                          ::testing::Values(ShippedSet{kNormalMode, 120},
                                            ShippedSet{kVariantMode, 60}),

@@ -380,8 +380,8 @@ class Soak {
   }
 
   // Gives the random stages odd levels and records, such as a hand-edited or damaged folder may
-  // hold and the readers accept; one folder in three gets stage counts in its BEST files that
-  // differ from those of its stage set files.
+  // hold and the readers accept; one folder in three gets stage counts in its BEST files below
+  // those of its stage set files.
   void MakeRecordsOdd() {
     static constexpr std::int32_t kOdd[] = {INT32_MIN, -1000, -1, 0,   1,   2,        5,
                                             50,        98,    99, 100, 101, INT32_MAX};
@@ -403,9 +403,11 @@ class Soak {
       world_->folder.Write(DataFileName(DataFile::StageSetFile, mode),
                            FormatStageSetFile(data, mode));
     }
+    // A BEST file may count fewer stages than its stage set file holds (the rest go unplayed),
+    // never more: the loader refuses stages that would be played empty.
     if (Chance(33)) {
-      data.NormalStageCount = Uniform(0, std::min(kMaxNormalStages, data.NormalStageCount + 5));
-      data.VariantStageCount = Uniform(0, std::min(kMaxVariantStages, data.VariantStageCount + 5));
+      data.NormalStageCount = Uniform(0, data.NormalStageCount);
+      data.VariantStageCount = Uniform(0, data.VariantStageCount);
       world_->asWritten[0] = world_->asWritten[1] = false;
     }
     slots([&](int slot) {
@@ -1104,7 +1106,8 @@ class Soak {
     const std::int32_t mode = play.PlayMode;
     const int count = StageCount(data, mode);
     const bool full = count >= MaxStages(mode);
-    newStageLevel_ = Chance(15) ? 0 : Uniform(1, 5);
+    // 達人 now and then: its stages take the most candidates.
+    newStageLevel_ = Chance(15) ? 0 : Chance(4) ? kNewStageOptions : Uniform(1, 5);
     const bool cancel = Chance(10);
     host_->cancelWaits = cancel;
     const std::int32_t stage = play.CurrentStage, jumps = play.JumpCount;
@@ -1155,7 +1158,7 @@ class Soak {
                    "the new stage is slot " + std::to_string(other) + " again");
     }
     const solver::Result proof = solver::Solve(solver::StageFromCodes(codes, mode));
-    SOAK_REQUIRE(data.StageLevel(slot) == newStageLevel_ &&
+    SOAK_REQUIRE(data.StageLevel(slot) == std::min(newStageLevel_, 5) &&
                      proof.outcome == solver::Outcome::Solved &&
                      data.BestMoves(slot) == proof.moves && data.BestJumps(slot) == proof.jumps &&
                      data.MyMoves(slot) == kNoRecord && data.MyJumps(slot) == kNoRecord &&

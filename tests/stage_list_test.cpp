@@ -82,6 +82,14 @@ TEST_F(StageList, ShowsEveryStageOfTheModeWithItsRecords) {
     EXPECT_EQ(row.mine, normal[i].mine);
   }
   EXPECT_EQ(form.CurrentRow(), 3);
+  // What a screen reader reads of the cells: each with its column, marks and blanks in words.
+  using Spoken = std::array<std::string, kStageListColumns>;
+  EXPECT_EQ(form.Rows()[1].spoken,
+            (Spoken{"面 2", "難易度 3", "クリア済み", "BEST 3 / 5", "YOU 4 / 12"}));
+  EXPECT_EQ(form.Rows()[3].spoken,
+            (Spoken{"面 4", "難易度 なし", "未クリア", "BEST なし", "YOU なし"}));
+  EXPECT_EQ(form.Rows()[6].spoken,
+            (Spoken{"面 7", "難易度 3", "未クリア", "BEST 10 / 21", "YOU なし"}));
 
   game.play.PlayMode = kVariantMode;
   game.play.CurrentStage = 203;

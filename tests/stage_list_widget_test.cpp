@@ -1,8 +1,9 @@
 // The stage list Form6 as a real dialog, offscreen: its caption, place, label, table and buttons,
-// the keys and the double click.
+// the keys, the double click, and what a screen reader is told of it.
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -153,6 +154,25 @@ TEST_F(Form6Widget, TheVariantListCountsItsOwnStages) {
   ASSERT_EQ(list->rowCount(), 5);
   EXPECT_EQ(list->item(2, 0)->text(), "3");
   EXPECT_EQ(list->selectionModel()->selectedRows().front().row(), 2);
+}
+
+// The names of the cells of `row` as the table's accessible interface gives them to a screen
+// reader.
+QStringList SpokenRow(QTableWidget* table, int row) {
+  QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+  QStringList names;
+  for (int column = 0; column < cells->columnCount(); ++column)
+    names << cells->cellAt(row, column)->text(QAccessible::Name);
+  return names;
+}
+
+// Each cell as a screen reader reads it, its column first (the focus that takes the reader to the
+// current row is read on the accessibility bus, in the AT-SPI test).
+TEST_F(Form6Widget, AScreenReaderReadsEachCellWithItsColumn) {
+  EXPECT_EQ(SpokenRow(table, 1),
+            (QStringList{"面 2", "難易度 3", "クリア済み", "BEST 3 / 5", "YOU 4 / 6"}));
+  EXPECT_EQ(SpokenRow(table, 199),
+            (QStringList{"面 200", "難易度 1", "未クリア", "BEST なし", "YOU なし"}));
 }
 
 }  // namespace

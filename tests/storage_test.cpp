@@ -124,21 +124,50 @@ TEST(LoadData, TheBestCountOverridesTheStageSetCount) {
   DataFolder folder;
   testing::WriteEmptySets(folder);
   folder.Write("MENDATA1.txt", kOneStageSet);
-  // BEST1 claims two stages: MYDATA1 is read with two blocks, and stage 2 has no squares.
-  folder.Write("BEST1.txt", kTwoStageBest);
-  folder.Write("MYDATA1.txt", kTwoStageMyData);
-  KeptData data;
-  ASSERT_FALSE(LoadData(data, folder.Path()));
-  EXPECT_EQ(data.NormalStageCount, 2);
-  EXPECT_EQ(data.MySolution(2, 1), "A-CE");
-  EXPECT_EQ(data.StageCells(2, 3, 3), CellNone);
-
-  // And the other way: BEST1 with no stages makes the set empty and reads no MYDATA block.
+  // BEST1 with no stages makes the set empty and reads no MYDATA block.
   folder.Write("BEST1.txt", "0\r\n");
   folder.Write("MYDATA1.txt", "0\r\n");
   KeptData fewer;
   ASSERT_FALSE(LoadData(fewer, folder.Path()));
   EXPECT_EQ(fewer.NormalStageCount, 0);
+}
+
+// The three files of a set that disagree on its stages: refused at the start, with a message that
+// names both files, and nothing is played on stages that no file holds.
+TEST(LoadData, RefusesFilesThatDisagreeOnTheStagesNamingBoth) {
+  DataFolder folder;
+  testing::WriteEmptySets(folder);
+  folder.Write("MENDATA1.txt", kOneStageSet);
+  // BEST1 claims two stages where MENDATA1 holds one.
+  folder.Write("BEST1.txt", kTwoStageBest);
+  folder.Write("MYDATA1.txt", kTwoStageMyData);
+  KeptData model;
+  auto fault = LoadData(model, folder.Path());
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->path, folder.Path() + "BEST1.txt");
+  EXPECT_EQ(fault->reason, "面の数 2 が MENDATA1.txt の面の数 1 より多くなっています。");
+  fault = LoadData(model, folder.Path(), Language::English);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->reason, "counts 2 stages, but MENDATA1.txt holds 1");
+
+  // MYDATA2 holds the blocks of one stage where BEST2 counts two, as when a second game wrote it
+  // after the first had made a stage.
+  testing::WriteEmptySets(folder);
+  folder.Write("MENDATA2.txt", "2\r\n" + kOneStageSet.substr(3) + kOneStageSet.substr(3));
+  folder.Write("BEST2.txt", "2\r\n99,99\r\n99,99\r\n");
+  folder.Write("MYDATA2.txt", "0\r\n" + testing::EmptyMyDataBlocks(1));
+  fault = LoadData(model, folder.Path());
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->path, folder.Path() + "MYDATA2.txt");
+  EXPECT_EQ(fault->reason, "BEST2.txt の面の数は 2 ですが、1 面分の記録しかありません。");
+  fault = LoadData(model, folder.Path(), Language::English);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->reason, "the records of 1 stages only, where BEST2.txt counts 2");
+  // A block cut short is a file that ends early, as before.
+  folder.Write("MYDATA2.txt", "0\r\n" + testing::EmptyMyDataBlocks(1) + "99,99\r\n");
+  fault = LoadData(model, folder.Path());
+  ASSERT_TRUE(fault);
+  EXPECT_NE(fault->reason.find("途中で終わって"), std::string::npos) << fault->reason;
 }
 
 TEST(MyPath, EndsWithExactlyOneSeparator) {
@@ -227,6 +256,10 @@ void MakeFile(const DataFolder& folder, const std::string& file, const std::stri
     std::filesystem::create_directory(path);
   } else if (bytes == "<link to /dev/zero>") {
     std::filesystem::create_symlink("/dev/zero", path);
+  } else if (bytes == "<link to a data file>") {
+    // A file that would read well: the link alone is refused.
+    folder.Write("elsewhere.txt", "0\r\n");
+    std::filesystem::create_symlink(folder.Path() + "elsewhere.txt", path);
   } else if (bytes == "<larger than any data file>") {
     folder.Write(file, "5\r\n");
     std::filesystem::resize_file(path, kMaxDataFileBytes + 1);  // sparse: takes no room on disk
@@ -276,7 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
         // memory, and so would a file of gigabytes.
         FaultCase{"Pipe", "MYDATA2.txt", "<fifo>", "通常のファイルではありません"},
         FaultCase{"Folder", "MENDATA1.txt", "<folder>", "通常のファイルではありません"},
-        FaultCase{"Device", "BEST1.txt", "<link to /dev/zero>", "通常のファイルではありません"},
+        // A data file is never read through a link, whatever it links to.
+        FaultCase{"LinkToADevice", "BEST1.txt", "<link to /dev/zero>", "シンボリックリンクです"},
+        FaultCase{"LinkToARegularFile", "MENDATA2.txt", "<link to a data file>",
+                  "シンボリックリンクです"},
         FaultCase{"LargerThanAnyDataFile", "MYDATA1.txt", "<larger than any data file>",
                   "大きすぎます"},
         FaultCase{"EndsEarly", "MENDATA1.txt", "2\r\n1\r\n0,0,0,0,0,0\r\n", "途中で終わって"},
@@ -346,11 +382,67 @@ TEST(SaveFailure, ShowsTheFileEndsAndKeepsTheOldContent) {
   EXPECT_NE(host.Messages()[0].find(folder.Path() + "MYDATA1.txt"), std::string::npos);
   EXPECT_NE(host.Messages()[0].find("書き込めません"), std::string::npos);
   EXPECT_EQ(folder.ReadAll(), before);
-  // Nothing half-written is left beside the files.
+  // Nothing half-written is left beside the files, only the lock that the game holds.
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-    ++entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    entries += entry.path().filename() != kLockFileName ? 1 : 0;
   EXPECT_EQ(entries, 6);
+}
+
+// One game at a time on a data folder: a second one neither reads nor writes it, even in the same
+// process, until the first lets go of its lock.
+TEST(DataFolderLock, OneGameAtATimeReadsAndWritesAFolder) {
+  DataFolder folder;
+  folder.WriteShipped();
+  const auto before = folder.ReadAll();
+  auto model = std::make_unique<KeptData>();
+  auto first = std::make_unique<DataFolderFiles>(folder.Path());
+  ASSERT_FALSE(first->LoadData(*model));
+  EXPECT_TRUE(folder.Exists(kLockFileName));
+
+  DataFolderFiles second(folder.Path());
+  auto other = std::make_unique<KeptData>();
+  const auto refused = second.LoadData(*other);
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->isFolder);
+  EXPECT_EQ(refused->Message(),
+            "データフォルダ「" + folder.Path().substr(0, folder.Path().size() - 1) +
+                "」\r\n\r\nRIREZUR2 はすでに起動しています（このフォルダの記録を使っています）。");
+  EXPECT_EQ(other->NormalStageCount, 0);
+  const auto save = second.SaveMyData(*model);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->path, folder.Path() + "MYDATA1.txt");
+  EXPECT_NE(save->reason.find("書き込めません（RIREZUR2 はすでに起動しています"), std::string::npos)
+      << save->reason;
+  EXPECT_EQ(folder.ReadAll(), before);
+
+  first.reset();
+  EXPECT_FALSE(folder.Exists(kLockFileName));
+  DataFolderFiles third(folder.Path());
+  EXPECT_FALSE(third.LoadData(*other));
+  EXPECT_FALSE(third.SaveMyData(*other));
+}
+
+// A data file that became a link while the game ran: the save names it and writes nothing through
+// it, and the file it names keeps its bytes (QSaveFile alone would replace that file).
+TEST(SaveFailure, ASaveNeverFollowsALink) {
+  DataFolder folder, elsewhere;
+  folder.WriteShipped();
+  elsewhere.Write("private.txt", "the player's own\n");
+  RecordingHost host;
+  DataFolderFiles files(folder.Path());
+  Game game(host, files);
+  game.Form1Load();
+  host.Clear();
+  std::filesystem::remove(folder.Path() + "MYDATA1.txt");
+  std::filesystem::create_symlink(elsewhere.Path() + "private.txt", folder.Path() + "MYDATA1.txt");
+  EXPECT_THROW(game.SaveMyData(), ProgramEnded);
+  ASSERT_EQ(host.Count(testing::HostEvent::Message), 1);
+  EXPECT_NE(host.Messages()[0].find(folder.Path() + "MYDATA1.txt"), std::string::npos);
+  EXPECT_NE(host.Messages()[0].find("シンボリックリンクです"), std::string::npos)
+      << host.Messages()[0];
+  EXPECT_EQ(elsewhere.Read("private.txt"), "the player's own\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() + "MYDATA1.txt"));
 }
 
 }  // namespace

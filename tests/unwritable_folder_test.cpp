@@ -234,8 +234,10 @@ TEST_P(Unwritable, TheSaveNamesTheFileEndsTheProgramAndLeavesAFolderThatLoads) {
       EXPECT_EQ(after[i], before[i]) << name;
     }
   }
+  // Nothing beside the six but the lock of the game that ended (a lock left so is taken over).
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+  for (const auto& entry : fs::directory_iterator(dir))
+    entries += entry.path().filename() != kLockFileName ? 1 : 0;
   EXPECT_EQ(entries, 6);
 
   RecordingHost host;
@@ -287,16 +289,28 @@ enum class UserFolder {
   CannotBeMade   // its parent is read-only
 };
 
+// Who owns the program's folder and who may write it. The player is nobody when the test runs as
+// root, else the user who runs it.
+enum class ProgramFolder {
+  Players,               // the player's, 0755
+  ReadOnly,              // the player's, 0555
+  GroupMayWrite,         // the player's, 0775
+  OthersMayWrite,        // the player's, 0777: a shared portable install
+  SomeoneElsesWritable,  // root's, 0777: the player may write it, but it is not the player's
+};
+
 struct FolderCase {
   const char* name;
   Install install;
-  bool programFolderWritable;
+  ProgramFolder program;
   UserFolder user;
   bool choosesUserFolder;
   // The message of the first event, empty when the play shows only the clear messages.
   const char* fault = "";
   // The file it names, in the chosen folder; empty for the player's folder itself.
   const char* faultFile = "";
+  // A data file of the folder to be chosen that is a link to a private file of the player's.
+  const char* linked = "";
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out) {
@@ -340,7 +354,28 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
     fs::permissions(fs::path(program.Path()) / name, readWriteAll);
     if (fs::exists(userDir / name)) fs::permissions(userDir / name, readWriteAll);
   }
-  fs::permissions(program.Path(), c.programFolderWritable ? readWriteAll : readOnly);
+  const bool rootOwned = c.program == ProgramFolder::SomeoneElsesWritable;
+  if (geteuid() == 0 && !rootOwned && chown(program.Path().c_str(), kNobody, kNobody) != 0)
+    FAIL() << "cannot give the program's folder to nobody";
+  if (geteuid() != 0 && rootOwned)
+    GTEST_SKIP() << "only root can make a folder that is not the player's";
+  const fs::perms programModes[] = {readOnly | fs::perms::owner_write, readOnly,
+                                    readOnly | fs::perms::owner_write | fs::perms::group_write,
+                                    readWriteAll, readWriteAll};
+  fs::permissions(program.Path(), programModes[static_cast<int>(c.program)]);
+  // The private file that a link in the data folder names, which no save may reach.
+  DataFolder elsewhere;
+  elsewhere.Write("private.txt", "the player's own\n");
+  if (*c.linked != '\0') {
+    const fs::path chosen = c.choosesUserFolder ? userDir : fs::path(program.Path());
+    fs::create_directories(chosen);
+    fs::remove(chosen / c.linked);
+    fs::create_symlink(elsewhere.Path() + "private.txt", chosen / c.linked);
+    if (geteuid() == 0) {
+      ASSERT_EQ(lchown((chosen / c.linked).c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown((elsewhere.Path() + "private.txt").c_str(), kNobody, kNobody), 0);
+    }
+  }
   fs::permissions(base.Path(), c.user == UserFolder::CannotBeMade ? readOnly : readWriteAll);
   const auto programBefore = program.ReadAll();
 
@@ -355,6 +390,7 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
   if (exitStatus == kCannotDropPrivileges)
     GTEST_SKIP() << "running as root, and cannot become the user nobody";
   ASSERT_EQ(exitStatus, 0);
+  EXPECT_EQ(elsewhere.Read("private.txt"), "the player's own\n");
 
   if (c.user != UserFolder::CannotBeMade) {
     EXPECT_EQ(report.folder, c.choosesUserFolder ? userFolder : programFolder);
@@ -410,6 +446,10 @@ TEST_P(DataFolderChoiceTest, KeepsTheRecordsWhereThePlayerMayWriteThem) {
       EXPECT_NE(userFile("MYDATA1.txt")->find(kSolution), std::string::npos);
       break;
     case UserFolder::Full:
+      if (*c.fault != '\0') {
+        EXPECT_EQ(userFile("MYDATA1.txt")->find(kSolution), std::string::npos);
+        break;
+      }
       EXPECT_EQ(userFile("BEST1.txt"), "1\r\n1,1\r\n");
       EXPECT_NE(userFile("MYDATA1.txt")->find(kSolution), std::string::npos);
       break;
@@ -434,24 +474,73 @@ INSTANTIATE_TEST_SUITE_P(
     FirstStart, DataFolderChoiceTest,
     ::testing::Values(
         // A portable install: nothing changes, and no folder of the player's is made.
-        FolderCase{"WritableProgramFolder", Install::Portable, true, UserFolder::Absent, false},
-        FolderCase{"FirstStartCopiesTheSixFiles", Install::Portable, false, UserFolder::Absent,
-                   true},
-        FolderCase{"LaterStartsUseThePlayersFolder", Install::Portable, false, UserFolder::Full,
-                   true},
-        FolderCase{"SomeFilesMissingIsTheUsualMessage", Install::Portable, false,
+        FolderCase{"WritableProgramFolder", Install::Portable, ProgramFolder::Players,
+                   UserFolder::Absent, false},
+        FolderCase{"FirstStartCopiesTheSixFiles", Install::Portable, ProgramFolder::ReadOnly,
+                   UserFolder::Absent, true},
+        FolderCase{"LaterStartsUseThePlayersFolder", Install::Portable, ProgramFolder::ReadOnly,
+                   UserFolder::Full, true},
+        FolderCase{"SomeFilesMissingIsTheUsualMessage", Install::Portable, ProgramFolder::ReadOnly,
                    UserFolder::Partial, true, "見つからない", "MENDATA1.txt"},
-        FolderCase{"ACopyCutShortIsCompleted", Install::Portable, false, UserFolder::CopyCutShort,
-                   true},
+        FolderCase{"ACopyCutShortIsCompleted", Install::Portable, ProgramFolder::ReadOnly,
+                   UserFolder::CopyCutShort, true},
         // No folder for the player: the start-up says so, and nothing is written anywhere.
-        FolderCase{"NoFolderCanBeMade", Install::Portable, false, UserFolder::CannotBeMade, false,
-                   "作れません"},
+        FolderCase{"NoFolderCanBeMade", Install::Portable, ProgramFolder::ReadOnly,
+                   UserFolder::CannotBeMade, false, "作れません"},
+        // A program's folder that others may write, or that is not the player's, holds no
+        // records of the player's, writable or not: another user could put a link in it for the
+        // player's next save to follow.
+        FolderCase{"AProgramFolderTheGroupMayWrite", Install::Portable,
+                   ProgramFolder::GroupMayWrite, UserFolder::Absent, true},
+        FolderCase{"AProgramFolderEveryoneMayWrite", Install::Portable,
+                   ProgramFolder::OthersMayWrite, UserFolder::Absent, true},
+        FolderCase{"AProgramFolderOfSomeoneElse", Install::Portable,
+                   ProgramFolder::SomeoneElsesWritable, UserFolder::Full, true},
+        // A data file that is a link is refused, in either folder, and nothing is written
+        // through it.
+        FolderCase{"ALinkInTheProgramFolder", Install::Portable, ProgramFolder::Players,
+                   UserFolder::Absent, false, "シンボリックリンク", "MYDATA1.txt", "MYDATA1.txt"},
+        FolderCase{"ALinkInThePlayersFolder", Install::Portable, ProgramFolder::OthersMayWrite,
+                   UserFolder::Full, true, "シンボリックリンク", "BEST1.txt", "BEST1.txt"},
         // A system install keeps the records in the player's folder even where the program's
         // folder could be written (by root, say).
-        FolderCase{"SystemInstallLeavesItsFolderAlone", Install::System, true, UserFolder::Absent,
-                   true},
-        FolderCase{"SystemInstallLaterStarts", Install::System, true, UserFolder::Full, true}),
+        FolderCase{"SystemInstallLeavesItsFolderAlone", Install::System, ProgramFolder::Players,
+                   UserFolder::Absent, true},
+        FolderCase{"SystemInstallLaterStarts", Install::System, ProgramFolder::Players,
+                   UserFolder::Full, true}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// A first start whose XDG_DATA_HOME is a folder the player cannot write: the start-up names that
+// folder and why, and makes nothing in ~/.local/share, where the records would stay behind once
+// the fault had passed.
+TEST(FirstStartInXdgDataHome, AFolderThatCannotBeWrittenIsReportedNotPassedOver) {
+  DataFolder program, xdg, home;
+  WriteOneJumpStage(program, "1,1");
+  fs::permissions(xdg.Path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(home.Path(), fs::perms::all);
+  const std::string xdgFolder = xdg.Path() + "rirezur2";
+  const std::string homeFolder = home.Path() + "share/rirezur2";
+  int exitStatus = -1;
+  const ChildReport report = PlayAsUnprivilegedUser(
+      [&] {
+        return ChooseDataFolder(program.Path(), {xdgFolder, homeFolder}, Install::System);
+      },
+      Action::Solve, exitStatus);
+  fs::permissions(xdg.Path(), fs::perms::owner_all, fs::perm_options::add);
+  if (exitStatus == kCannotDropPrivileges)
+    GTEST_SKIP() << "running as root, and cannot become the user nobody";
+  ASSERT_EQ(exitStatus, 0);
+  EXPECT_TRUE(report.ended);
+  ASSERT_FALSE(report.events.empty());
+  EXPECT_NE(report.events.front().text.find("データフォルダ「" + xdgFolder + "」"),
+            std::string::npos)
+      << report.events.front().text;
+  EXPECT_NE(report.events.front().text.find("書き込む権限がありません"), std::string::npos)
+      << report.events.front().text;
+  EXPECT_FALSE(fs::exists(home.Path() + "share"));
+}
 
 }  // namespace
 }  // namespace rirezur2

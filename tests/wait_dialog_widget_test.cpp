@@ -14,10 +14,12 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -82,6 +84,42 @@ TEST(WaitWidget, TheDialogNamesWhatIsWaitedFor) {
     EXPECT_EQ(RunWithProgress(nullptr, UntilCancelled(stopped), c.what), WaitEnd::Cancelled);
     EXPECT_EQ(caption.toStdString(), c.caption);
     EXPECT_EQ(text.toStdString(), c.text);
+  }
+}
+
+// A status under the text follows the work while the dialog shows: here a count the work raises.
+TEST(WaitWidget, TheStatusLineFollowsTheWork) {
+  std::atomic<int> done{0};
+  std::vector<std::string> seen;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QProgressDialog* dialog = ShownWaitDialog();
+    if (dialog == nullptr || seen.size() >= 3) return;
+    const std::string text = dialog->labelText().toStdString();
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    if (seen.size() == 3)
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command1")),
+                        Qt::LeftButton);
+  });
+  look.start(5);
+  const auto work = [&done](const std::atomic<bool>& cancel) {
+    for (int i = 0; i < 1000 && !cancel; ++i) {
+      std::this_thread::sleep_for(milliseconds(10));
+      done = i / 10;
+    }
+  };
+  EXPECT_EQ(RunWithProgress(nullptr, work, WaitFor::NewStage,
+                            [&done] { return std::to_string(done.load()) + " done"; }),
+            WaitEnd::Cancelled);
+  ASSERT_EQ(seen.size(), 3u);
+  int before = -1;
+  for (const std::string& text : seen) {
+    const std::string first = "新しい面を作っています…\n";
+    ASSERT_EQ(text.substr(0, first.size()), first);
+    const int count = std::stoi(text.substr(first.size()));
+    EXPECT_GT(count, before);
+    EXPECT_EQ(text.substr(text.size() - 5), " done");
+    before = count;
   }
 }
 

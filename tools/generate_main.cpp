@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -70,19 +71,33 @@ std::optional<std::string> RefuseFolder(const std::string& myPath, bool force) {
   return std::nullopt;
 }
 
+// One line a set: its stages, shapes, the stages of each level with their fewest and most moves
+// (the ramp that new stages of the level follow), and the boards it took to prove them.
 void Summarise(const char* name, std::int32_t mode,
                const std::vector<solver::GeneratedStage>& stages) {
-  std::map<int, int> levels;
+  struct Level {
+    int count = 0;
+    int fewest = 1 << 30;
+    int most = 0;
+  };
+  std::map<int, Level> levels;
   std::set<std::string> shapes;
   std::uint64_t positions = 0;
   for (const solver::GeneratedStage& s : stages) {
-    ++levels[s.level];
+    Level& level = levels[s.level];
+    ++level.count;
+    level.fewest = std::min(level.fewest, s.result.moves);
+    level.most = std::max(level.most, s.result.moves);
     shapes.insert(solver::CanonicalShapeKey(s.codes, mode));
     positions += s.result.positions;
   }
   std::cout << name << " set: " << stages.size() << " stages, " << shapes.size()
             << " shapes, stars";
-  for (const auto& [level, count] : levels) std::cout << " " << level << ":" << count;
+  for (const auto& [stars, level] : levels) {
+    std::cout << " " << stars << ":" << level.count << " (" << level.fewest;
+    if (level.most != level.fewest) std::cout << "-" << level.most;
+    std::cout << (level.most == 1 ? " move)" : " moves)");
+  }
   std::cout << ", " << positions << " positions to prove them all\n";
 }
 

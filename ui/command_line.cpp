@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -49,7 +51,7 @@ std::string Line(const QString& text) {
 }
 
 CommandLineVerdict Ending(int status, std::string out, std::string err) {
-  return CommandLineVerdict{status, std::move(out), std::move(err)};
+  return CommandLineVerdict{status, std::move(out), std::move(err), {}};
 }
 
 // The platform plugins that Qt is asked for, each by its name alone ("xcb" of "xcb:opt=1");
@@ -79,6 +81,23 @@ std::optional<QString> NoDisplay(const QString& platformRequest, bool displayOpt
   }
   if (x11) return std::nullopt;
   return QStringLiteral("no X display (DISPLAY is not set)");
+}
+
+// Why Qt must not be given `path` as its style sheet, or nothing when it may. Qt reads the whole
+// file at start-up: a device such as /dev/zero would read without end, a pipe would wait for a
+// writer, a folder or a missing file gives nothing to read.
+std::optional<QString> UnfitStyleSheet(const QString& path) {
+  struct stat info {};
+  if (stat(path.toLocal8Bit().constData(), &info) != 0)
+    return QStringLiteral("the style sheet '%1' cannot be read.").arg(path);
+  if (!S_ISREG(info.st_mode))
+    return QStringLiteral("the style sheet '%1' is not a regular file.").arg(path);
+  if (info.st_size > kMaxStyleSheetBytes) {
+    return QStringLiteral("the style sheet '%1' is larger than %2 bytes.")
+        .arg(path)
+        .arg(kMaxStyleSheetBytes);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -121,17 +140,93 @@ CommandLineVerdict JudgeCommandLine(const QStringList& arguments, const Environm
   if (parser.isSet(version))
     return Ending(0, std::string(kProgram) + " " RIREZUR2_VERSION "\n", {});
 
+  for (const QString& sheet : parser.values(QStringLiteral("stylesheet"))) {
+    if (const auto why = UnfitStyleSheet(sheet)) return Ending(kUsageStatus, {}, Line(*why));
+  }
+
   const QString platform = parser.isSet(QStringLiteral("platform"))
                                ? parser.value(QStringLiteral("platform"))
                                : environment("QT_QPA_PLATFORM");
   if (const auto why = NoDisplay(platform, parser.isSet(QStringLiteral("display")), environment))
     return Ending(kNoDisplayStatus, {}, Line(*why));
-  return {};
+  CommandLineVerdict runs;
+  runs.platform = platform;
+  return runs;
 }
 
 namespace {
 
-// A message Qt gave about its platform while the display was being opened.
+// The plugins that Qt's last word lists: "Available platform plugins are: wayland-egl, xcb.".
+QStringList AvailablePlugins(const QString& fatal) {
+  const QString lead = QStringLiteral("Available platform plugins are: ");
+  const qsizetype at = fatal.indexOf(lead);
+  if (at < 0) return {};
+  QString list = fatal.mid(at + lead.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (list.endsWith(QLatin1Char('.'))) list.chop(1);
+  return list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+bool AnyStartsWith(const QStringList& names, const QString& prefix) {
+  return std::any_of(names.begin(), names.end(),
+                     [&prefix](const QString& name) { return name.startsWith(prefix); });
+}
+
+QString WaylandFault(const Environment& environment, const std::vector<QtMessage>& said,
+                     const QString& fatal) {
+  QString socket = environment("WAYLAND_DISPLAY");
+  if (socket.isEmpty()) {
+    socket = environment("WAYLAND_SOCKET").isEmpty() ? QStringLiteral("wayland-0")
+                                                     : QStringLiteral("of WAYLAND_SOCKET");
+  }
+  if (!AnyStartsWith(AvailablePlugins(fatal), QStringLiteral("wayland"))) {
+    return QStringLiteral(
+               "Qt's Wayland plugin is not installed (Debian's package qt6-wayland), so the "
+               "Wayland display %1 could not be tried")
+        .arg(socket);
+  }
+  const bool unanswered = std::any_of(said.begin(), said.end(), [](const QtMessage& m) {
+    return m.text.contains(QLatin1String("wl_display"));
+  });
+  return (unanswered ? QStringLiteral("no Wayland compositor answers at %1")
+                     : QStringLiteral("the Wayland display %1 cannot be opened"))
+      .arg(socket);
+}
+
+QString XFault(const Environment& environment, const std::vector<QtMessage>& said) {
+  const auto xcb = std::find_if(said.begin(), said.end(),
+                                [](const QtMessage& m) { return m.category == "qt.qpa.xcb"; });
+  // Qt names the display it tried, empty where none was named.
+  if (xcb != said.end() && !xcb->text.endsWith(QLatin1Char(' '))) return xcb->text;
+  const QString display = environment("DISPLAY");
+  if (display.isEmpty()) return QStringLiteral("no X display (DISPLAY is not set)");
+  return QStringLiteral("could not connect to display ") + display;
+}
+
+}  // namespace
+
+QString DisplayFault(const QString& platform, const Environment& environment,
+                     const std::vector<QtMessage>& said, const QString& fatal) {
+  const QStringList platforms = RequestedPlatforms(platform);
+  const bool qtsChoice = platforms.isEmpty();
+  const bool waylandNamed =
+      !environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty();
+  QStringList tried;
+  if (AnyStartsWith(platforms, QStringLiteral("wayland")) || (qtsChoice && waylandNamed))
+    tried << WaylandFault(environment, said, fatal);
+  if (qtsChoice || platforms.contains(QStringLiteral("xcb"))) tried << XFault(environment, said);
+  if (!tried.isEmpty()) return tried.join(QStringLiteral("; "));
+  // Another platform: the first thing its plugin said, else the first word of Qt's plugin loader,
+  // else the first line of its last word.
+  const auto plugin = std::find_if(
+      said.begin(), said.end(), [](const QtMessage& m) { return m.category != "qt.qpa.plugin"; });
+  if (plugin != said.end()) return plugin->text;
+  if (!said.empty()) return said.front().text;
+  return fatal.section(QLatin1Char('\n'), 0, 0);
+}
+
+namespace {
+
+// A message Qt gave while the display was being opened.
 struct HeldMessage {
   QtMsgType type;
   std::string category, file, function;
@@ -142,32 +237,28 @@ struct HeldMessage {
 std::mutex heldMutex;
 bool holding = false;  // guarded by heldMutex
 std::vector<HeldMessage> held;
+QString heldPlatform;  // the platform Qt was asked for; guarded by heldMutex
 std::atomic<QtMessageHandler> qtHandler{nullptr};
 
 void HoldPlatformMessages(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
   const std::string category = context.category != nullptr ? context.category : "";
   if (type == QtFatalMsg) {
-    // No platform plugin could start: Qt would abort once this returns. The reason is the first
-    // thing a plugin said ("could not connect to display :5"), else the first word of Qt's plugin
-    // loader, else the first line of this.
-    QString reason = message.section(QLatin1Char('\n'), 0, 0);
+    // No platform plugin could start: Qt would abort once this returns.
+    QString reason;
     {
       const std::lock_guard lock(heldMutex);
-      const auto plugin = std::find_if(held.begin(), held.end(), [](const HeldMessage& m) {
-        return m.category != "qt.qpa.plugin";
-      });
-      if (plugin != held.end())
-        reason = plugin->text;
-      else if (!held.empty())
-        reason = held.front().text;
+      std::vector<QtMessage> said;
+      for (const HeldMessage& m : held) said.push_back(QtMessage{m.category, m.text});
+      reason = DisplayFault(
+          heldPlatform, [](const char* name) { return qEnvironmentVariable(name); }, said, message);
     }
     std::fprintf(stderr, "%s: the display cannot be opened: %s\n", kProgram,
                  reason.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(kNoDisplayStatus);
   }
-  if (category.rfind("qt.qpa", 0) == 0) {
+  {
     const std::lock_guard lock(heldMutex);
     if (holding) {
       held.push_back(HeldMessage{type, category, context.file != nullptr ? context.file : "",
@@ -192,6 +283,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv) {
   {
     const std::lock_guard lock(heldMutex);
     holding = true;
+    heldPlatform = verdict.platform;
   }
   qtHandler = qInstallMessageHandler(&HoldPlatformMessages);
   return std::nullopt;

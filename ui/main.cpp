@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "ui/between_runs.h"
 #include "ui/command_line.h"
 #include "ui/game_window.h"
+#include "ui/process_setup.h"
 #include "ui/qt_host.h"
 #include "ui/qt_look.h"
 
@@ -31,9 +33,12 @@ int main(int argc, char** argv) {
   using namespace rirezur2;
   // --help and --version, and a display to open, are answered before anything starts.
   if (const auto status = ReadCommandLine(argc, argv)) return *status;
+  // Qt's own threads, and a file size limit that fails a save rather than kill the game.
+  if (const auto status = PrepareProcess()) return *status;
   QtHost host;
   QApplication app(argc, argv);
   DisplayOpened();
+  KeepQtThreads();
   // Qt fills its font database, the longest step before the window can be built, on a thread of
   // its own. Meanwhile this thread sets up the game's data and connects Qt's accessibility bridge
   // to the session bus, which the window's first accessible name would otherwise wait for.
@@ -41,7 +46,7 @@ int main(int argc, char** argv) {
   // it here instead.
   std::jthread fonts;
   try {
-    fonts = std::jthread([] { GothicFamily(); });
+    if (SpareThreadAtStart()) fonts = std::jthread([] { GothicFamily(); });
   } catch (const std::system_error&) {
   }
   SetUpApplication(app);
@@ -56,6 +61,8 @@ int main(int argc, char** argv) {
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
+  // The start-up's first message box, or else the window, is the first thing drawn.
+  if (!QtThreadsKept()) std::_Exit(kCannotStartStatus);
   try {
     game->Start();
   } catch (const ProgramEnded&) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "ui/qt_look.h"
+#include "ui/screen_reader.h"
 
 namespace rirezur2 {
 
@@ -204,6 +205,9 @@ MainWindow::MainWindow(Game& game, StageEditor& editor, Form1Commands& commands)
   client_->installEventFilter(this);
 
   BuildBoard();
+  std::array<QWidget*, kCellCount> squares{};
+  std::copy(image1_.begin(), image1_.end(), squares.begin());
+  screenReader_ = new ScreenReaderBridge(this, squares);
   BuildPanels();
   BuildMenus();
   SetTabOrder();
@@ -453,10 +457,12 @@ void MainWindow::Dispatch(const std::function<void()>& handler) {
   // The hint's marks stay until an event changes anything else.
   std::optional<Form1State> before;
   if (!game_.form.HintMarks.empty()) before = game_.form;
+  const ScreenReaderBridge::Before heard = screenReader_->Watch(game_.form);
   try {
     handler();
     if (before) AfterEvent(*before, game_.form);
     Mirror();
+    screenReader_->Tell(heard, game_.form);
   } catch (const ProgramEnded&) {
     ended_ = true;
   } catch (const std::exception& fault) {
@@ -590,12 +596,8 @@ void MainWindow::MirrorPicture(int k, std::vector<int>& toHide) {
     }
   }
   if (firstMirror_ || state.picture != shown.picture || name.caption != shownName.caption ||
-      name.visible != shownName.visible) {
-    const QString description = PieceDescription(state.picture);
-    image->setAccessibleName(name.caption.empty() || !name.visible
-                                 ? description
-                                 : Utf8(name.caption) + QStringLiteral("：") + description);
-  }
+      name.visible != shownName.visible)
+    image->setAccessibleName(SquareName(game_.form, k));
   shown = state;
 }
 

@@ -25,6 +25,8 @@ class QLabel;
 
 namespace rirezur2 {
 
+class ScreenReaderBridge;
+
 class MainWindow : public QMainWindow {
  public:
   MainWindow(Game& game, StageEditor& editor, Form1Commands& commands);
@@ -93,6 +95,7 @@ class MainWindow : public QMainWindow {
   bool keyboardInUse_ = false;
   bool mirroring_ = false;
   QMetaObject::Connection focusChanged_;
+  ScreenReaderBridge* screenReader_ = nullptr;  // a child of the window
 
   QWidget* client_ = nullptr;
   std::array<ClickableLabel*, kCellCount> image1_{};

@@ -95,8 +95,14 @@ std::optional<int> QtHost::ShowForm7(int checkedLevel) {
 }
 
 bool QtHost::Wait(WaitFor what, const std::function<void(const std::atomic<bool>& cancel)>& work) {
+  return WaitWithStatus(what, work, {});
+}
+
+bool QtHost::WaitWithStatus(WaitFor what,
+                            const std::function<void(const std::atomic<bool>& cancel)>& work,
+                            const std::function<std::string()>& status) {
   if (window_ != nullptr) window_->Mirror();
-  const WaitEnd end = RunWithProgress(window_, work, what);
+  const WaitEnd end = RunWithProgress(window_, work, what, status);
   // The player closed the window while the work ran: it has stopped, and the program ends as a
   // close of the window ends it at any other time.
   if (end == WaitEnd::Closed) EndProgram(*this, 0);

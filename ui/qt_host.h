@@ -34,6 +34,9 @@ class QtHost : public Host {
   std::optional<int> ShowForm7(int checkedLevel) override;
   bool Wait(WaitFor what,
             const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+  bool WaitWithStatus(WaitFor what,
+                      const std::function<void(const std::atomic<bool>& cancel)>& work,
+                      const std::function<std::string()>& status) override;
   void Quit(int exitStatus) override;
 
   int ExitStatus() const { return exitStatus_; }

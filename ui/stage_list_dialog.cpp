@@ -1,9 +1,11 @@
 #include "ui/stage_list_dialog.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <optional>
 
@@ -39,7 +41,7 @@ void Form6::MakeLabel1() {
 }
 
 void Form6::MakeTable1() {
-  table1_ = new QTableWidget(static_cast<int>(logic_.Rows().size()), 5, this);
+  table1_ = new QTableWidget(static_cast<int>(logic_.Rows().size()), kStageListColumns, this);
   table1_->setObjectName(QStringLiteral("Table1"));
   table1_->setAccessibleName(QString::fromUtf8(kStageListTitle));
   table1_->setGeometry(PxRect(240, 660, 6060, 6240));
@@ -58,8 +60,9 @@ void Form6::MakeTable1() {
   QStringList headers;
   for (const char* header : kStageListHeaders) headers << QString::fromUtf8(header);
   table1_->setHorizontalHeaderLabels(headers);
-  for (int column = 0; column < 5; ++column)
+  for (int column = 0; column < kStageListColumns; ++column)
     table1_->setColumnWidth(column, Px(kColumnWidths[column]));
+  table1_->installEventFilter(this);
 }
 
 void Form6::FillTable1() {
@@ -70,8 +73,9 @@ void Form6::FillTable1() {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const StageListRow& row = rows[static_cast<std::size_t>(r)];
     const std::string* cells[] = {&row.number, &row.level, &row.cleared, &row.best, &row.mine};
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < kStageListColumns; ++column) {
       auto* item = new QTableWidgetItem(Utf8(*cells[column]));
+      item->setData(Qt::AccessibleTextRole, Utf8(row.spoken[static_cast<std::size_t>(column)]));
       item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
       item->setTextAlignment(column == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
       if (column == 1) item->setForeground(QColor(255, 0, 0));
@@ -97,6 +101,23 @@ void Form6::SelectCurrentRow() {
   table1_->setCurrentCell(current, 0);
   table1_->selectRow(current);
   table1_->scrollToItem(table1_->item(current, 0), QAbstractItemView::PositionAtCenter);
+}
+
+bool Form6::eventFilter(QObject* watched, QEvent* event) {
+  // Qt tells a screen reader of the table's focus, and of its current cell's only when that cell
+  // changes while the table has the focus, which it does not have yet when the list is filled.
+  // Once the table's own focus has been told, its current cell takes it over: the reader says the
+  // current stage's row, not the table.
+  if (watched == table1_ && event->type() == QEvent::FocusIn) {
+    QTimer::singleShot(0, table1_, [this] {
+      const QModelIndex current = table1_->currentIndex();
+      if (!current.isValid() || !table1_->hasFocus()) return;
+      QItemSelectionModel* selection = table1_->selectionModel();
+      selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+      selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    });
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void Form6::Choose() {

@@ -20,6 +20,9 @@ class Form6 : public QDialog {
   // The rows come from the kept data; OK sets CurrentStage of `play`.
   Form6(const KeptData& data, PlayState& play, const WindowPlace& form1, QWidget* parent);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // The steps of building the dialog, in the order its widgets are made.
   void MakeLabel1();        // 通常モード　クリア 37 / 120

@@ -105,10 +105,18 @@ class InputDuringWait : public QObject {
   QWidget* dialog_ = nullptr;
 };
 
-std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, WaitFor what) {
+// The dialog's text: what the wait is for, and under it the status where there is one.
+QString TextOf(WaitFor what, const std::function<std::string()>& status) {
+  QString text = Utf8(WordsOf(what).text);
+  if (status) text += QStringLiteral("\n") + QString::fromStdString(status());
+  return text;
+}
+
+std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, WaitFor what,
+                                                    const std::function<std::string()>& status) {
   const WaitWords words = WordsOf(what);
-  auto progress = std::make_unique<QProgressDialog>(Utf8(words.text), QStringLiteral("キャンセル"),
-                                                    0, 0, parent);
+  auto progress = std::make_unique<QProgressDialog>(TextOf(what, status),
+                                                    QStringLiteral("キャンセル"), 0, 0, parent);
   progress->setObjectName(QStringLiteral("WaitDialog"));
   progress->setWindowTitle(Utf8(words.caption));
   progress->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -141,7 +149,7 @@ class JoinOnExit {
 
 WaitEnd RunWithProgress(QWidget* parent,
                         const std::function<void(const std::atomic<bool>& cancel)>& work,
-                        WaitFor what) {
+                        WaitFor what, const std::function<std::string()>& status) {
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
   std::exception_ptr fault;
@@ -172,9 +180,14 @@ WaitEnd RunWithProgress(QWidget* parent,
   showProgress.setSingleShot(true);
   // Not a coarse timer, which may fire a twentieth early.
   showProgress.setTimerType(Qt::PreciseTimer);
+  QTimer showStatus;
+  QObject::connect(&showStatus, &QTimer::timeout, [&] {
+    if (progress) progress->setLabelText(TextOf(what, status));
+  });
   QObject::connect(&showProgress, &QTimer::timeout, [&] {
     if (end != WaitEnd::Finished) return;
-    progress = MakeProgressDialog(parent, what);
+    progress = MakeProgressDialog(parent, what, status);
+    if (status) showStatus.start(kStatusInterval);
     const auto onCancel = [&] {
       if (end == WaitEnd::Finished) end = WaitEnd::Cancelled;
       cancel = true;
@@ -199,6 +212,7 @@ WaitEnd RunWithProgress(QWidget* parent,
     if (!done && end == WaitEnd::Finished) end = WaitEnd::Cancelled;
   }
   showProgress.stop();
+  showStatus.stop();
   input.SetDialog(nullptr);
   if (progress) progress->hide();
   // What the player typed or clicked just before the end is dropped too, not left for the box

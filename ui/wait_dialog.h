@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "core/host.h"
 
@@ -16,6 +17,8 @@ namespace rirezur2 {
 
 // How long the work runs before the progress dialog shows.
 inline constexpr std::chrono::milliseconds kWaitBeforeProgress{500};
+// How often the progress dialog's status line is brought up to date.
+inline constexpr std::chrono::milliseconds kStatusInterval{200};
 
 // How a wait ended.
 enum class WaitEnd {
@@ -30,12 +33,15 @@ enum class WaitEnd {
 // it. A close of `parent`'s window is held back: it sets the flag that `work` watches, and the
 // call returns Closed once the work has stopped. After kWaitBeforeProgress a dialog over
 // `parent`, objectName "WaitDialog", offers キャンセル: it sets the flag, and once the work has
-// stopped the call returns Cancelled. Its caption and text name `what`.
+// stopped the call returns Cancelled. Its caption and text name `what`; where `status` is given,
+// a second line shows what it returns, asked when the dialog shows and every kStatusInterval
+// after, on this thread.
 // Throws WorkFailed (core/host.h) when the work threw, whatever it threw, or when no thread could
 // be started for it (then at once). Whichever way the call ends, by a throw from here included,
 // the thread has been told to stop and has ended.
 WaitEnd RunWithProgress(QWidget* parent,
                         const std::function<void(const std::atomic<bool>& cancel)>& work,
-                        WaitFor what = WaitFor::Hint);
+                        WaitFor what = WaitFor::Hint,
+                        const std::function<std::string()>& status = {});
 
 }  // namespace rirezur2

@@ -2,7 +2,8 @@
 # of the shipped sets in a temporary folder, so that no record or option of yours is read or
 # changed.
 # Afterwards $work is that folder, DISPLAY names the server and $main is the game's window; the
-# game, the server and the folder go when the script ends.
+# game, the server and the folder go when the script ends. Where $game_cores is set, the game runs
+# on those cores alone (taskset -c).
 #   start_game_under_xvfb [display number; default: one that Xvfb finds free]
 start_game_under_xvfb() {
   local display=${1:-}
@@ -25,9 +26,11 @@ start_game_under_xvfb() {
   fi
   export DISPLAY=":$(cat "$work/display")"
 
+  local launch=()
+  if [ -n "${game_cores:-}" ]; then launch=(taskset -c "$game_cores"); fi
   # The options and the position kept between runs are the copy's own too.
   (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
-    exec ./rirezur2 >"$work/game.log" 2>&1) &
+    exec "${launch[@]}" ./rirezur2 >"$work/game.log" 2>&1) &
   game_pid=$!
   main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
   sleep 1
