@@ -184,11 +184,12 @@ TEST(Resume, TheRealProgramStartsWhereTheLastRunEndedAndKeepsWhereThisOneEnds) {
   launch.core = FirstCore();
   const auto run = [&](bool resume, const char* answered) {
     const fs::path settings = config / "rirezur2.conf";
-    ASSERT_TRUE(ReplaceFileAtomically(settings.string(), resume ? "[play]\nresume=true\n"
-                                                                  : "[play]\nresume=false\n"));
+    ASSERT_TRUE(ReplaceFileAtomically(settings.string(),
+                                      resume ? "[play]\nresume=true\n" : "[play]\nresume=false\n"));
     GiveToPlayer(settings);
     const testing::Run game_run = testing::RunProgram(launch);
-    if (game_run.status == testing::kCannotStart) GTEST_SKIP() << "cannot start the game as the player";
+    if (game_run.status == testing::kCannotStart)
+      GTEST_SKIP() << "cannot start the game as the player";
     EXPECT_EQ(game_run.status, 0) << game_run.output;
     EXPECT_NE(game_run.output.find(std::string("window probe: the window answered ") + answered),
               std::string::npos)
