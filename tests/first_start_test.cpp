@@ -74,6 +74,21 @@ void GiveToPlayer(const fs::path& path) {
     ADD_FAILURE() << "cannot give " << path << " to nobody";
 }
 
+// The player's environment, offscreen, with the window probe that clicks ＮＥＸＴ and ends the run.
+std::vector<std::string> PlayerEnvironment(const fs::path& home, const fs::path& runtime) {
+  return {
+      "HOME=" + home.string(),
+      "XDG_RUNTIME_DIR=" + runtime.string(),
+      "LANG=C.UTF-8",
+      "QT_QPA_PLATFORM=offscreen",
+      std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
+      "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
+      testing::FromEnvironment("ASAN_OPTIONS"),
+      testing::FromEnvironment("LSAN_OPTIONS"),
+      testing::FromEnvironment("UBSAN_OPTIONS"),
+  };
+}
+
 TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
   // The program's folder: the game and the six shipped files, read-only for the player.
   DataFolder program, players;
@@ -98,17 +113,7 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
     const fs::path home = fs::path(players.Path()) / ("player" + std::to_string(i));
     fs::create_directory(home);
     GiveToPlayer(home);
-    const std::vector<std::string> environment = {
-        "HOME=" + home.string(),
-        "XDG_RUNTIME_DIR=" + runtime.string(),
-        "LANG=C.UTF-8",
-        "QT_QPA_PLATFORM=offscreen",
-        std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
-        "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
-        testing::FromEnvironment("ASAN_OPTIONS"),
-        testing::FromEnvironment("LSAN_OPTIONS"),
-        testing::FromEnvironment("UBSAN_OPTIONS"),
-    };
+    const std::vector<std::string> environment = PlayerEnvironment(home, runtime);
     testing::Launch launch;
     launch.program = game.string();
     launch.environment = environment;
@@ -169,17 +174,7 @@ TEST(Resume, TheRealProgramStartsWhereTheLastRunEndedAndKeepsWhereThisOneEnds) {
 
   testing::Launch launch;
   launch.program = game.string();
-  launch.environment = {
-      "HOME=" + home.string(),
-      "XDG_RUNTIME_DIR=" + runtime.string(),
-      "LANG=C.UTF-8",
-      "QT_QPA_PLATFORM=offscreen",
-      std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
-      "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
-      testing::FromEnvironment("ASAN_OPTIONS"),
-      testing::FromEnvironment("LSAN_OPTIONS"),
-      testing::FromEnvironment("UBSAN_OPTIONS"),
-  };
+  launch.environment = PlayerEnvironment(home, runtime);
   launch.user = kNobody;
   launch.core = FirstCore();
   const auto run = [&](bool resume, const char* answered) {
