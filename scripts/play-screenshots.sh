@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of what play has beside the window's design: the landing marks of a
-# selected piece (行き先を表示), a replay of a best solution with its panel, and the editor's check
-# (調べる) with its first move marked and named beside the board.
+# Takes the README's pictures of what play has beside the window's design: the オプション menu with
+# its two options, the landing marks of a selected piece (行き先を表示), a replay of a best solution
+# with its panel, and the editor's check (調べる) with its first move marked and named beside the
+# board.
 # The game runs under Xvfb on a copy of the shipped sets, so no record or option of yours is read
 # or changed.
 #   scripts/play-screenshots.sh [--display N]    (N: a display number that is free; default: any)
@@ -47,8 +48,14 @@ choose() {
 }
 
 mkdir -p docs
-# 行き先を表示 on, and a piece of normal stage 87 selected: its four landing squares framed.
+# 行き先を表示 on, shown checked in the オプション menu, and a piece of normal stage 87 selected: its
+# four landing squares framed.
 options 119
+xdotool mousemove --window "$main" 89 7 click 1
+sleep 0.5
+shot docs/options-menu.png
+xdotool key Escape
+sleep 0.3
 choose 87
 square 4 4
 shot docs/landings.png
@@ -85,4 +92,4 @@ shot docs/check.png
 xdotool key Return
 sleep 0.3
 shot docs/check-marks.png
-echo "docs/landings.png docs/replay.png docs/check.png docs/check-marks.png"
+echo "docs/options-menu.png docs/landings.png docs/replay.png docs/check.png docs/check-marks.png"
