@@ -3,8 +3,9 @@
 // The main window's side labels and menu commands: stepping through the stages of the current
 // mode, starting from the first or the first uncleared stage, the dialogs and the stage list, the
 // hint (commands/hint.cpp), the new stage (commands/new_stage.cpp), the editor and its check
-// (commands/stage_check.cpp), the version message and quitting. Plain C++: dialogs, boxes and the
-// waits for the solver go through the host.
+// (commands/stage_check.cpp), the version message and quitting, and the stages that travel
+// between players by their codes and by stage set files (commands/stage_exchange.cpp). Plain C++:
+// dialogs, boxes, the clipboard and the waits for the solver go through the host.
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "commands/replay.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/stage_code.h"
 
 namespace rirezur2 {
 
@@ -53,6 +55,11 @@ class Form1Commands {
   void ReplayNext();
   void ReplayBack();
   void EndReplay();
+  // The stages that travel between players (commands/stage_exchange.cpp).
+  void MenuCopyCode();      // メニューコピー: the code of the stage shown, to the clipboard
+  void MenuPasteCode();     // メニュー貼り付け: the clipboard's code, proven and appended
+  void MenuImportStages();  // メニュー読み込み: a stage set file's stages, proven and appended
+  void MenuExportStages();  // メニュー書き出し: the current set, to a stage set file
 
   // The distinct positions a hint or a check may search besides its memory limit (no limit
   // unless set).
@@ -70,6 +77,17 @@ class Form1Commands {
   // The stage that the generator made for Form7's level: appended to the set of the current mode,
   // which saves the stage set, MYDATA and BEST files (Game::AppendStage), and shown.
   void SaveAndShowNewStage(const solver::GeneratedStage& stage);
+
+  // The stage of a slot of a mode's set shown, the mode switched as モード変更 switches it.
+  void ShowSlotOfMode(std::int32_t mode, std::int32_t slot);
+  // A proven stage appended to the set of its mode, which becomes the current mode; its slot.
+  std::int32_t AppendCodedStage(const CodedStage& stage, PlayResult best);
+  // An import under way, and its steps: the proof of a stage off the window's thread, and what
+  // becomes of it on the window's thread.
+  struct Import;
+  void RunImport(Import& run);
+  void ProveImported(Import& run, int i, const std::atomic<bool>& cancel) const;
+  void TakeImported(Import& run, int i);
 
   Game& game_;
   StageEditor& editor_;

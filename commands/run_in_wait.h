@@ -26,4 +26,11 @@ WorkEnd RunInWait(Host& host, WaitFor what,
                   const std::function<void(const std::atomic<bool>& cancel)>& work,
                   const std::function<std::string()>& status = {});
 
+// The same for the steps of host.WaitForEach: the work of each step, then what follows it on the
+// window's thread. Failed when the work or the waiting failed; what `after` throws goes through as
+// it is (a failed save ends the program there).
+WorkEnd RunEachInWait(Host& host, WaitFor what, int count,
+                      const std::function<void(int, const std::atomic<bool>& cancel)>& work,
+                      const std::function<void(int)>& after);
+
 }  // namespace rirezur2

@@ -51,7 +51,8 @@ struct MenuItemState {
 };
 
 // The menu items whose availability can change (the editor greys some out while it is open). The
-// others are メニュー終了, メニューエディタ, メニュールール and メニューバージョン.
+// others are メニュー終了, メニューエディタ, メニュールール, メニューバージョン and
+// メニューコピー, which copies the board being composed in the editor too.
 struct Form1MenuState {
   MenuItemState First;        // メニュー最初
   MenuItemState Continue;     // メニュー続き
@@ -68,6 +69,9 @@ struct Form1MenuState {
   MenuItemState ReplayBest;  // メニュー最善の解答: 最善の解答を再生
   MenuItemState Resume;  // メニュー前回の続き: 前回の続きから始める (checked: on)
   MenuItemState Landings;  // メニュー行き先: 行き先を表示 (checked: on)
+  MenuItemState Paste;     // メニュー貼り付け
+  MenuItemState Import;    // メニュー読み込み
+  MenuItemState Export;    // メニュー書き出し
   bool operator==(const Form1MenuState&) const = default;
 };
 

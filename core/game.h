@@ -42,6 +42,8 @@ class Game {
   Form1State form = Form1State::AtStart();
 
   Host& host() { return host_; }
+  // Where the six files are kept; it also reads and writes the stage set files the player names.
+  Persistence& persistence() { return persistence_; }
   void SetSquareEditor(SquareEditor* editor) { squareEditor_ = editor; }
 
   // ---- Start-up and play state ----

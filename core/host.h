@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/form1_state.h"
 
@@ -41,7 +42,18 @@ enum class WaitFor {
   Hint,          // ヒント: the best way on from the board
   Check,         // 調べる: the editor's stage proved
   NewStage,      // 新しい面を作る: a stage made
+  Paste,         // コードから面を追加: the pasted stage proved
+  Import,        // 面を読み込む: the stages of a file proved, one after the other
   BestSolution,  // 最善の解答を再生: a best line of the stage from its start, to replay
+};
+
+// A file that the player names in a file dialog.
+struct FileQuestion {
+  std::string title;  // the dialog's caption
+  // A file to write, whose name the player may type (an existing file is replaced only once the
+  // player has agreed); else an existing file to read.
+  bool forSaving = false;
+  std::string suggestedName;  // for saving: the name the dialog offers
 };
 
 class Host {
@@ -74,6 +86,22 @@ class Host {
   // `what` is what the player waits for, which the small dialog names.
   virtual bool Wait(WaitFor what,
                     const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
+  // Runs work(i) for i = 0..count-1, one after the other, each away from the window's thread as
+  // Wait runs its work, and after each one after(i) on the window's thread, before the next work
+  // starts: after() may change the kept data and save it, and the next work sees what it left.
+  // One progress dialog counts the steps for all of them. Returns false when the player cancelled
+  // (after() then does not run for the step cancelled, nor any step after it). Throws WorkFailed
+  // as Wait does; what after() throws comes out as it is. A close of the window ends the program
+  // as in Wait, once the work under way has stopped.
+  virtual bool WaitForEach(WaitFor what, int count,
+                           const std::function<void(int, const std::atomic<bool>& cancel)>& work,
+                           const std::function<void(int)>& after) {
+    for (int i = 0; i < count; ++i) {
+      if (!Wait(what, [&](const std::atomic<bool>& cancel) { work(i, cancel); })) return false;
+      after(i);
+    }
+    return true;
+  }
   // Wait, with a line under the small dialog's text that says how far the work has got: `status`,
   // asked on the window's thread when the dialog shows and a few times a second after. A host
   // without that dialog waits as Wait does.
@@ -85,6 +113,17 @@ class Host {
   }
   // Asks for the program to end with the given exit status; the caller then throws ProgramEnded.
   virtual void Quit(int exitStatus) = 0;
+
+  // The text on the system's clipboard, in UTF-8 (empty when it holds none), and text put there.
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+  // The full path of the file the player chose in a modal file dialog; nothing when the player
+  // left the dialog without one.
+  virtual std::optional<std::string> AskFile(const FileQuestion& question) = 0;
+  // A modal box with `text` and a button for each of `choices`, in their order, the first the
+  // default, and キャンセル: the index of the choice; nothing for キャンセル, Escape or its close.
+  virtual std::optional<int> AskChoice(const std::string& title, const std::string& text,
+                                       const std::vector<std::string>& choices) = 0;
 };
 
 // The title of message boxes that give none of their own.

@@ -5,6 +5,7 @@
 // changes; it never reads them again in between. The program keeps them in its data folder
 // (storage/data_files.h), the play tests in memory.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,17 @@ class Persistence {
   virtual std::optional<FileFault> SaveStageSets(const KeptData& data) = 0;
   virtual std::optional<FileFault> SaveBest(const KeptData& data) = 0;
   virtual std::optional<FileFault> SaveMyData(const KeptData& data) = 0;
+
+  // A stage set file that the player names, outside the six: read for an import, written for an
+  // export, in the form of MENDATA1.txt and MENDATA2.txt. The reader fills the normal set's count
+  // and slots of `into` (so the file may hold as many stages as that set may), as the data
+  // folder's set file is read; a fault names the file by `path`. The writer writes the set of
+  // `mode` byte for byte as SaveStageSets writes that set's own file, replacing the file
+  // atomically (a failed write leaves what was there whole), and refuses a path that is one of
+  // the six files; it writes nothing else.
+  virtual std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData& into) = 0;
+  virtual std::optional<FileFault> WriteStageSetFileAt(const std::string& path,
+                                                       const KeptData& data, std::int32_t mode) = 0;
 };
 
 }  // namespace rirezur2

@@ -16,6 +16,8 @@ void StageEditor::SetStageMenusEnabled(bool enabled) {
                               &menu.NewStage, &menu.Hint, &menu.Mode, &menu.Pieces}) {
     item->enabled = enabled;
   }
+  // Of the stages that travel by code and by file, copying alone applies to the board composed.
+  for (MenuItemState* item : {&menu.Paste, &menu.Import, &menu.Export}) item->enabled = enabled;
 }
 
 void StageEditor::OpenEditor() {

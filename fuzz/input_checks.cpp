@@ -13,6 +13,7 @@
 #include "core/host.h"
 #include "core/play_state.h"
 #include "model/kept_data.h"
+#include "model/stage_code.h"
 #include "storage/data_files.h"
 #include "storage/resume_file.h"
 
@@ -213,6 +214,20 @@ class CountingHost : public Host {
     return true;
   }
   void Quit(int) override { ++others; }
+  std::string ClipboardText() override {
+    ++others;
+    return {};
+  }
+  void SetClipboardText(const std::string&) override { ++others; }
+  std::optional<std::string> AskFile(const FileQuestion&) override {
+    ++others;
+    return std::nullopt;
+  }
+  std::optional<int> AskChoice(const std::string&, const std::string&,
+                               const std::vector<std::string>&) override {
+    ++others;
+    return std::nullopt;
+  }
 };
 
 // The stage sets of the game that resumes the positions: two normal stages and one variant
@@ -242,6 +257,13 @@ class ResumeSets : public Persistence {
   std::optional<FileFault> SaveStageSets(const KeptData&) override { return Saved(); }
   std::optional<FileFault> SaveBest(const KeptData&) override { return Saved(); }
   std::optional<FileFault> SaveMyData(const KeptData&) override { return Saved(); }
+  std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData&) override {
+    return FileFault{path, "not read here"};
+  }
+  std::optional<FileFault> WriteStageSetFileAt(const std::string&, const KeptData&,
+                                               std::int32_t) override {
+    return Saved();
+  }
 
  private:
   std::optional<FileFault> Saved() {
@@ -416,6 +438,55 @@ Problem CheckResumeFileInput(std::string_view input) {
   }
   const std::optional<ResumePosition> kept = game->PositionToResume();
   if (!kept || !(*kept == position)) return "a position shown would not be kept as it was";
+  return std::nullopt;
+}
+
+namespace {
+
+// What a read stage must hold, and that every change of one character of its code is refused.
+Problem CheckReadStage(const CodedStage& stage, const std::string& code) {
+  if (stage.mode != kNormalMode && stage.mode != kVariantMode) return "a mode that is neither";
+  if (stage.level < 1 || stage.level > 5)
+    return "the level " + std::to_string(stage.level) + " is not within 1 to 5";
+  for (const std::int32_t cell : stage.cells) {
+    if (cell < CellNone || cell > CellShellUp) return "a cell code outside 0 to 3";
+  }
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    for (const char c : stage_code::kAlphabet) {
+      if (c == code[i]) continue;
+      std::string changed = code;
+      changed[i] = c;
+      if (!ReadStageCode(changed).fault) return "the change of one character is read: " + changed;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Problem CheckStageCodeInput(std::string_view input) {
+  const std::string_view pasted = TrimCodeText(input);
+  const StageCodeReading reading = ReadStageCode(pasted);
+  if (!reading.fault) {
+    std::string upper(pasted);
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const std::string written = WriteStageCode(reading.stage);
+    if (written != upper) return "the code read writes back as " + written;
+    if (Problem p = CheckReadStage(reading.stage, written)) return p;
+  }
+  constexpr std::size_t kStageBytes = 2 + kCellCount;
+  if (input.size() >= kStageBytes) {
+    CodedStage stage;
+    stage.mode = (input[0] & 1) != 0 ? kVariantMode : kNormalMode;
+    stage.level = 1 + static_cast<unsigned char>(input[1]) % 5;
+    for (int k = 0; k < kCellCount; ++k)
+      stage.cells[static_cast<std::size_t>(k)] = static_cast<unsigned char>(input[2 + k]) & 3;
+    const std::string code = WriteStageCode(stage);
+    const StageCodeReading back = ReadStageCode(code);
+    if (back.fault || !(back.stage == stage)) return "the code " + code + " does not read back";
+  }
   return std::nullopt;
 }
 

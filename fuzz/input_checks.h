@@ -11,6 +11,7 @@
 //                   bytes of a MYDATA file, read as either set
 //   stage_number    one byte, the number of stages of the current set (the same way), then the
 //                   text typed into the stage-choice dialog, read in both modes
+//   stage_code      the text pasted for コードから面を追加, read as a stage code
 //   resume_file     the bytes of the file of the position kept for 前回の続きから始める, read and
 //                   then resumed by a game on stage sets of its own
 
@@ -35,6 +36,11 @@ Problem CheckMyDataFileInput(std::string_view input);
 // current set: the typed number rounded half to even. Text after the number never changes it.
 Problem CheckStageNumberInput(std::string_view input);
 
+// The stage code reader either refuses the pasted text or reads a stage within the ranges a stage
+// has, which writes back to the same code (the text, blanks around it taken off, in capitals);
+// every change of one character of that code is refused. And the input's first 38 bytes taken
+// as a stage (mode, level, 36 cells) write a code that reads back to that stage.
+Problem CheckStageCodeInput(std::string_view input);
 // The reader of the kept position either gives a position within its layout's ranges, which
 // writes and reads back to the same, or says what is wrong and gives nothing. A game that is
 // given the position either shows it, and would keep the same position again, or leaves its
@@ -49,7 +55,7 @@ struct InputCheck {
 inline constexpr InputCheck kInputChecks[] = {
     {"stage_set_file", &CheckStageSetFileInput}, {"best_file", &CheckBestFileInput},
     {"mydata_file", &CheckMyDataFileInput},      {"stage_number", &CheckStageNumberInput},
-    {"resume_file", &CheckResumeFileInput},
+    {"stage_code", &CheckStageCodeInput},        {"resume_file", &CheckResumeFileInput},
 };
 
 // Runs a check and turns anything it throws into a problem.

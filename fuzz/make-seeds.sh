@@ -2,11 +2,13 @@
 # Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the shipped data files
 # and the storage and dialog test fixtures. The seeds are committed; run this again only to
 # rebuild them. Inputs that once broke a check belong in fuzz/regressions/<target>/ instead.
+# The stage codes come from the built rirezur2-solve (SOLVE=path, by default ../build/).
 set -euo pipefail
 cd "$(dirname "$0")"
 data=../data
 rm -rf corpus
-mkdir -p corpus/stage_set_file corpus/best_file corpus/mydata_file corpus/stage_number corpus/resume_file
+mkdir -p corpus/stage_set_file corpus/best_file corpus/mydata_file corpus/stage_number corpus/stage_code \
+  corpus/resume_file
 
 crlf() { printf '%s\r\n' "$@"; }
 repeat() { local n=$1; shift; for ((i = 0; i < n; i++)); do printf '%s' "$@"; done; }
@@ -71,6 +73,27 @@ entry leading-blanks 40 '   5'
 entry plus-sign 40 +4
 entry trailing-point 40 4.
 entry point-first 40 .5e1
+
+# Stage codes, as pasted: shipped stages' codes, around them blanks, in lower case, cut, changed,
+# of a later version (its check fits), and texts that are no code; and the bytes of a stage.
+solve=${SOLVE:-../build/rirezur2-solve}
+code() { "$solve" --print-code --mode "$1" --stage "$2" "$data"; }
+paste_seed() { printf '%s' "$2" > "corpus/stage_code/$1"; }
+normal1=$(code normal 1)
+paste_seed normal-1 "$normal1"
+paste_seed normal-120 "$(code normal 120)"
+paste_seed variant-60 "$(code variant 60)"
+paste_seed with-blanks "$(printf ' \r\n%s\r\n\t' "$normal1")"
+paste_seed ideographic-spaces "$(printf '\u3000%s\u3000' "$normal1")"
+paste_seed lower-case "$(tr 'A-Z' 'a-z' <<<"$normal1")"
+paste_seed cut "${normal1:0:21}"
+paste_seed changed "${normal1:0:10}X${normal1:11}"
+paste_seed blank-inside "${normal1:0:10} ${normal1:10}"
+paste_seed later-version RZ2ABCDEFGH4FW
+paste_seed words 'a stage code?'
+paste_seed empty ''
+printf '\001\003\000\001\001\001\001\000\001\001\001\001\001\001\001\002\002\002\001\001\001\001\001\001\001\001\001\001\001\001\001\001\000\001\001\001\001\000' \
+  > corpus/stage_code/stage-bytes
 
 # Kept positions, on the stage sets of the check's own game (fuzz/input_checks.cpp): its normal
 # stage 1, whose piece A jumps over B to C and goes on over D to E, the same stage as variant

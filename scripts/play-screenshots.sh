@@ -62,7 +62,7 @@ shot docs/landings.png
 
 # The best solution of the stage replayed, three jumps in.
 xdotool key Escape
-puzzle 207
+puzzle 297
 sleep 1
 xdotool key Right Right Right
 sleep 0.3

@@ -391,6 +391,61 @@ std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myP
   return SavePair(data, myPath, DataFile::MyDataFile, &FormatMyDataFile, language);
 }
 
+namespace {
+
+// Whether `path` is the same file as one of the six of the data folder, or would be once written.
+bool IsDataFile(const std::string& path, const std::string& myPath) {
+  namespace fs = std::filesystem;
+  std::error_code fault;
+  const fs::path target = fs::weakly_canonical(fs::path(path), fault);
+  for (const char* name : kDataFiles) {
+    const fs::path own = fs::path(myPath + name);
+    std::error_code e1, e2;
+    if (fs::equivalent(path, own, e1)) return true;
+    if (!fault && fs::weakly_canonical(own, e2) == target && !e2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData& into,
+                                            Language language) {
+  // A file the player names is read through a link: the player chose it.
+  const std::optional<std::string> bytes = ReadWholeFile(path, Links::Follow);
+  if (!bytes) {
+    std::error_code fault;
+    const std::filesystem::path named = std::filesystem::weakly_canonical(path, fault);
+    return FileFault{path, WhyUnreadable(fault ? path : named.string(), language)};
+  }
+  if (ReadFault fault = ReadStageSetFile(*bytes, kNormalMode, into, language))
+    return FileFault{path, *fault};
+  return std::nullopt;
+}
+
+std::optional<FileFault> WriteStageSetFileAt(const std::string& path, const KeptData& data,
+                                             std::int32_t mode, const std::string& myPath,
+                                             Language language) {
+  if (IsDataFile(path, myPath)) {
+    return FileFault{path, InWords(language, "ゲームのデータファイルです。別の名前を選んで下さい。",
+                                   "one of the game's own data files")};
+  }
+  if (!ReplaceFileAtomically(path, FormatStageSetFile(data, mode)))
+    return FileFault{path, InWords(language, "ファイルに書き込めません。", "cannot be written")};
+  return std::nullopt;
+}
+
+std::optional<FileFault> DataFolderFiles::ReadStageSetFileAt(const std::string& path,
+                                                             KeptData& into) {
+  return ::rirezur2::ReadStageSetFileAt(path, into);
+}
+
+std::optional<FileFault> DataFolderFiles::WriteStageSetFileAt(const std::string& path,
+                                                              const KeptData& data,
+                                                              std::int32_t mode) {
+  return ::rirezur2::WriteStageSetFileAt(path, data, mode, myPath_);
+}
+
 DataFolderFiles::DataFolderFiles(std::string myPath, std::optional<FileFault> folderFault)
     : myPath_(std::move(myPath)),
       folderFault_(std::move(folderFault)),

@@ -108,6 +108,16 @@ std::optional<FileFault> SaveBest(const KeptData& data, const std::string& myPat
 std::optional<FileFault> SaveMyData(const KeptData& data, const std::string& myPath,
                                     Language language = Language::Japanese);
 
+// A stage set file that the player names, outside the data folder (an import, an export). The
+// reader takes it as the normal set's file is taken, into that set's count and slots of `into`;
+// the writer gives the set of `mode` the bytes of FormatStageSetFile, atomically, and refuses a
+// path that is the same file as one of the six of the data folder `myPath`. Faults name `path`.
+std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData& into,
+                                            Language language = Language::Japanese);
+std::optional<FileFault> WriteStageSetFileAt(const std::string& path, const KeptData& data,
+                                             std::int32_t mode, const std::string& myPath,
+                                             Language language = Language::Japanese);
+
 // The lock file of a data folder, held by the one game that uses the folder.
 inline constexpr const char* kLockFileName = ".rirezur2.lock";
 
@@ -136,6 +146,9 @@ class DataFolderFiles : public Persistence {
   std::optional<FileFault> SaveStageSets(const KeptData& data) override;
   std::optional<FileFault> SaveBest(const KeptData& data) override;
   std::optional<FileFault> SaveMyData(const KeptData& data) override;
+  std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData& into) override;
+  std::optional<FileFault> WriteStageSetFileAt(const std::string& path, const KeptData& data,
+                                               std::int32_t mode) override;
 
  private:
   // The lock, taken if it is not held yet: nothing when it is held, else why not.

@@ -1,5 +1,6 @@
 #include "tests/memory_files.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "storage/data_files.h"
@@ -61,6 +62,24 @@ std::optional<FileFault> MemoryFiles::SaveBest(const KeptData& data) {
 std::optional<FileFault> MemoryFiles::SaveMyData(const KeptData& data) {
   for (const std::int32_t mode : kModes)
     Write(DataFileName(DataFile::MyDataFile, mode), FormatMyDataFile(data, mode));
+  return std::nullopt;
+}
+
+std::optional<FileFault> MemoryFiles::ReadStageSetFileAt(const std::string& path, KeptData& into) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) return FileFault{path, "ファイルが見つからないか、開けません。"};
+  if (const ReadFault fault = ReadStageSetFile(found->second, kNormalMode, into))
+    return FileFault{path, *fault};
+  return std::nullopt;
+}
+
+std::optional<FileFault> MemoryFiles::WriteStageSetFileAt(const std::string& path,
+                                                          const KeptData& data, std::int32_t mode) {
+  if (std::find(kDataFiles.begin(), kDataFiles.end(), path) != kDataFiles.end())
+    return FileFault{path, "ゲームのデータファイルです。別の名前を選んで下さい。"};
+  if (std::find(refused_.begin(), refused_.end(), path) != refused_.end())
+    return FileFault{path, "ファイルに書き込めません。"};
+  Write(path, FormatStageSetFile(data, mode));
   return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,7 @@
 #include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/stage_code.h"
 #include "solver/solver.h"
 #include "solver/stage_codes.h"
 #include "tests/memory_files.h"
@@ -267,6 +270,24 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
   EXPECT_EQ(boxes[0].name, "Form2");
   EXPECT_EQ(boxes[1].name, "Form6");
   EXPECT_TRUE(answers.empty());
+
+  // The code of variant stage 1 to the clipboard, and pasted: the same stage, shown again; the
+  // file dialogs of 読み込む and 書き出す left with nothing done.
+  Trigger("メニューコピー");
+  const std::string code = QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(code, WriteStageCode(CodedStageOfSlot(game.data, 201, kVariantMode)));
+  Trigger("メニュー貼り付け");
+  const auto before6 = files.ReadAll();
+  Trigger("メニュー読み込み");
+  Trigger("メニュー書き出し");
+  EXPECT_EQ(files.ReadAll(), before6);
+  EXPECT_EQ(files.Count(), 6u);
+  ASSERT_EQ(boxes.size(), 11u);
+  EXPECT_EQ(boxes[8].text, "第 1 問と同じ面です");
+  EXPECT_EQ(boxes[9].name, "FileDialog");
+  EXPECT_EQ(boxes[9].title, "面を読み込む");
+  EXPECT_EQ(boxes[10].name, "FileDialog");
+  EXPECT_EQ(boxes[10].title, "面を書き出す");
 
   // 終了 ends at once; a click after it does nothing.
   Trigger("メニュー終了");

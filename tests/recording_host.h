@@ -15,7 +15,7 @@
 namespace rirezur2::testing {
 
 struct HostEvent {
-  enum Kind { Message, Beep, Dialog, Quit, Wait } kind;
+  enum Kind { Message, Beep, Dialog, Quit, Wait, File, Choice } kind;
   std::string text;   // Message: the text
   std::string title;  // Message: the title
   rirezur2::Dialog dialog = rirezur2::Dialog::Form2;
@@ -28,6 +28,9 @@ struct HostEvent {
   rirezur2::WaitFor waitFor = rirezur2::WaitFor::Hint;
   // Dialog Form7: the level it opened on.
   int checkedLevel = 0;
+  // File: the question; Choice: the choices offered (its title and text are above).
+  rirezur2::FileQuestion file{};
+  std::vector<std::string> choices{};
 };
 
 class RecordingHost : public Host {
@@ -45,6 +48,14 @@ class RecordingHost : public Host {
   // When set, the player cancels every wait at once: the work runs with its cancel flag already
   // set, and the wait reports the cancel.
   bool cancelWaits = false;
+  // When not negative, the player cancels the wait of this number, counted from 0 over the waits
+  // of the test (a step of WaitForEach is one wait).
+  int cancelWaitAt = -1;
+  // The clipboard's text; what the player answers in a file dialog (nothing for leaving it) and
+  // in a box of choices (the index, or nothing for キャンセル).
+  std::string clipboard;
+  std::optional<std::string> answerFile;
+  std::function<std::optional<int>(const std::vector<std::string>& choices)> answerChoice;
 
   std::vector<HostEvent> events;
 
@@ -73,8 +84,9 @@ class RecordingHost : public Host {
   // from every host.
   bool Wait(WaitFor what,
             const std::function<void(const std::atomic<bool>& cancel)>& work) override {
+    const bool cancelled = cancelWaits || Count(HostEvent::Wait) == cancelWaitAt;
     events.push_back({HostEvent::Wait, {}, {}, {}, 0, Snapshot(), {}, what});
-    const std::atomic<bool> cancel{cancelWaits};
+    const std::atomic<bool> cancel{cancelled};
     try {
       work(cancel);
     } catch (const std::exception& fault) {
@@ -82,7 +94,7 @@ class RecordingHost : public Host {
     } catch (...) {
       throw WorkFailed("not a std::exception");
     }
-    return !cancelWaits;
+    return !cancelled;
   }
   // As Wait; the status the work left is the wait's text.
   bool WaitWithStatus(WaitFor what,
@@ -98,6 +110,23 @@ class RecordingHost : public Host {
   }
   void Quit(int exitStatus) override {
     events.push_back({HostEvent::Quit, {}, {}, {}, exitStatus, {}, {}});
+  }
+
+  std::string ClipboardText() override { return clipboard; }
+  void SetClipboardText(const std::string& text) override { clipboard = text; }
+  std::optional<std::string> AskFile(const FileQuestion& question) override {
+    HostEvent event{HostEvent::File, {}, question.title, {}, 0, Snapshot(), {}};
+    event.file = question;
+    events.push_back(event);
+    return answerFile;
+  }
+  std::optional<int> AskChoice(const std::string& title, const std::string& text,
+                               const std::vector<std::string>& choices) override {
+    HostEvent event{HostEvent::Choice, text, title, {}, 0, Snapshot(), {}};
+    event.choices = choices;
+    events.push_back(event);
+    if (answerChoice) return answerChoice(choices);
+    return 0;
   }
 
   int Count(HostEvent::Kind kind) const {

@@ -5,6 +5,9 @@
 //   they are saved, and the game starts on what is left.
 // - Stages registered in the editor, one after another: after every kill the game starts, and
 //   every stage it counts is there, whole, with empty records.
+// - Stages imported from a stage set file, each proven and appended: after every kill the game
+//   starts, and the set is the file's first stages in their order, each whole with its proven
+//   optimum as the best record and no record of the player.
 // - The first start's copy of the six files into the player's own folder, or the completion of a
 //   folder that holds some of them: after every kill the folder is absent or holds only whole
 //   copies of the program's files, and the next start fills it and starts on it.
@@ -29,10 +32,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "commands/form1_commands.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/stage_code.h"
 #include "storage/data_files.h"
 #include "storage/data_folder.h"
+#include "tests/appended_stages.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
@@ -299,6 +305,113 @@ TEST(SaveCrash, EveryKillWhileRegisteringStagesLeavesAFolderTheGameStartsOn) {
   std::cout << "save crash, registering: " << kills << " kills survived, the game started "
             << started << " times, " << registeredInAll << " stages registered, " << fullSets
             << " sets filled to 200 stages\n";
+}
+
+// The data folder's files, marking the saves of an appended stage: its round counts the stages
+// appended, its phase is 1 from the first file of a stage to its last.
+class MarkingFiles : public DataFolderFiles {
+ public:
+  MarkingFiles(const std::string& folder, Progress* progress)
+      : DataFolderFiles(folder), progress_(progress) {}
+  std::optional<FileFault> SaveStageSets(const KeptData& data) override {
+    progress_->round.fetch_add(1);
+    progress_->phase.store(1);
+    return DataFolderFiles::SaveStageSets(data);
+  }
+  std::optional<FileFault> SaveBest(const KeptData& data) override {
+    std::optional<FileFault> fault = DataFolderFiles::SaveBest(data);
+    progress_->phase.store(0);
+    return fault;
+  }
+
+ private:
+  Progress* progress_;
+};
+
+// The importing child: imports the stages of `file` into the normal set, which skips those already
+// there and appends the rest one after the other, then ends (exit status 3) unless killed first.
+// Its progress marks the saves (MarkingFiles).
+[[noreturn]] void ImportUntilKilled(const std::string& folder, const std::string& file,
+                                    Progress* progress) {
+  RecordingHost host;
+  host.answerFile = file;  // and the first mode offered: the current one, normal
+  MarkingFiles files(folder, progress);
+  auto game = std::make_unique<Game>(host, files);
+  StageEditor editor(*game);
+  Form1Commands commands(*game, editor);
+  commands.SetQuestionSolver(
+      [](const SearchQuestion& question, std::uint64_t, const std::atomic<bool>* cancel) {
+        solver::Options options;
+        options.threads = 1;
+        options.memoryLimit = std::uint64_t{64} << 20;
+        options.cancel = cancel;
+        return solver::SolvePosition(question.stage, question.position, options);
+      });
+  try {
+    game->Form1Load();
+    commands.MenuImportStages();
+    _exit(3);
+  } catch (...) {
+  }
+  _exit(2);
+}
+
+TEST(SaveCrash, EveryKillWhileImportingStagesLeavesTheFilesFirstStagesWhole) {
+  const int kills = KillCount();
+  DataFolder folder, elsewhere;
+  testing::WriteEmptySets(folder);
+  std::mt19937 rng(17);
+  const std::vector<CodedStage> stages = testing::NewSolvableStages(rng, kNormalMode, 40);
+  std::vector<PlayResult> optima;
+  {
+    const auto file = std::make_unique<KeptData>();
+    file->NormalStageCount = static_cast<std::int32_t>(stages.size());
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+      PutCodedStage(*file, static_cast<std::int32_t>(i) + 1, stages[i]);
+      optima.push_back(testing::FreshOptimum(stages[i]));
+    }
+    elsewhere.Write("stages.txt", FormatStageSetFile(*file, kNormalMode));
+  }
+  const SharedProgress progress;
+  int imported = 0, whole = 0, importedInAll = 0, duringSaves = 0;
+  for (int n = 0; n < kills; ++n) {
+    const int status = KillWhileSaving(progress, rng, [&] {
+      ImportUntilKilled(folder.Path(), elsewhere.Path() + "stages.txt", progress.get());
+    });
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    ASSERT_TRUE(KilledBySigkill(status) || ended)
+        << "the importing child ended by itself, status " << status;
+    duringSaves += !ended && progress->phase.load() == 1;
+
+    RecordingHost host;
+    DataFolderFiles files(folder.Path());
+    auto game = std::make_unique<Game>(host, files);
+    ASSERT_NO_THROW(game->Form1Load())
+        << "kill " << n << ": " << (host.events.empty() ? "" : host.events.front().text);
+    ASSERT_TRUE(host.events.empty()) << host.events.front().text;
+    const KeptData& m = game->data;
+    ASSERT_GE(m.NormalStageCount, imported) << "an imported stage was lost";
+    ASSERT_LE(m.NormalStageCount, static_cast<int>(stages.size()));
+    importedInAll += m.NormalStageCount - imported;
+    imported = m.NormalStageCount;
+    for (int slot = 1; slot <= imported; ++slot) {
+      const std::size_t i = static_cast<std::size_t>(slot) - 1;
+      ASSERT_EQ(CodedStageOfSlot(m, slot, kNormalMode), stages[i]) << "slot " << slot;
+      ASSERT_EQ((PlayResult{m.BestMoves(slot), m.BestJumps(slot)}), optima[i]) << "slot " << slot;
+      ASSERT_TRUE(m.MyMoves(slot) == kNoRecord && m.MyJumps(slot) == kNoRecord &&
+                  m.StageCleared(slot) == 0)
+          << "slot " << slot;
+    }
+    if (ended || imported == static_cast<int>(stages.size())) {
+      ASSERT_EQ(imported, static_cast<int>(stages.size())) << "an import ended before its end";
+      whole += 1;
+      testing::WriteEmptySets(folder);
+      imported = 0;
+    }
+  }
+  std::cout << "save crash, importing: " << kills << " kills survived (" << duringSaves
+            << " while an appended stage was saved), " << importedInAll << " stages imported, "
+            << whole << " files imported whole\n";
 }
 
 // The first start's child: chooses the data folder, which copies the six files into the player's

@@ -69,9 +69,11 @@
 #include "commands/form1_commands.h"
 #include "commands/form1_input.h"
 #include "commands/new_stage.h"
+#include "commands/stage_exchange.h"
 #include "commands/stage_list.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
+#include "model/stage_code.h"
 #include "solver/generator.h"
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
@@ -141,18 +143,20 @@ enum class Kind {
   ReplayBest,
   ReplayStep,
   Landings,
+  Copy,
+  Paste,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click", "square",      "１手戻し",         "やり直し",
-    "ＢＡＣＫ",   "ＮＥＸＴ",    "難易度",           "最初の面",
-    "続きの面",   "面を選択",    "モード変更",       "駒の変更",
-    "ルール",     "バージョン",  "面エディタ",       "終了",
-    "登録",       "取消",        "known solution",   "ヒント",
-    "面の一覧",   "key",         "right click",      "調べる",
-    "新しい面",   "１手進める",  "自分の解答を再生", "最善の解答を再生",
-    "replay key", "行き先を表示"};
+    "play click", "square",       "１手戻し",         "やり直し",
+    "ＢＡＣＫ",   "ＮＥＸＴ",     "難易度",           "最初の面",
+    "続きの面",   "面を選択",     "モード変更",       "駒の変更",
+    "ルール",     "バージョン",   "面エディタ",       "終了",
+    "登録",       "取消",         "known solution",   "ヒント",
+    "面の一覧",   "key",          "right click",      "調べる",
+    "新しい面",   "１手進める",   "自分の解答を再生", "最善の解答を再生",
+    "replay key", "行き先を表示", "コピー",           "貼り付け"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
@@ -161,7 +165,7 @@ struct Stats {
        flagsAwaitingSave = 0, hintsSolvable = 0, hintsOther = 0, hintsCancelled = 0,
        listChoices = 0, listLeft = 0, checks = 0, checksCancelled = 0, newStages = 0,
        newStagesLeft = 0, redos = 0, replays = 0, replaySteps = 0, replaysUnplayable = 0,
-       resumed = 0;
+       resumed = 0, pasted = 0, pastesRefused = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -772,6 +776,12 @@ class Soak {
         case Kind::NewStage:
           what += MakeNewStage(commands);
           break;
+        case Kind::Copy:
+          CopyCode(commands);
+          break;
+        case Kind::Paste:
+          what += PasteCode(commands);
+          break;
         case Kind::StageList: {
           const std::int32_t stage = play.CurrentStage;
           const std::int32_t jumps = play.JumpCount;
@@ -908,13 +918,15 @@ class Soak {
       w(Kind::ReplayMine, 0.8);
       w(Kind::ReplayBest, 0.4);
       w(Kind::Landings, 0.4);
+      w(Kind::Copy, 0.5);
+      w(Kind::Paste, 1);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
         for (Kind kind :
              {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
               Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit,
-              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage}) {
+              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
         // Keys take jumps back and change the stage as well; the other runs press them.
@@ -932,9 +944,10 @@ class Soak {
       w(Kind::Editor, 0.5);
       w(Kind::Rules, 0.3);
       w(Kind::Version, 0.3);
+      w(Kind::Copy, 1);
       // Greyed out while the editor is open; the commands refuse them too.
       for (Kind kind : {Kind::First, Kind::Continue, Kind::ChooseStage, Kind::Mode, Kind::Pieces,
-                        Kind::Hint, Kind::StageList, Kind::NewStage})
+                        Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste})
         w(kind, 0.3);
       w(Kind::Quit, 0.3);
       for (Kind kind : {Kind::Redo, Kind::ReplayMine, Kind::ReplayBest, Kind::Landings})
@@ -1172,6 +1185,109 @@ class Soak {
     return " of level " + std::to_string(newStageLevel_);
   }
 
+  // The code of the stage shown (in the editor, of the board composed) reads back to it, and
+  // nothing else changes.
+  void CopyCode(Form1Commands& commands) {
+    const PlayState& play = game_->play;
+    const Form1State window = game_->form;
+    commands.MenuCopyCode();
+    const StageCodeReading reading = ReadStageCode(host_->clipboard);
+    CodedStage shown = CodedStageOfSlot(game_->data, play.CurrentStage, play.PlayMode);
+    shown.level = std::clamp(shown.level, 1, 5);
+    SOAK_REQUIRE(
+        !reading.fault && reading.stage == shown && host_->events.empty() && game_->form == window,
+        "the code copied is not the stage shown's");
+  }
+
+  // What is on the clipboard to paste: the code of the stage shown, of a small random stage of
+  // either mode (new, or not solvable), damaged, or no code at all.
+  std::string ClipboardToPaste(Form1Commands& commands) {
+    switch (Uniform(0, 5)) {
+      case 0:
+        commands.MenuCopyCode();
+        return host_->clipboard;
+      case 1: {
+        std::string code = host_->clipboard;
+        if (code.size() > 5) code[static_cast<std::size_t>(Uniform(3, 5))] ^= 1;
+        return code;
+      }
+      case 2:
+        return Chance(50) ? "" : "RZ1 stage";
+      default: {
+        CodedStage stage{Chance(50) ? kNormalMode : kVariantMode, Uniform(1, 5), {}};
+        const int left = Uniform(0, 2), top = Uniform(0, 3);
+        for (int y = top; y < top + 3; ++y) {
+          for (int x = left; x < left + 4; ++x) {
+            const int r = Uniform(0, 9);
+            stage.cells[static_cast<std::size_t>(y * 6 + x)] = r < 1   ? 0
+                                                               : r < 5 ? 1
+                                                               : r < 8 ? 2
+                                                                       : 3;
+          }
+        }
+        return (Chance(50) ? " " : "") + WriteStageCode(stage) + (Chance(50) ? "\r\n" : "");
+      }
+    }
+  }
+
+  // A code pasted, the proof now and then cancelled: one message and nothing changed, the stage
+  // that the set holds shown, or the stage appended to the set of its mode with its proven
+  // optimum and no record of the player, shown. Returns what to log.
+  std::string PasteCode(Form1Commands& commands) {
+    KeptData& data = game_->data;
+    PlayState& play = game_->play;
+    const bool enabled = game_->form.Menu.Paste.enabled;
+    host_->clipboard = ClipboardToPaste(commands);
+    host_->Clear();
+    const StageCodeReading reading = ReadStageCode(TrimCodeText(host_->clipboard));
+    const std::int32_t mode = reading.fault ? play.PlayMode : reading.stage.mode;
+    const int count = StageCount(data, mode);
+    const std::int32_t modeBefore = play.PlayMode, stage = play.CurrentStage,
+                       jumps = play.JumpCount;
+    const bool cancel = Chance(10);
+    host_->cancelWaits = cancel;
+    commands.MenuPasteCode();
+    host_->cancelWaits = false;
+    const std::vector<std::string> messages = host_->Messages();
+    const bool unchanged = StageCount(data, mode) == count && play.PlayMode == modeBefore &&
+                           play.CurrentStage == stage && play.JumpCount == jumps;
+    if (!enabled) {
+      SOAK_REQUIRE(host_->events.empty() && unchanged, "a greyed paste did something");
+      return " (greyed)";
+    }
+    if (!messages.empty()) {
+      SOAK_REQUIRE(messages.size() == 1 && StageCount(data, mode) == count,
+                   "a refused paste said more than one thing, or added a stage");
+      const std::optional<std::int32_t> same =
+          reading.fault ? std::nullopt : SameStageSlot(data, reading.stage);
+      SOAK_REQUIRE(same ? messages.front() == SameStageText(ShownStageNumber(*same, mode)) &&
+                              play.PlayMode == mode && play.CurrentStage == *same
+                        : unchanged,
+                   "a refused paste changed something: " + messages.front());
+      stats_.pastesRefused += 1;
+      return " refused: " + messages.front().substr(0, messages.front().find('\r'));
+    }
+    if (cancel || StageCount(data, mode) == count) {
+      SOAK_REQUIRE(cancel && unchanged, "a paste said nothing and added nothing");
+      return " cancelled";
+    }
+    const std::int32_t slot = FirstSlot(mode) + count;
+    const solver::Result proof =
+        solver::Solve(solver::StageFromCodes(reading.stage.cells, reading.stage.mode));
+    SOAK_REQUIRE(StageCount(data, mode) == count + 1 && play.PlayMode == mode &&
+                     play.CurrentStage == slot && play.JumpCount == 0 &&
+                     CodedStageOfSlot(data, slot, mode) == reading.stage &&
+                     proof.outcome == solver::Outcome::Solved &&
+                     data.BestMoves(slot) == proof.moves && data.BestJumps(slot) == proof.jumps &&
+                     data.MyMoves(slot) == kNoRecord && data.StageCleared(slot) == 0,
+                 "the pasted stage was not appended as proven");
+    std::vector<Jump>& solution = world_->solutions[slot];
+    solution.assign(proof.solution.begin(), proof.solution.end());
+    newStageMade_ = true;
+    stats_.pasted += 1;
+    return " appended in slot " + std::to_string(slot);
+  }
+
   // A hint, cancelled now and then, and now and then followed: its move becomes the plan of the
   // next clicks. It must change nothing and say one of its messages. Returns what to log.
   std::string AskHint(Form1Commands& commands) {
@@ -1284,8 +1400,10 @@ class Soak {
       SOAK_REQUIRE(k >= 0 && k < kCellCount &&
                        (!marked || unmarked.Label2[static_cast<std::size_t>(k)].visible),
                    "the check marked a square without its letter");
-      unmarked.Label2[static_cast<std::size_t>(k)] = window.Label2[static_cast<std::size_t>(k)];
     }
+    // A square may be marked twice: a move that comes back to where it started.
+    for (int k : unmarked.HintMarks)
+      unmarked.Label2[static_cast<std::size_t>(k)] = window.Label2[static_cast<std::size_t>(k)];
     unmarked.HintMarks = window.HintMarks;
     SOAK_REQUIRE(Saved(data) == before && data.StageCells == cells &&
                      data.StageLevel(play.CurrentStage) == level && play.EditorActive == editing &&
@@ -1502,7 +1620,8 @@ class Soak {
               << " left or cancelled, " << stats_.redos << " redos, " << stats_.replays
               << " replays with " << stats_.replaySteps << " steps, " << stats_.replaysUnplayable
               << " recorded solutions that could not be played, " << stats_.resumed
-              << " starts on a kept position: every check held\n";
+              << " starts on a kept position, " << stats_.pasted << " stages pasted and "
+              << stats_.pastesRefused << " refused: every check held\n";
     std::cout << "soak events:";
     for (std::size_t i = 0; i < stats_.byKind.size(); ++i)
       std::cout << " " << kKindNames[i] << " " << stats_.byKind[i] << ";";

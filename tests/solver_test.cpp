@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/stage_code.h"
 #include "solver/jump_table.h"
 #include "solver/packed_board.h"
 #include "solver/solver.h"
@@ -822,6 +823,20 @@ TEST(Solver, StageFromCodesTakesEachCode) {
       EXPECT_EQ(stage.squares, c.square ? bit : 0u);
       EXPECT_EQ(stage.start.pieces, c.piece ? bit : 0u);
       EXPECT_EQ(stage.start.bellyUp, c.bellyUp ? bit : 0u);
+    }
+  }
+}
+
+// The boards of the cross-check with the brute force (the same seeds), at every level, go to a
+// stage code and back to the same stage.
+TEST(SolverCrossCheck, ItsBoardsGoToAStageCodeAndBack) {
+  for (std::int32_t mode : {1, 2}) {
+    std::mt19937 rng(20240600u + static_cast<unsigned>(mode));
+    for (int i = 0; i < 500; ++i) {
+      const CodedStage stage{mode, 1 + i % 5, RandomSmallStage(rng)};
+      const StageCodeReading reading = ReadStageCode(WriteStageCode(stage));
+      ASSERT_FALSE(reading.fault) << BoardString(stage.cells);
+      EXPECT_EQ(reading.stage, stage) << BoardString(stage.cells);
     }
   }
 }

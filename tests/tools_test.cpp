@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+#include <QString>
+
 #include <filesystem>
 #include <string>
 
@@ -68,6 +71,26 @@ TEST(SolveTool, WriteBestStoresTheProvenOptimumAndTouchesNothingElse) {
   const ToolRun again = RunSolve("--check " + folder.Path());
   EXPECT_EQ(again.status, 1) << again.output;
   EXPECT_NE(again.output.find("[best record 1,1: equal]"), std::string::npos) << again.output;
+}
+
+TEST(SolveTool, WriteBestWaitsForNoGame) {
+  DataFolder folder;
+  WriteFolder(folder, "2\r\n99,99\r\n99,99\r\n");
+  const auto before = folder.ReadAll();
+  {
+    // The lock as a game on the folder holds it.
+    QLockFile game(QString::fromStdString(folder.Path() + kLockFileName));
+    ASSERT_TRUE(game.tryLock(0));
+    const ToolRun run = RunSolve("--write-best " + folder.Path());
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("a game is using this folder; nothing written"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(folder.ReadAll(), before);
+  }
+  // Once the game has ended, the records are written.
+  const ToolRun run = RunSolve("--write-best " + folder.Path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(folder.Read("BEST1.txt"), "2\r\n1,1\r\n99,99\r\n");
 }
 
 TEST(SolveTool, CheckFailsOnARecordBetterThanTheOptimum) {
@@ -246,6 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "--stage takes a stage number"},
         CommandLineCase{"SolveStageBeyondAnySet", RIREZUR2_SOLVE_TOOL,
                         "--mode normal --stage 201 " + kShipped, 2, "", "(200 at most)"},
+        CommandLineCase{"SolveHelpGivesTheCodes", RIREZUR2_SOLVE_TOOL, "--help", 0, "--print-code",
+                        ""},
+        CommandLineCase{"SolveCodeAndAPath", RIREZUR2_SOLVE_TOOL,
+                        "--code RZ125A5ANN5ANANA5A099T " + kShipped, 2, "",
+                        "--code takes the place of a folder or file"},
+        CommandLineCase{"SolveCodeWithStage", RIREZUR2_SOLVE_TOOL,
+                        "--code RZ125A5ANN5ANANA5A099T --stage 1", 2, "", "no --stage"},
+        CommandLineCase{"SolvePrintCodeWithCheck", RIREZUR2_SOLVE_TOOL,
+                        "--print-code --check " + kShipped, 2, "", "no --write-best or --check"},
         CommandLineCase{"GenerateHelp", RIREZUR2_GENERATE_TOOL, "--help", 0, "--force", ""},
         CommandLineCase{"GenerateHelpGivesTheLimits", RIREZUR2_GENERATE_TOOL, "--help", 0,
                         "0 to 999999999999999999", ""},
@@ -260,6 +292,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandLineCase>& info) {
       return std::string(info.param.name);
     });
+
+// The code of a stage, printed from a folder or a file, solves as the stage does; a code that is
+// damaged, or of the other mode than --mode names, is refused with status 2.
+TEST(SolveTool, StageCodesArePrintedAndSolved) {
+  DataFolder folder;
+  WriteFolder(folder, "2\r\n1,1\r\n99,99\r\n");
+  folder.Write("set.txt", kStages);
+  const SeparateRun all =
+      RunTool(RIREZUR2_SOLVE_TOOL, "--print-code --mode normal " + folder.Path());
+  EXPECT_EQ(all.status, 0) << all.err;
+  const SeparateRun one = RunTool(
+      RIREZUR2_SOLVE_TOOL, "--print-code --mode normal --stage 1 " + folder.Path() + "set.txt");
+  EXPECT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(one.out.size(), 23u) << one.out;
+  const std::string code = one.out.substr(0, 22);
+  EXPECT_EQ(all.out, "normal set " + folder.Path() + "MENDATA1.txt: 2 stages\nstage 1: " + code +
+                         "\nstage 2: " +
+                         RunTool(RIREZUR2_SOLVE_TOOL,
+                                 "--print-code --mode normal "
+                                 "--stage 2 " +
+                                     folder.Path())
+                             .out);
+  const SeparateRun both = RunTool(RIREZUR2_SOLVE_TOOL, "--print-code " + folder.Path());
+  EXPECT_NE(both.out.find("variant set " + folder.Path() + "MENDATA2.txt: 0 stages\n"),
+            std::string::npos)
+      << both.out;
+
+  const SeparateRun solved = RunTool(RIREZUR2_SOLVE_TOOL, "--code ' " + code + "\n'");
+  EXPECT_EQ(solved.status, 0) << solved.err;
+  EXPECT_EQ(solved.out, "code " + code + ": normal mode, level 1: 1 move 1 jump: A-C\n");
+  const struct {
+    std::string arguments;
+    const char* fault;
+  } refused[] = {
+      {"--code " + code.substr(0, 21), "a damaged stage code"},
+      {"--code " + code.substr(0, 10) + (code[10] == '0' ? "1" : "0") + code.substr(11),
+       "a damaged stage code"},
+      {"--code hello", "not a stage code"},
+      {"--mode variant --code " + code, "a stage code of the other mode than --mode names"},
+  };
+  for (const auto& r : refused) {
+    const SeparateRun run = RunTool(RIREZUR2_SOLVE_TOOL, r.arguments);
+    EXPECT_EQ(run.status, 2) << r.arguments;
+    EXPECT_EQ(run.out, "") << r.arguments;
+    EXPECT_NE(run.err.find(r.fault), std::string::npos) << run.err;
+  }
+}
 
 // Both forms of an option's value solve the same.
 TEST(SolveTool, AValueAfterAnEqualsSignOrAsTheNextArgument) {

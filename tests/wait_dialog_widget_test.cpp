@@ -67,6 +67,7 @@ TEST(WaitWidget, TheDialogNamesWhatIsWaitedFor) {
       {WaitFor::Hint, "ヒント", "最善の手を調べています…"},
       {WaitFor::Check, "調べる", "この面の最善の解き方を調べています…"},
       {WaitFor::NewStage, "新しい面", "新しい面を作っています…"},
+      {WaitFor::Paste, "コードから面を追加", "この面の最善の解き方を調べています…"},
   };
   for (const auto& c : cases) {
     QString caption, text;
@@ -143,6 +144,56 @@ TEST(WaitWidget, CancelStopsTheWorkAfterTheDialogShows) {
   EXPECT_EQ(RunWithProgress(nullptr, UntilCancelled(stopped)), WaitEnd::Cancelled);
   EXPECT_TRUE(stopped);
   EXPECT_GE(shownAfter, kWaitBeforeProgress.count());
+  EXPECT_EQ(ShownWaitDialog(), nullptr);
+}
+
+// A wait of steps: one dialog for all of them, shown half a second after the wait began (not after
+// each step began), counting the steps done and up between them; its キャンセル stops the step
+// under way, and no later step runs.
+TEST(WaitWidget, AWaitOfStepsCountsThemInOneDialogAndItsCancelStopsTheRest) {
+  QElapsedTimer clock;
+  std::vector<QProgressDialog*> seen;
+  std::vector<QString> texts;
+  qint64 shownAfter = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QProgressDialog* dialog = ShownWaitDialog();
+    if (dialog == nullptr) return;
+    if (shownAfter < 0) shownAfter = clock.elapsed();
+    if (seen.empty() || seen.back() != dialog) seen.push_back(dialog);
+    if (texts.empty() || texts.back() != dialog->labelText()) texts.push_back(dialog->labelText());
+  });
+  look.start(5);
+  clock.start();
+  StepsWait wait(nullptr, WaitFor::Import, 5);
+  int ran = 0;
+  for (int i = 0; i < 3; ++i) {
+    wait.SetDone(i);
+    // Each step alone is shorter than the wait before the dialog.
+    EXPECT_EQ(wait.Run([&](const std::atomic<bool>&) {
+      ++ran;
+      std::this_thread::sleep_for(milliseconds(300));
+    }),
+              WaitEnd::Finished);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.front()->windowTitle(), "面を読み込む");
+  EXPECT_EQ(seen.front()->maximum(), 5);
+  EXPECT_GE(shownAfter, kWaitBeforeProgress.count());
+  EXPECT_EQ(texts.back(), "読み込んだ面を調べています…\n2 / 5");
+  EXPECT_EQ(seen.front()->value(), 2);
+
+  wait.SetDone(3);
+  bool stopped = false;
+  QTimer::singleShot(100, [&] {
+    QTest::mouseClick(ShownWaitDialog()->findChild<QPushButton*>(QStringLiteral("Command1")),
+                      Qt::LeftButton);
+  });
+  EXPECT_EQ(wait.Run(UntilCancelled(stopped)), WaitEnd::Cancelled);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(wait.Run([&](const std::atomic<bool>&) { ++ran; }), WaitEnd::Cancelled);
+  EXPECT_EQ(ran, 3);
   EXPECT_EQ(ShownWaitDialog(), nullptr);
 }
 

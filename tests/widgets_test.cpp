@@ -220,7 +220,19 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
       {"メニュー前回の続き", "前回の続きから始める"},
       {"メニュー行き先", "行き先を表示"},
   };
+  // The stages that travel between players.
+  const std::pair<const char*, const char*> exchange[] = {
+      {"メニューコピー", "面のコードをコピー"},
+      {"メニュー貼り付け", "コードから面を追加"},
+      {"メニュー読み込み", "面を読み込む…"},
+      {"メニュー書き出し", "面を書き出す…"},
+  };
   for (const auto& [name, caption] : items) {
+    auto* action = window->findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), QString::fromUtf8(caption));
+  }
+  for (const auto& [name, caption] : exchange) {
     auto* action = window->findChild<QAction*>(QString::fromUtf8(name));
     ASSERT_NE(action, nullptr) << name;
     EXPECT_EQ(action->text(), QString::fromUtf8(caption));
@@ -232,10 +244,16 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   QStringList puzzle;
   for (QAction* action : window->findChild<QMenu*>(QStringLiteral("メニューパズル"))->actions())
     puzzle << action->objectName();
-  EXPECT_EQ(puzzle,
-            (QStringList{"メニュー最初", "メニュー続き", "メニュー面選択", "メニュー一覧",
-                         "メニュー新しい面", "メニューヒント", "区分線再生", "メニュー進める",
-                         "メニュー自分の解答", "メニュー最善の解答", "区分線", "メニュー終了"}));
+  EXPECT_EQ(puzzle, (QStringList{"メニュー最初", "メニュー続き", "メニュー面選択", "メニュー一覧",
+                                 "メニュー新しい面", "メニューヒント", "区分線2", "メニューコピー",
+                                 "メニュー貼り付け", "メニュー読み込み", "メニュー書き出し",
+                                 "区分線再生", "メニュー進める", "メニュー自分の解答",
+                                 "メニュー最善の解答", "区分線", "メニュー終了"}));
+  const auto key = [this](const char* name) {
+    return window->findChild<QAction*>(QString::fromUtf8(name))->shortcut();
+  };
+  EXPECT_EQ(key("メニューコピー"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_EQ(key("メニュー貼り付け"), QKeySequence(Qt::CTRL | Qt::Key_V));
   QStringList options;
   for (QAction* action : window->findChild<QMenu*>(QStringLiteral("メニューオプション"))->actions())
     options << action->objectName();
@@ -257,17 +275,18 @@ TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   const auto action = [this](const char* name) {
     return window->findChild<QAction*>(QString::fromUtf8(name));
   };
-  const char* greyed[] = {"メニュー最初",   "メニュー続き",     "メニュー面選択",
-                          "メニュー一覧",   "メニュー新しい面", "メニューヒント",
-                          "メニューモード", "メニュー駒変更",   "メニュー最善の解答"};
+  const char* greyed[] = {"メニュー最初",     "メニュー続き",     "メニュー面選択",
+                          "メニュー一覧",     "メニュー新しい面", "メニューヒント",
+                          "メニューモード",   "メニュー駒変更",   "メニュー貼り付け",
+                          "メニュー読み込み", "メニュー書き出し", "メニュー最善の解答"};
   window->Dispatch([this] { commands.MenuEditor(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;
   // Nothing to redo or replay there either.
   for (const char* name : {"メニュー進める", "メニュー自分の解答"})
     EXPECT_FALSE(action(name)->isEnabled()) << name;
-  for (const char* name :
-       {"メニューエディタ", "メニュールール", "メニューバージョン", "メニュー終了"}) {
+  for (const char* name : {"メニューエディタ", "メニュールール", "メニューバージョン",
+                           "メニュー終了", "メニューコピー"}) {
     EXPECT_TRUE(action(name)->isEnabled()) << name;
   }
   window->Dispatch([this] { editor.Command2Click(); });

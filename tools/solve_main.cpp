@@ -3,12 +3,15 @@
 //   rirezur2-solve [options] FOLDER                     the MENDATA files of a data folder,
 //                                                       compared with its BEST records
 //   rirezur2-solve [options] --mode normal|variant FILE one stage set file
+//   rirezur2-solve [options] --code CODE                the stage of a stage code
 //
-// --stage N solves one stage only; with a FOLDER, --mode names its set. The options are in --help.
+// --stage N solves one stage only; with a FOLDER, --mode names its set. --print-code prints the
+// stage codes of the stages instead of solving them. The options are in --help.
 // One line a stage on stdout; progress on stderr, ending with a line for each set. Status 2 for a
 // bad command line or data file.
 
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/stage_code.h"
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tools/command_line.h"
@@ -66,6 +70,8 @@ struct Request {
   std::optional<int> stage;  // the one stage to solve, numbered from 1; all when nothing
   bool writeBest = false;
   bool check = false;
+  bool printCode = false;           // the stages' codes, not their optima
+  std::optional<std::string> code;  // the stage code to solve, in place of a path
   std::string path;
 };
 
@@ -80,6 +86,21 @@ struct SetRun {
   std::vector<solver::Result> results;     // theirs, in the same order
 };
 
+// One stage, searched by all the threads; a search that runs long tells how it goes on stderr,
+// the stage named by `name`.
+solver::Result SolveOne(const solver::StageCodes& codes, std::int32_t mode, const Request& request,
+                        Progress& progress, const std::string& name) {
+  solver::Options one = request.options;
+  one.threads = request.threads;
+  one.progress = [&](const solver::SearchProgress& p) {
+    if (p.seconds < 2) return;
+    progress.Report(name + ": layer " + std::to_string(p.layer) + ", " + std::to_string(p.boards) +
+                    " boards, " + std::to_string(p.bytes >> 20) + " MiB, " +
+                    std::to_string(static_cast<int>(p.seconds)) + " s");
+  };
+  return solver::Solve(solver::StageFromCodes(codes, mode), one);
+}
+
 // The stages one after the other, each searched by all the threads; a long search tells how it
 // goes on stderr, and the last line on stderr says the set is done.
 SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages, const Request& request,
@@ -93,16 +114,8 @@ SetRun SolveSet(std::int32_t set, std::vector<solver::StageCodes> stages, const 
   const std::string name = std::string(tools::SetName(set)) + " set";
   const std::string total = std::to_string(run.numbers.size());
   for (const int number : run.numbers) {
-    solver::Options one = request.options;
-    one.threads = request.threads;
-    one.progress = [&](const solver::SearchProgress& p) {
-      if (p.seconds < 2) return;
-      progress.Report(name + " stage " + std::to_string(number) + ": layer " +
-                      std::to_string(p.layer) + ", " + std::to_string(p.boards) + " boards, " +
-                      std::to_string(p.bytes >> 20) + " MiB, " +
-                      std::to_string(static_cast<int>(p.seconds)) + " s");
-    };
-    run.results.push_back(solver::Solve(solver::StageFromCodes(run.stages[number - 1], set), one));
+    run.results.push_back(SolveOne(run.stages[number - 1], set, request, progress,
+                                   name + " stage " + std::to_string(number)));
     if (run.results.size() < run.numbers.size()) {
       progress.Report(name + ": " + std::to_string(run.results.size()) + " of " + total +
                       " stages done");
@@ -157,6 +170,15 @@ struct ToolOptions {
   const QCommandLineOption check{
       QStringLiteral("check"),
       QStringLiteral("Exit with status 1 unless every BEST record equals the proven optimum.")};
+  const QCommandLineOption code{
+      QStringLiteral("code"),
+      QStringLiteral("Solve the stage of a stage code, as the game's 面のコードをコピー gives it, "
+                     "in place of a FOLDER or FILE; with --mode, the code must be of that mode."),
+      QStringLiteral("CODE")};
+  const QCommandLineOption printCode{
+      QStringLiteral("print-code"),
+      QStringLiteral("Print the stage code of each stage (of stage N alone with --stage: the code "
+                     "only) instead of solving it.")};
 };
 
 // The limits of the searches, from their options; the status to end with on a fault.
@@ -198,7 +220,19 @@ std::optional<int> ReadTarget(const QCommandLineParser& parser, const ToolOption
     return tools::UsageFault("--mode is normal or variant");
   request.writeBest = parser.isSet(o.writeBest);
   request.check = parser.isSet(o.check);
+  request.printCode = parser.isSet(o.printCode);
   const QStringList arguments = parser.positionalArguments();
+  if (parser.isSet(o.code)) {
+    request.code = parser.value(o.code).toStdString();
+    if (!arguments.isEmpty())
+      return tools::UsageFault("--code takes the place of a folder or file");
+    if (request.stage || request.writeBest || request.check || request.printCode)
+      return tools::UsageFault(
+          "--code solves its own stage: no --stage, --write-best, --check or --print-code");
+    return std::nullopt;
+  }
+  if (request.printCode && (request.writeBest || request.check))
+    return tools::UsageFault("--print-code prints codes: no --write-best or --check");
   if (arguments.isEmpty()) return tools::UsageFault("no folder or file given");
   if (arguments.size() > 1) return tools::UsageFault("one folder or file only");
   request.path = arguments.front().toStdString();
@@ -223,12 +257,62 @@ std::optional<int> ReadTarget(const QCommandLineParser& parser, const ToolOption
 // Reads the command line into `request`; the status to end with when the run stops there.
 std::optional<int> ReadCommandLine(QCommandLineParser& parser, Request& request) {
   const ToolOptions o;
-  parser.addOptions({o.budget, o.memory, o.threads, o.mode, o.stage, o.writeBest, o.check});
+  parser.addOptions(
+      {o.budget, o.memory, o.threads, o.mode, o.stage, o.writeBest, o.check, o.code, o.printCode});
   parser.addPositionalArgument(QStringLiteral("FOLDER|FILE"),
                                QStringLiteral("A data folder, or with --mode one stage set file."));
   if (const auto status = tools::ParseToolCommandLine(parser)) return status;
   if (const auto status = ReadLimits(parser, o, request)) return status;
   return ReadTarget(parser, o, request);
+}
+
+// What is wrong with a stage code, for the message.
+const char* CodeFaultWords(StageCodeFault fault) {
+  switch (fault) {
+    case StageCodeFault::Damaged:
+      return "a damaged stage code (a character changed, missing or added)";
+    case StageCodeFault::UnknownVersion:
+      return "a stage code of a later version than this tool reads";
+    case StageCodeFault::OtherMode:
+      return "a stage code of the other mode than --mode names";
+    case StageCodeFault::NotACode:
+      break;
+  }
+  return "not a stage code (RZ and 20 more letters and digits)";
+}
+
+// The optimum of the stage of --code.
+int SolveCode(const Request& request, Progress& progress) {
+  const std::string_view text = TrimCodeText(*request.code);
+  const StageCodeReading reading =
+      request.mode.empty() ? ReadStageCode(text) : ReadStageCode(text, ModeOf(request.mode));
+  if (reading.fault) {
+    std::cerr << "rirezur2-solve: " << *request.code << ": " << CodeFaultWords(*reading.fault)
+              << "\n";
+    return 2;
+  }
+  const CodedStage& stage = reading.stage;
+  const std::string code = WriteStageCode(stage);
+  const solver::Result result = SolveOne(stage.cells, stage.mode, request, progress, code);
+  std::cout << "code " << code << ": " << tools::SetName(stage.mode) << " mode, level "
+            << stage.level << ": "
+            << tools::DescribeResult(stage.cells, stage.mode, result,
+                                     request.options.positionBudget)
+            << "\n";
+  return 0;
+}
+
+// The codes of a set's stages, one line a stage; of the one stage of --stage, the code alone.
+void PrintCodes(const KeptData& data, std::int32_t set, const Request& request) {
+  for (std::int32_t slot = FirstSlot(set); slot <= LastSlot(data, set); ++slot) {
+    const int number = ShownStageNumber(slot, set);
+    const std::string code = WriteStageCode(CodedStageOfSlot(data, slot, set));
+    if (!request.stage) {
+      std::cout << "stage " << number << ": " << code << "\n";
+    } else if (number == *request.stage) {
+      std::cout << code << "\n";
+    }
+  }
 }
 
 // The optima of one stage set file.
@@ -246,6 +330,12 @@ int SolveSetFile(const Request& request, Progress& progress) {
   }
   const int count = StageCount(*data, set);
   if (!HasTheStage(request, set, count)) return 2;
+  if (request.printCode) {
+    if (!request.stage)
+      std::cout << tools::SetName(set) << " set " << request.path << ": " << count << " stages\n";
+    PrintCodes(*data, set, request);
+    return 0;
+  }
   const SetRun run = SolveSet(set, solver::StagesOfSet(*data, set), request, progress);
   std::cout << tools::SetName(set) << " set " << request.path << ": " << count << " stages\n";
   for (std::size_t i = 0; i < run.numbers.size(); ++i) {
@@ -308,6 +398,16 @@ bool WriteBest(const KeptData& data, const std::string& myPath, std::int32_t set
 int SolveDataFolder(const Request& request, Progress& progress) {
   auto data = std::make_unique<KeptData>();
   const std::string myPath = MyPath(request.path);
+  // A game on the folder rewrites BEST from its own memory: the records are read and written under
+  // the folder's lock, as the game holds it, so that neither overwrites the other.
+  QLockFile lock(QString::fromStdString(myPath + kLockFileName));
+  if (request.writeBest && !lock.tryLock(0)) {
+    std::cerr << "rirezur2-solve: " << myPath
+              << (lock.error() == QLockFile::LockFailedError
+                      ? ": a game is using this folder; nothing written\n"
+                      : ": its lock file cannot be made; nothing written\n");
+    return 2;
+  }
   if (const auto fault = LoadData(*data, myPath, Language::English)) {
     std::cerr << "rirezur2-solve: " << fault->path << ": " << fault->reason << "\n";
     return 2;
@@ -317,8 +417,14 @@ int SolveDataFolder(const Request& request, Progress& progress) {
     if (!request.mode.empty() && set != ModeOf(request.mode)) continue;
     const int count = StageCount(*data, set);
     if (!HasTheStage(request, set, count)) return 2;
-    const SetRun run = SolveSet(set, solver::StagesOfSet(*data, set), request, progress);
     const std::string setFile = myPath + DataFileName(DataFile::StageSetFile, set);
+    if (request.printCode) {
+      if (!request.stage)
+        std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
+      PrintCodes(*data, set, request);
+      continue;
+    }
+    const SetRun run = SolveSet(set, solver::StagesOfSet(*data, set), request, progress);
     std::cout << tools::SetName(set) << " set " << setFile << ": " << count << " stages\n";
     const int improved = CompareWithRecords(run, request.options.positionBudget, *data, allEqual);
     if (request.writeBest && improved > 0 && !WriteBest(*data, myPath, set, improved)) return 2;
@@ -334,9 +440,11 @@ int main(int argc, char** argv) {
   tools::SetUpToolParser(
       parser, "rirezur2-solve",
       "The exact optimum of every stage of a data folder, compared with its BEST "
-      "records, or of one stage set file.");
+      "records, of one stage set file, or of the stage of a stage code; or the stage codes of "
+      "the stages.");
   Request request;
   if (const auto status = ReadCommandLine(parser, request)) return *status;
   Progress progress("rirezur2-solve");
+  if (request.code) return SolveCode(request, progress);
   return request.folder ? SolveDataFolder(request, progress) : SolveSetFile(request, progress);
 }

@@ -86,6 +86,9 @@ const MirroredItemName kMirroredItems[] = {
     {"メニューヒント", &Form1MenuState::Hint},
     {"メニューモード", &Form1MenuState::Mode},
     {"メニュー駒変更", &Form1MenuState::Pieces},
+    {"メニュー貼り付け", &Form1MenuState::Paste},
+    {"メニュー読み込み", &Form1MenuState::Import},
+    {"メニュー書き出し", &Form1MenuState::Export},
     {"メニュー進める", &Form1MenuState::Redo},
     {"メニュー自分の解答", &Form1MenuState::ReplayMine},
     {"メニュー最善の解答", &Form1MenuState::ReplayBest},
@@ -393,6 +396,16 @@ void MainWindow::BuildMenus() {
   item(puzzle, "メニューヒント", "ヒント", [this] {
     commands_.MenuHint();
   })->setShortcut(QKeySequence(Qt::Key_H));
+  // The stages that travel between players, by their codes and by stage set files.
+  puzzle->addSeparator()->setObjectName(QStringLiteral("区分線2"));
+  item(puzzle, "メニューコピー", "面のコードをコピー", [this] {
+    commands_.MenuCopyCode();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  item(puzzle, "メニュー貼り付け", "コードから面を追加", [this] {
+    commands_.MenuPasteCode();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  item(puzzle, "メニュー読み込み", "面を読み込む…", [this] { commands_.MenuImportStages(); });
+  item(puzzle, "メニュー書き出し", "面を書き出す…", [this] { commands_.MenuExportStages(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線再生"));
   // Qt's standard keys of Redo on this platform: Ctrl+Y and Ctrl+Shift+Z. A greyed item's keys do
   // nothing.

@@ -1,8 +1,18 @@
 #include "ui/qt_host.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -107,6 +117,86 @@ bool QtHost::WaitWithStatus(WaitFor what,
   // close of the window ends it at any other time.
   if (end == WaitEnd::Closed) EndProgram(*this, 0);
   return end == WaitEnd::Finished;
+}
+
+bool QtHost::WaitForEach(WaitFor what, int count,
+                         const std::function<void(int, const std::atomic<bool>& cancel)>& work,
+                         const std::function<void(int)>& after) {
+  if (window_ != nullptr) window_->Mirror();
+  StepsWait wait(window_, what, count);
+  for (int i = 0; i < count; ++i) {
+    wait.SetDone(i);
+    const WaitEnd end = wait.Run([&](const std::atomic<bool>& cancel) { work(i, cancel); });
+    if (end == WaitEnd::Closed) EndProgram(*this, 0);
+    if (end == WaitEnd::Cancelled) return false;
+    after(i);
+  }
+  return true;
+}
+
+std::string QtHost::ClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void QtHost::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(Utf8(text));
+}
+
+std::optional<std::string> QtHost::AskFile(const FileQuestion& question) {
+  BeforeDialog();
+  QFileDialog dialog(window_, Utf8(question.title));
+  dialog.setObjectName(QStringLiteral("FileDialog"));
+  dialog.setDirectory(lastFolder_.empty() ? QDir::homePath() : QString::fromStdString(lastFolder_));
+  dialog.setNameFilters(
+      {QStringLiteral("面のファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")});
+  if (question.forSaving) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(Utf8(question.suggestedName));
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().front();
+  lastFolder_ = QFileInfo(path).absolutePath().toStdString();
+  return QFile::encodeName(path).toStdString();
+}
+
+std::optional<int> QtHost::AskChoice(const std::string& title, const std::string& text,
+                                     const std::vector<std::string>& choices) {
+  BeforeDialog();
+  QDialog dialog(window_, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setObjectName(QStringLiteral("ChoiceDialog"));
+  dialog.setWindowTitle(Utf8(title));
+  auto* layout = new QVBoxLayout(&dialog);
+  QString shown = Utf8(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  auto* label = new QLabel(shown, &dialog);
+  label->setTextFormat(Qt::PlainText);  // the text names a file
+  layout->addWidget(label);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  std::optional<int> chosen;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    auto* button = new QPushButton(Utf8(choices[i]), &dialog);
+    button->setObjectName(QStringLiteral("Choice%1").arg(i + 1));
+    button->setDefault(i == 0);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, i] {
+      chosen = static_cast<int>(i);
+      dialog.accept();
+    });
+    buttons->addWidget(button);
+  }
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), &dialog);
+  cancel->setObjectName(QStringLiteral("Command2"));
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  buttons->addWidget(cancel);
+  if (!choices.empty()) dialog.findChild<QPushButton*>(QStringLiteral("Choice1"))->setFocus();
+  dialog.exec();
+  return chosen;
 }
 
 void QtHost::AnswerOnceUp() {

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "commands/dialog_logic.h"
 #include "core/game.h"
@@ -34,10 +36,20 @@ class QtHost : public Host {
   std::optional<int> ShowForm7(int checkedLevel) override;
   bool Wait(WaitFor what,
             const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+  bool WaitForEach(WaitFor what, int count,
+                   const std::function<void(int, const std::atomic<bool>& cancel)>& work,
+                   const std::function<void(int)>& after) override;
   bool WaitWithStatus(WaitFor what,
                       const std::function<void(const std::atomic<bool>& cancel)>& work,
                       const std::function<std::string()>& status) override;
   void Quit(int exitStatus) override;
+  // QClipboard; a QFileDialog that opens in the folder chosen last in this run (the home folder
+  // first); the choices as buttons of a small dialog, ChoiceDialog, in their order.
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& text) override;
+  std::optional<std::string> AskFile(const FileQuestion& question) override;
+  std::optional<int> AskChoice(const std::string& title, const std::string& text,
+                               const std::vector<std::string>& choices) override;
 
   int ExitStatus() const { return exitStatus_; }
 
@@ -58,6 +70,7 @@ class QtHost : public Host {
   MainWindow* window_ = nullptr;
   int exitStatus_ = 0;
   std::function<void(QWidget&)> answer_;
+  std::string lastFolder_;  // of the file dialog
 };
 
 }  // namespace rirezur2

@@ -2,13 +2,15 @@
 
 // The host's waiting in Qt: a piece of work on a thread of its own while the window keeps
 // drawing, with a progress dialog and キャンセル once it has taken half a second: the hint, the
-// editor's check and the making of a new stage wait so, and the dialog names which.
+// editor's check, the making of a new stage and the proof of a pasted stage wait so, and the
+// stages of an imported file one after the other; the dialog names which.
 
 #include <QWidget>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/host.h"
@@ -43,5 +45,29 @@ WaitEnd RunWithProgress(QWidget* parent,
                         const std::function<void(const std::atomic<bool>& cancel)>& work,
                         WaitFor what = WaitFor::Hint,
                         const std::function<std::string()>& status = {});
+
+// A wait of several steps, one piece of work after the other, with one progress dialog for them
+// all: it shows kWaitBeforeProgress after the wait began, counts the steps done and stays up
+// between the steps, until the wait ends. Each step runs as RunWithProgress runs its work; once the
+// player has cancelled, every later step is cancelled at once without running. Between the steps
+// the window's thread does what it must (the player's input then goes where Qt sends it: a message
+// box shown meanwhile is modal).
+class StepsWait {
+ public:
+  // `steps` 0 for a single piece of work, whose dialog counts nothing; `status` as for
+  // RunWithProgress.
+  StepsWait(QWidget* parent, WaitFor what, int steps, std::function<std::string()> status = {});
+  ~StepsWait();
+  StepsWait(const StepsWait&) = delete;
+  StepsWait& operator=(const StepsWait&) = delete;
+
+  WaitEnd Run(const std::function<void(const std::atomic<bool>& cancel)>& work);
+  // The steps done so far, which the dialog shows.
+  void SetDone(int done);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace rirezur2
