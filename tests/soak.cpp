@@ -923,10 +923,11 @@ class Soak {
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
-        for (Kind kind :
-             {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
-              Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit,
-              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste}) {
+        for (Kind kind : {Kind::Undo,   Kind::Restart,    Kind::Back,        Kind::Next,
+                          Kind::First,  Kind::Continue,   Kind::ChooseStage, Kind::Mode,
+                          Kind::Pieces, Kind::Editor,     Kind::Quit,        Kind::KnownSolution,
+                          Kind::Hint,   Kind::StageList,  Kind::NewStage,    Kind::Paste,
+                          Kind::Redo,   Kind::ReplayMine, Kind::ReplayBest,  Kind::Landings}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
         // Keys take jumps back and change the stage as well; the other runs press them.
