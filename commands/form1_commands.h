@@ -14,6 +14,7 @@
 
 #include "commands/hint.h"
 #include "commands/new_stage.h"
+#include "commands/replay.h"
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "model/stage_code.h"
@@ -42,6 +43,18 @@ class Form1Commands {
   // 調べる: the editor's check of its stage by the solver (commands/stage_check.cpp).
   void Command3Click();
 
+  // Beside the window's design (commands/play_commands.cpp, commands/replay.cpp):
+  void MenuRedo();        // メニュー進める: １手進める
+  void MenuReplayMine();  // メニュー自分の解答: the player's recorded solution, replayed
+  void MenuReplayBest();  // メニュー最善の解答: a best line from the solver, replayed
+  void MenuResume();      // メニュー前回の続き: 前回の続きから始める on or off
+  void MenuLandings();    // メニュー行き先: 行き先を表示 on or off
+  // A replay's steps and its end. The window ends a replay before any other command runs: the
+  // position in play comes back, and then the command acts on it.
+  bool Replaying() const;
+  void ReplayNext();
+  void ReplayBack();
+  void EndReplay();
   // The stages that travel between players (commands/stage_exchange.cpp).
   void MenuCopyCode();      // メニューコピー: the code of the stage shown, to the clipboard
   void MenuPasteCode();     // メニュー貼り付け: the clipboard's code, proven and appended
@@ -84,6 +97,7 @@ class Form1Commands {
   int newStageLevel_ = kFirstNewStageLevel;  // the level chosen last in Form7
   bool waiting_ = false;
   HintLine hintLine_;  // the best play of the last hint, to answer the next from
+  Replay replay_;
 };
 
 class Form1Commands::Waiting {

@@ -22,7 +22,30 @@ CursorDirection DirectionOf(Form1Key arrow) {
 Form1Input::Form1Input(Game& game, StageEditor& editor, Form1Commands& commands)
     : game_(game), editor_(editor), commands_(commands) {}
 
+bool Form1Input::ReplayKey(Form1Key key) {
+  switch (key) {
+    case Form1Key::Right:
+    case Form1Key::Press:
+      commands_.ReplayNext();
+      return true;
+    case Form1Key::Left:
+      commands_.ReplayBack();
+      return true;
+    case Form1Key::Up:
+    case Form1Key::Down:
+      return true;
+    case Form1Key::Escape:
+    case Form1Key::AltPress:
+      commands_.EndReplay();
+      return true;
+    default:
+      commands_.EndReplay();
+      return false;
+  }
+}
+
 void Form1Input::Key(Form1Key key) {
+  if (commands_.Replaying() && ReplayKey(key)) return;
   Form1State& f = game_.form;
   const PlayState& m = game_.play;
   switch (key) {
@@ -59,18 +82,28 @@ void Form1Input::Key(Form1Key key) {
     case Form1Key::Level:
       editor_.Label7Click();  // only while the editor is open
       return;
+    case Form1Key::Escape:
+      return;
   }
 }
 
 void Form1Input::ClickSquare(int k) {
   if (k < 0 || k >= kCellCount) return;
-  game_.form.Cursor = BoardCursorState{k, false};
+  if (commands_.Replaying()) {
+    commands_.EndReplay();
+    return;
+  }
+  game_.form.Cursor = BoardCursorState{k, false, CursorAimOf(game_.form.Image1, k)};
   game_.Image1Click(k);
 }
 
 void Form1Input::RightClickSquare(int k) {
   if (k < 0 || k >= kCellCount) return;
-  game_.form.Cursor = BoardCursorState{k, false};
+  if (commands_.Replaying()) {
+    commands_.EndReplay();
+    return;
+  }
+  game_.form.Cursor = BoardCursorState{k, false, CursorAimOf(game_.form.Image1, k)};
   game_.Image1RightClick(k);
 }
 

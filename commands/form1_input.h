@@ -24,6 +24,7 @@ enum class Form1Key {
   Back,      // ＢＡＣＫ
   Next,      // ＮＥＸＴ
   Level,     // 難易度, in the editor
+  Escape,    // the end of a replay; nothing otherwise
 };
 
 class Form1Input {
@@ -32,10 +33,12 @@ class Form1Input {
 
   // A key whose control is hidden (the play controls in the editor) does nothing, as its click
   // cannot be made. Press while the cursor is hidden only shows it: nothing is clicked that the
-  // player cannot see.
+  // player cannot see. During a replay, Right and Press show the next jump, Left the one before,
+  // Escape ends it and Up and Down do nothing; any other key ends it and then does its command.
   void Key(Form1Key key);
   // A mouse click on Image1(k), of the left or the right button: the cursor moves there and its
-  // frame goes until the next key.
+  // frame goes until the next key. During a replay a click only ends it: the square clicked was
+  // one of the replay's board.
   void ClickSquare(int k);
   void RightClickSquare(int k);
   // The keyboard's focus came to the board from another control, or left it: the cursor's frame
@@ -44,6 +47,9 @@ class Form1Input {
   void BoardLeft();
 
  private:
+  // A key of a replay's own; false for a key that ends it and does its command.
+  bool ReplayKey(Form1Key key);
+
   Game& game_;
   StageEditor& editor_;
   Form1Commands& commands_;

@@ -1,6 +1,7 @@
 #include "commands/stage_check.h"
 
 #include <optional>
+#include <vector>
 
 #include "commands/form1_commands.h"
 #include "model/notation.h"
@@ -52,7 +53,19 @@ void Form1Commands::Command3Click() {
   const SearchQuestion question = AskCheck(game_);
   const std::optional<solver::Result> result =
       SolveInWait(game_.host(), WaitFor::Check, question, searchPositionBudget_, questionSolver_);
-  if (result) game_.host().MessageBox(CheckText(question, *result), kProgramTitle);
+  if (!result) return;
+  const bool solved = result->outcome == solver::Outcome::Solved;
+  const std::vector<int> marks = solved ? HintedMoveSquares(result->solution) : std::vector<int>{};
+  // The squares the answer names carry the letters they will have, on the editor's board that
+  // shows none; the box opens beside the board, which stays in sight.
+  for (int k : marks) {
+    LabelState& name = game_.form.Label2[static_cast<std::size_t>(k)];
+    name.caption = question.squareNames[static_cast<std::size_t>(k)];
+    name.visible = true;
+  }
+  game_.host().MessageBoxOver(CheckText(question, *result), kProgramTitle, kHintBoxArea);
+  // Once the box is closed the board marks the first move, as the hint marks its move.
+  game_.form.HintMarks = marks;
 }
 
 }  // namespace rirezur2

@@ -23,8 +23,7 @@ int StepInRow(const std::array<PictureState, kCellCount>& squares, int from, int
   return from;
 }
 
-int StepToRow(const std::array<PictureState, kCellCount>& squares, int from, int dy) {
-  const int centre = DoubleCentreX(squares[static_cast<std::size_t>(from)]);
+int StepToRow(const std::array<PictureState, kCellCount>& squares, int from, int dy, int centre) {
   for (int y = RowOf(from) + dy; y >= 1 && y <= kBoardSize; y += dy) {
     int best = kNoCell;
     int bestDistance = 0;
@@ -47,18 +46,29 @@ int StepToRow(const std::array<PictureState, kCellCount>& squares, int from, int
 
 int CursorStep(const std::array<PictureState, kCellCount>& squares, int from,
                CursorDirection direction) {
+  return CursorStep(squares, from, direction, BoardCursorState::kNoAim);
+}
+
+int CursorStep(const std::array<PictureState, kCellCount>& squares, int from,
+               CursorDirection direction, int aim) {
   if (!Shown(squares, from)) return from;
+  if (aim == BoardCursorState::kNoAim) aim = CursorAimOf(squares, from);
   switch (direction) {
     case CursorDirection::Left:
       return StepInRow(squares, from, -1);
     case CursorDirection::Right:
       return StepInRow(squares, from, +1);
     case CursorDirection::Up:
-      return StepToRow(squares, from, -1);
+      return StepToRow(squares, from, -1, aim);
     case CursorDirection::Down:
-      return StepToRow(squares, from, +1);
+      return StepToRow(squares, from, +1, aim);
   }
   return from;
+}
+
+int CursorAimOf(const std::array<PictureState, kCellCount>& squares, int k) {
+  if (k < 0 || k >= kCellCount) return BoardCursorState::kNoAim;
+  return DoubleCentreX(squares[static_cast<std::size_t>(k)]);
 }
 
 int CursorHome(const Form1State& form, const PlayState& play) {
@@ -78,13 +88,19 @@ int CursorSquare(const Form1State& form, const PlayState& play) {
 void ShowCursor(Form1State& form, const PlayState& play) {
   const int k = CursorSquare(form, play);
   if (k == kNoCell) return;
+  // A cursor that comes to a square of its own aims at it.
+  if (k != form.Cursor.cell || form.Cursor.aim == BoardCursorState::kNoAim)
+    form.Cursor.aim = CursorAimOf(form.Image1, k);
   form.Cursor.cell = k;
   form.Cursor.shown = true;
 }
 
 void MoveCursor(Form1State& form, const PlayState& play, CursorDirection direction) {
-  if (form.Cursor.shown && Shown(form.Image1, form.Cursor.cell)) {
-    form.Cursor.cell = CursorStep(form.Image1, form.Cursor.cell, direction);
+  BoardCursorState& cursor = form.Cursor;
+  if (cursor.shown && Shown(form.Image1, cursor.cell)) {
+    cursor.cell = CursorStep(form.Image1, cursor.cell, direction, cursor.aim);
+    if (direction == CursorDirection::Left || direction == CursorDirection::Right)
+      cursor.aim = CursorAimOf(form.Image1, cursor.cell);
     return;
   }
   ShowCursor(form, play);

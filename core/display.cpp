@@ -22,6 +22,8 @@ void Game::ShowStage() {
   ShowClearMark();
   ShowBestRecord();
   ShowMyRecord();
+  ShowPlayCommands();
+  ShowLandingMarks();
 }
 
 void Game::ShowSquarePicture(int k, std::int32_t code) {

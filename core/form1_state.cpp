@@ -56,6 +56,13 @@ Form1State Form1State::AtStart() {
   s.Label21 = Label(240, 9000, 3240, 495);
   s.Label22 = Label(3480, 9000, 3240, 495);
   s.Label23 = Label(6720, 9000, 3360, 495);
+
+  // Nothing to redo and no solution to replay before a stage is shown.
+  s.Menu.Redo.enabled = false;
+  s.Menu.ReplayMine.enabled = false;
+
+  // Below the result line, from the board's left edge: only a replay shows it.
+  s.ReplayPanel.place = Place{3480, 9660, 9000, 615};
   return s;
 }
 

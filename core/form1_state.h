@@ -46,6 +46,7 @@ struct ButtonState {
 
 struct MenuItemState {
   bool enabled = true;
+  bool checked = false;  // for an item that can be checked: whether it is
   bool operator==(const MenuItemState&) const = default;
 };
 
@@ -61,9 +62,16 @@ struct Form1MenuState {
   MenuItemState Hint;         // メニューヒント
   MenuItemState Mode;         // メニューモード
   MenuItemState Pieces;       // メニュー駒変更
-  MenuItemState Paste;        // メニュー貼り付け
-  MenuItemState Import;       // メニュー読み込み
-  MenuItemState Export;       // メニュー書き出し
+  // Beside the items of the window's design: redo and the replays, greyed where they have
+  // nothing to do, and the two options, which are checked or not.
+  MenuItemState Redo;        // メニュー進める: １手進める
+  MenuItemState ReplayMine;  // メニュー自分の解答: 自分の解答を再生
+  MenuItemState ReplayBest;  // メニュー最善の解答: 最善の解答を再生
+  MenuItemState Resume;  // メニュー前回の続き: 前回の続きから始める (checked: on)
+  MenuItemState Landings;  // メニュー行き先: 行き先を表示 (checked: on)
+  MenuItemState Paste;     // メニュー貼り付け
+  MenuItemState Import;    // メニュー読み込み
+  MenuItemState Export;    // メニュー書き出し
   bool operator==(const Form1MenuState&) const = default;
 };
 
@@ -73,7 +81,23 @@ struct Form1MenuState {
 struct BoardCursorState {
   int cell = kNoCell;
   bool shown = false;
+  // Where Up and Down aim: twice the x of the centre, as drawn, of the square where the last Left,
+  // Right or click left the cursor; kNoAim until then (the square's own).
+  int aim = kNoAim;
+  static constexpr int kNoAim = -1;
   bool operator==(const BoardCursorState&) const = default;
+};
+
+// The small panel of a replay: shown while a solution is replayed, with what is replayed and how
+// far it has got.
+struct ReplayPanelState {
+  bool visible = false;
+  std::string title;     // 自分の解答 or 最善の解答
+  std::string caption;   // "n / N ジャンプ"
+  bool canBack = false;  // a jump to go back over
+  bool canNext = false;  // a jump to make
+  Place place;
+  bool operator==(const ReplayPanelState&) const = default;
 };
 
 // The controls keep the names of the window's design; what each one shows:
@@ -116,6 +140,9 @@ struct Form1State {
   // else changes.
   BoardCursorState Cursor;
   std::vector<int> HintMarks;
+  // While 行き先を表示 is on and a piece is selected, the squares where it can land next.
+  std::vector<int> LandingMarks;
+  ReplayPanelState ReplayPanel;
 
   // Captions and visibility as the window shows them when it is created.
   static Form1State AtStart();

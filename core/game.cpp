@@ -21,6 +21,7 @@ void Game::ResetPlay() {
   m.MoveCount = 0;
   m.JumpCount = 0;
   m.PieceSelected = 0;
+  m.RedoLine.clear();
   for (int y = 1; y <= kBoardSize; ++y) {
     for (int x = 1; x <= kBoardSize; ++x)
       m.BoardHistory(0, x, y) = data.StageCells(m.CurrentStage, x, y);

@@ -14,6 +14,7 @@
 #include "core/persistence.h"
 #include "core/play_state.h"
 #include "model/kept_data.h"
+#include "model/resume_position.h"
 
 namespace rirezur2 {
 
@@ -105,6 +106,35 @@ class Game {
   void Label19Click();  // やり直し
   void JumpLimit();
 
+  // ---- Redo, lines of jumps and the position kept between runs ----
+  // １手進める: makes the first jump of the redo line again, as the clicks on its piece and its
+  // landing square make it (a selected piece is dropped first), the rest of the line staying to
+  // redo. Nothing in the editor or with nothing to redo.
+  void RedoJump();
+  // Makes `jump` on the board of the jumps made, with no piece selected, as a jump of play moves
+  // and turns the pieces, logs it and shows the counter, but with no solved test's records: for a
+  // line that was played before or is replayed. False, with nothing changed, for a jump the rules
+  // do not allow there, with a piece selected, or past the 99th jump.
+  bool PlayLineJump(const Jump& jump);
+  // Takes back the last step, a jump or the selection's slot, as １手戻し does, and nothing else:
+  // no redo line, no result texts. Nothing at the start.
+  void StepBack();
+  // Whether the stage of `slot` has a recorded solution of the player to replay.
+  bool HasRecordedSolution(std::int32_t slot) const;
+  // The menu items of redo and the replays, greyed where they have nothing to do: in the editor,
+  // with nothing to redo, on a stage without a recorded solution.
+  void ShowPlayCommands();
+  // While 行き先を表示 is checked and a piece is selected, its landing squares are marked.
+  void ShowLandingMarks();
+  // The position to keep for the next run: the mode, the stage shown, the jumps made (a selected
+  // piece taken as not selected) and the redo line. None while the editor is open, and none on
+  // a set without stages.
+  std::optional<ResumePosition> PositionToResume() const;
+  // Shows a kept position: its mode and stage with the jumps made and the redo line, no result
+  // texts. False, with nothing changed, for a position that no longer fits: its stage changed
+  // or gone, a jump the rules do not allow, more than kMaxLineJumps jumps.
+  bool Resume(const ResumePosition& position);
+
   // ---- Move notation and records ----
   // The move texts of the jumps made (model/notation.h), named as the stage's board names its
   // squares.
@@ -120,6 +150,13 @@ class Game {
  private:
   // CellIndex, CellX and CellY of the square clicked.
   void TakeClickedCell(int k);
+  // The click handler of play, before the landing marks are drawn.
+  void PlayClick(int k);
+  // The jump chosen, From* and To* with DirX, DirY: the piece moves, the pieces jumped over turn,
+  // the jump is logged and the selection is over.
+  void JumpPiece();
+  // Whether `jump` is one the rules allow on the current board.
+  bool IsJumpAllowed(const Jump& jump) const;
 
   Host& host_;
   Persistence& persistence_;

@@ -39,11 +39,12 @@ class WorkFailed : public std::runtime_error {
 
 // What a wait away from the window's thread is for.
 enum class WaitFor {
-  Hint,      // ヒント: the best way on from the board
-  Check,     // 調べる: the editor's stage proved
-  NewStage,  // 新しい面を作る: a stage made
-  Paste,     // コードから面を追加: the pasted stage proved
-  Import,    // 面を読み込む: the stages of a file proved, one after the other
+  Hint,          // ヒント: the best way on from the board
+  Check,         // 調べる: the editor's stage proved
+  NewStage,      // 新しい面を作る: a stage made
+  Paste,         // コードから面を追加: the pasted stage proved
+  Import,        // 面を読み込む: the stages of a file proved, one after the other
+  BestSolution,  // 最善の解答を再生: a best line of the stage from its start, to replay
 };
 
 // A file that the player names in a file dialog.

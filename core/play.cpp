@@ -34,6 +34,12 @@ void Game::TakeClickedCell(int k) {
 
 void Game::Image1Click(int k) {
   if (k < 0 || k >= kCellCount) return;
+  PlayClick(k);
+  ShowLandingMarks();
+  ShowPlayCommands();
+}
+
+void Game::PlayClick(int k) {
   PlayState& m = play;
   TakeClickedCell(k);
   if (m.EditorActive == 1) {
@@ -57,7 +63,10 @@ void Game::Image1Click(int k) {
     return;
   }
   CheckTarget();
-  if (m.JumpOK == 1 && m.PieceSelected == 1) MakeJump();
+  if (m.JumpOK == 1 && m.PieceSelected == 1) {
+    m.RedoLine.clear();  // a jump of the player's own: what was taken back is not its future
+    MakeJump();
+  }
   if (m.JumpCount == kJumpLimit) JumpLimit();
 }
 
@@ -164,6 +173,16 @@ void Game::CheckTarget() {
 
 void Game::MakeJump() {
   PlayState& m = play;
+  JumpPiece();
+  TestSolved();
+  if (m.Solved == 1) {
+    BuildMoveText();
+    RecordClear();
+  }
+}
+
+void Game::JumpPiece() {
+  PlayState& m = play;
   const std::int32_t moving = m.Board(m.FromX, m.FromY) - 2;
   m.Board(m.ToX, m.ToY) = moving;
   ShowSquarePicture(m.ToCell, moving);
@@ -175,11 +194,6 @@ void Game::MakeJump() {
   m.JumpLog(m.JumpCount, 0) = m.FromCell;
   m.JumpLog(m.JumpCount, 1) = m.ToCell;
   m.PieceSelected = 0;
-  TestSolved();
-  if (m.Solved == 1) {
-    BuildMoveText();
-    RecordClear();
-  }
 }
 
 void Game::TurnRow() {
@@ -221,6 +235,25 @@ void Game::TestSolved() {
 void Game::Label18Click() {
   PlayState& m = play;
   if (m.JumpCount == 0) return;
+  if (m.PieceSelected == 0) {
+    // The jump taken back is the first to make again.
+    m.RedoLine.insert(m.RedoLine.begin(),
+                      Jump{m.JumpLog(m.JumpCount, 0), m.JumpLog(m.JumpCount, 1)});
+    // Taking back the jump that solved the stage takes back what its solve showed; the clear mark
+    // stays, as the stage has been cleared.
+    if (IsSolvedBoard([&m](int x, int y) { return m.Board(x, y); })) {
+      for (LabelState* label : {&form.Label21, &form.Label22, &form.Label23})
+        label->caption.clear();
+    }
+  }
+  StepBack();
+  ShowLandingMarks();
+  ShowPlayCommands();
+}
+
+void Game::StepBack() {
+  PlayState& m = play;
+  if (m.JumpCount == 0) return;
   m.JumpCount -= 1;
   m.PieceSelected = 0;
   ShowJumpCount();
@@ -228,7 +261,13 @@ void Game::Label18Click() {
 }
 
 void Game::Label19Click() {
+  PlayState& m = play;
+  // The whole line played so far can be made again from the start, jump by jump.
+  std::vector<Jump> line = LoggedJumps(m, m.JumpCount - m.PieceSelected);
+  line.insert(line.end(), m.RedoLine.begin(), m.RedoLine.end());
   ShowStage();
+  m.RedoLine = std::move(line);
+  ShowPlayCommands();
 }
 
 void Game::JumpLimit() {

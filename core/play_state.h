@@ -53,9 +53,16 @@ struct PlayState {
   // The square under examination while the landing squares are found and the pieces turned.
   std::int32_t ScanX = 0, ScanY = 0;
 
+  // The jumps that １手戻し took back, the next to make again first: １手進める makes them again
+  // one by one. A jump the player makes drops them, a stage shown afresh too; やり直し puts the
+  // whole line played so far here. They always go on from the board of the jumps made.
+  std::vector<Jump> RedoLine;
+
   // The current working board's code at (x, y).
   std::int32_t& Board(int x, int y) { return BoardHistory(JumpCount, x, y); }
   std::int32_t Board(int x, int y) const { return BoardHistory(JumpCount, x, y); }
+
+  bool operator==(const PlayState&) const = default;
 };
 
 // The jumps 1..count of the jump log, in order.

@@ -26,6 +26,10 @@ void Game::RecordClear() {
   form.Image2.visible = true;
   form.Label21.caption = kCleared;
   form.Label21.visible = true;
+  // Only what this result earns shows: a text left from an earlier solve of the same play would
+  // claim a best solution or a record that this one is not.
+  form.Label22.caption.clear();
+  form.Label23.caption.clear();
   if (result == PlayResult{data.BestMoves(s), data.BestJumps(s)}) {
     form.Label22.caption = kBestSolution;
     form.Label22.visible = true;

@@ -55,6 +55,8 @@ void StageEditor::OpenEditor() {
   f.Command2.visible = true;
   f.Command3.visible = true;
   SetStageMenusEnabled(false);
+  game_.ShowPlayCommands();
+  game_.ShowLandingMarks();
 }
 
 void StageEditor::EditSquare(int k, ClickButton button) {
@@ -67,6 +69,11 @@ void StageEditor::EditSquare(int k, ClickButton button) {
     if (c > CellBellyUp) c = CellNone;
   }
   cell = c;
+  // The letters that 調べる showed are those of the stage it checked, no longer of this one.
+  for (LabelState& name : game_.form.Label2) {
+    name.caption.clear();
+    name.visible = false;
+  }
   PictureState& image = game_.form.Image1.at(static_cast<std::size_t>(k));
   image.picture = c == CellNone ? kPictureNoSquare : c;
   image.visible = true;

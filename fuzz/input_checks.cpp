@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "commands/dialog_logic.h"
+#include "core/game.h"
 #include "core/host.h"
 #include "core/play_state.h"
 #include "model/kept_data.h"
 #include "model/stage_code.h"
 #include "storage/data_files.h"
+#include "storage/resume_file.h"
 
 namespace rirezur2::fuzz {
 
@@ -228,6 +230,66 @@ class CountingHost : public Host {
   }
 };
 
+// The stage sets of the game that resumes the positions: two normal stages and one variant
+// stage, on whose boards pieces can jump and go on; nothing is ever saved.
+class ResumeSets : public Persistence {
+ public:
+  int saves = 0;
+  std::optional<FileFault> LoadData(KeptData& data) override {
+    static constexpr const char* kRows[] = {"321210", "232320", "123210",
+                                            "000000", "001000", "000023"};
+    const auto put = [&data](int slot, int shift) {
+      for (int k = 0; k < kCellCount; ++k) {
+        const char* row = kRows[(RowOf(k) - 1 + shift) % kBoardSize];
+        data.StageCells(slot, ColumnOf(k), RowOf(k)) = row[ColumnOf(k) - 1] - '0';
+      }
+      data.StageLevel(slot) = 1;
+      data.BestMoves(slot) = data.BestJumps(slot) = kNoRecord;
+      data.MyMoves(slot) = data.MyJumps(slot) = kNoRecord;
+    };
+    put(1, 0);
+    put(2, 3);
+    put(201, 0);
+    data.NormalStageCount = 2;
+    data.VariantStageCount = 1;
+    return std::nullopt;
+  }
+  std::optional<FileFault> SaveStageSets(const KeptData&) override { return Saved(); }
+  std::optional<FileFault> SaveBest(const KeptData&) override { return Saved(); }
+  std::optional<FileFault> SaveMyData(const KeptData&) override { return Saved(); }
+  std::optional<FileFault> ReadStageSetFileAt(const std::string& path, KeptData&) override {
+    return FileFault{path, "not read here"};
+  }
+  std::optional<FileFault> WriteStageSetFileAt(const std::string&, const KeptData&,
+                                               std::int32_t) override {
+    return Saved();
+  }
+
+ private:
+  std::optional<FileFault> Saved() {
+    ++saves;
+    return std::nullopt;
+  }
+};
+
+Problem PositionInRange(const ResumePosition& p) {
+  if (p.mode != kNormalMode && p.mode != kVariantMode) return "a mode outside 1..2";
+  if (p.slot < FirstSlot(p.mode) || p.slot >= FirstSlot(p.mode) + MaxStages(p.mode))
+    return "a slot outside its mode";
+  for (const std::int32_t code : p.stage) {
+    if (code < CellNone || code > CellShellUp) return "a cell code outside 0..3";
+  }
+  if (p.jumps.size() + p.redo.size() > static_cast<std::size_t>(kMaxLineJumps))
+    return "more jumps than a play holds";
+  for (const std::vector<Jump>* line : {&p.jumps, &p.redo}) {
+    for (const Jump& jump : *line) {
+      if (jump.from < 0 || jump.from >= kCellCount || jump.to < 0 || jump.to >= kCellCount)
+        return "a jump's square off the board";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Problem CheckStageSetFileInput(std::string_view input) {
@@ -335,6 +397,47 @@ Problem CheckStageNumberInput(std::string_view input) {
              std::to_string(slot);
     }
   }
+  return std::nullopt;
+}
+
+Problem CheckResumeFileInput(std::string_view input) {
+  ResumePosition position;
+  position.slot = -7;  // what no reader gives: a read that fails must leave it so
+  const ResumePosition untouched = position;
+  if (const std::optional<std::string> fault = ReadResumeFile(input, position)) {
+    if (fault->empty() || !IsValidUtf8(*fault)) return "a fault without words";
+    if (!(position == untouched)) return "a refused file changed the position";
+    return std::nullopt;
+  }
+  if (Problem p = PositionInRange(position)) return p;
+  ResumePosition again;
+  const std::string written = FormatResumeFile(position);
+  if (ReadResumeFile(written, again) || !(again == position) || FormatResumeFile(again) != written)
+    return "the position does not read back as it was written";
+
+  // One game for all inputs: its play state is larger than a fuzzer's stack frame should hold.
+  static ResumeSets sets;
+  static CountingHost host;
+  static const auto game = [] {
+    auto g = std::make_unique<Game>(host, sets);
+    g->Form1Load();
+    return g;
+  }();
+  host.beeps = host.others = 0;
+  game->play.PlayMode = kNormalMode;
+  game->play.CurrentStage = 1;
+  game->ShowStage();
+  const auto before = std::make_unique<std::pair<PlayState, Form1State>>(game->play, game->form);
+  const bool shown = game->Resume(position);
+  if (host.beeps != 0 || host.others != 0 || sets.saves != 0)
+    return "resuming a position spoke, beeped or saved";
+  if (!shown) {
+    if (!(game->play == before->first) || !(game->form == before->second))
+      return "a position passed over changed the start";
+    return std::nullopt;
+  }
+  const std::optional<ResumePosition> kept = game->PositionToResume();
+  if (!kept || !(*kept == position)) return "a position shown would not be kept as it was";
   return std::nullopt;
 }
 

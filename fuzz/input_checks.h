@@ -12,6 +12,8 @@
 //   stage_number    one byte, the number of stages of the current set (the same way), then the
 //                   text typed into the stage-choice dialog, read in both modes
 //   stage_code      the text pasted for コードから面を追加, read as a stage code
+//   resume_file     the bytes of the file of the position kept for 前回の続きから始める, read and
+//                   then resumed by a game on stage sets of its own
 
 #include <optional>
 #include <string>
@@ -39,6 +41,11 @@ Problem CheckStageNumberInput(std::string_view input);
 // every change of one character of that code is refused. And the input's first 38 bytes taken
 // as a stage (mode, level, 36 cells) write a code that reads back to that stage.
 Problem CheckStageCodeInput(std::string_view input);
+// The reader of the kept position either gives a position within its layout's ranges, which
+// writes and reads back to the same, or says what is wrong and gives nothing. A game that is
+// given the position either shows it, and would keep the same position again, or leaves its
+// start as it was; either way in silence, and without a save.
+Problem CheckResumeFileInput(std::string_view input);
 
 struct InputCheck {
   const char* name;  // the folder of its corpus, and the name of its fuzz target
@@ -48,7 +55,7 @@ struct InputCheck {
 inline constexpr InputCheck kInputChecks[] = {
     {"stage_set_file", &CheckStageSetFileInput}, {"best_file", &CheckBestFileInput},
     {"mydata_file", &CheckMyDataFileInput},      {"stage_number", &CheckStageNumberInput},
-    {"stage_code", &CheckStageCodeInput},
+    {"stage_code", &CheckStageCodeInput},        {"resume_file", &CheckResumeFileInput},
 };
 
 // Runs a check and turns anything it throws into a problem.

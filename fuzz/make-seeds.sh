@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 data=../data
 rm -rf corpus
-mkdir -p corpus/stage_set_file corpus/best_file corpus/mydata_file corpus/stage_number corpus/stage_code
+mkdir -p corpus/stage_set_file corpus/best_file corpus/mydata_file corpus/stage_number corpus/stage_code \
+  corpus/resume_file
 
 crlf() { printf '%s\r\n' "$@"; }
 repeat() { local n=$1; shift; for ((i = 0; i < n; i++)); do printf '%s' "$@"; done; }
@@ -93,3 +94,18 @@ paste_seed words 'a stage code?'
 paste_seed empty ''
 printf '\001\003\000\001\001\001\001\000\001\001\001\001\001\001\001\002\002\002\001\001\001\001\001\001\001\001\001\001\001\001\001\001\000\001\001\001\001\000' \
   > corpus/stage_code/stage-bytes
+
+# Kept positions, on the stage sets of the check's own game (fuzz/input_checks.cpp): its normal
+# stage 1, whose piece A jumps over B to C and goes on over D to E, the same stage as variant
+# stage 1, and normal stage 2, its rows turned by three.
+stage1() { crlf 3,2,1,2,1,0 2,3,2,3,2,0 1,2,3,2,1,0 0,0,0,0,0,0 0,0,1,0,0,0 0,0,0,0,2,3; }
+stage2() { crlf 0,0,0,0,0,0 0,0,1,0,0,0 0,0,0,0,2,3 3,2,1,2,1,0 2,3,2,3,2,0 1,2,3,2,1,0; }
+{ crlf 1 1,1; stage1; crlf 0 0; } > corpus/resume_file/start
+{ crlf 1 1,1; stage1; crlf 2 0,2 2,4 0; } > corpus/resume_file/a-chain
+{ crlf 1 1,1; stage1; crlf 1 0,2 1 2,4; } > corpus/resume_file/a-jump-to-redo
+{ crlf 1 2,201; stage1; crlf 1 0,2 0; } > corpus/resume_file/variant
+{ crlf 1 1,2; stage2; crlf 0 1 18,20; } > corpus/resume_file/second-stage-redo
+{ crlf 1 1,1; stage2; crlf 0 0; } > corpus/resume_file/stage-changed
+{ crlf 1 1,3; stage1; crlf 0 0; } > corpus/resume_file/set-shorter
+{ crlf 1 1,1; stage1; crlf 1 0,3 0; } > corpus/resume_file/jump-not-allowed
+printf '1\n1,1\n' > corpus/resume_file/cut-short

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/model.h"
 
@@ -67,6 +68,20 @@ constexpr int LandingStep(const CodeAt& codeAt, int x, int y, int dx, int dy) {
 // Turning a piece over: belly-up 2 and shell-up 3 change places.
 constexpr std::int32_t TurnedCode(std::int32_t code) {
   return 5 - code;
+}
+
+// The direction of the mode in which the piece at (x, y) lands on (toX, toY), or none when it
+// cannot land there: a jump the rules allow, in a direction of `mode`. (x, y) must hold a piece.
+template <class CodeAt>
+constexpr std::optional<Direction> DirectionOfJump(const CodeAt& codeAt, std::int32_t mode, int x,
+                                                   int y, int toX, int toY) {
+  if (!IsPieceAt(codeAt, x, y)) return std::nullopt;
+  for (const Direction& d : kSearchOrder) {
+    if (!IsDirectionOfMode(mode, d.dx, d.dy)) continue;
+    const int step = LandingStep(codeAt, x, y, d.dx, d.dy);
+    if (step != 0 && x + step * d.dx == toX && y + step * d.dy == toY) return d;
+  }
+  return std::nullopt;
 }
 
 // A board is solved when no square holds CellBellyUp; codes 4 and 5 do not count.

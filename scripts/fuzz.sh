@@ -36,7 +36,7 @@ fuzz_one() {
 }
 
 # As many targets at a time as there are cores.
-targets=(stage_set_file best_file mydata_file stage_number stage_code)
+targets=(stage_set_file best_file mydata_file stage_number stage_code resume_file)
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
   fuzz_one "$target" &

@@ -307,6 +307,8 @@ Outcome PrepareUserFolder(const std::string& programFolder, const std::string& f
   return Outcome::Unusable;
 }
 
+}  // namespace
+
 std::string AccountHome() {
   const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
@@ -317,8 +319,6 @@ std::string AccountHome() {
     return {};
   return found->pw_dir;
 }
-
-}  // namespace
 
 std::string ProgramFolder() {
   if (QCoreApplication::instance() != nullptr) {

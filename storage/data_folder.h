@@ -18,6 +18,9 @@ namespace rirezur2 {
 // The folder of the running program file.
 std::string ProgramFolder();
 
+// The home folder of the user's account; empty when it cannot be told.
+std::string AccountHome();
+
 // How the program is installed, which decides whether it may keep the files in its own folder.
 enum class Install {
   // A build folder or a portable install: its own folder where the player may write it, else the

@@ -227,6 +227,9 @@ struct HeardCase {
   const char* newName;  // the focused square's new name, told in the event; nullptr for none
   const char* focus;    // the name of a square that took the focus; nullptr for none
   const char* notice;   // the notice's name; nullptr for none
+  // A menu item triggered after `before`; with `item`, triggered in the place of `key`.
+  const char* itemBefore = nullptr;
+  const char* item = nullptr;
 };
 
 void PrintTo(const HeardCase& c, std::ostream* out) {
@@ -269,6 +272,32 @@ const HeardCase kHeardCases[] = {
     // B cannot jump: the message box is the reader's to read; afterwards the board is as it was
     // and only the counter, which now shows 0, is told.
     {"RefusedPiece", {Qt::Key_Right, Qt::Key_Right}, Qt::Key_Space, nullptr, nullptr, "JUMP 0"},
+    // １手進める is heard as １手戻し is: the square with the focus, then the others, the counter
+    // and the messages of the solve it makes again (a tie: no record of the player's).
+    {"Redo",
+     {Qt::Key_Right, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Space, Qt::Key_Backspace},
+     Qt::Key_unknown,
+     "C：甲らが上のカメ",
+     nullptr,
+     "A：空きマス、B：甲らが上のカメ、JUMP 1、クリア　おめでとう！、Best solution!",
+     nullptr,
+     "メニュー進める"},
+    // A replay is heard as it starts, what it replays and how far, and at each step as a jump.
+    {"ReplayStarts",
+     {Qt::Key_Right},
+     Qt::Key_unknown,
+     nullptr,
+     nullptr,
+     "最善の解答、0 / 1 ジャンプ",
+     nullptr,
+     "メニュー最善の解答"},
+    {"ReplayStep",
+     {Qt::Key_Right},
+     Qt::Key_Right,
+     "A：空きマス",
+     nullptr,
+     "B：甲らが上のカメ、C：甲らが上のカメ、JUMP 1、1 / 1 ジャンプ",
+     "メニュー最善の解答"},
 };
 
 class OnTheBus : public testing::RealWindow {
@@ -300,9 +329,14 @@ class HeardOnTheBus : public OnTheBus, public ::testing::WithParamInterface<Hear
 TEST_P(HeardOnTheBus, WhatIsSentAndWhatTheClientReadsBack) {
   const HeardCase& c = GetParam();
   for (Qt::Key key : c.before) Key(key);
+  if (c.itemBefore != nullptr) Trigger(c.itemBefore);
   ASSERT_TRUE(client->Settle());
   client->events.clear();
-  Key(c.key);
+  if (c.item != nullptr) {
+    Trigger(c.item);
+  } else {
+    Key(c.key);
+  }
   ASSERT_TRUE(client->Settle());
 
   std::vector<std::string> newNames, focuses, notices;

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,10 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "solver/solver.h"
+#include "solver/stage_codes.h"
 #include "storage/data_files.h"
+#include "storage/resume_file.h"
 #include "tests/game_process.h"
 #include "tests/test_support.h"
 
@@ -70,6 +74,21 @@ void GiveToPlayer(const fs::path& path) {
     ADD_FAILURE() << "cannot give " << path << " to nobody";
 }
 
+// The player's environment, offscreen, with the window probe that clicks ＮＥＸＴ and ends the run.
+std::vector<std::string> PlayerEnvironment(const fs::path& home, const fs::path& runtime) {
+  return {
+      "HOME=" + home.string(),
+      "XDG_RUNTIME_DIR=" + runtime.string(),
+      "LANG=C.UTF-8",
+      "QT_QPA_PLATFORM=offscreen",
+      std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
+      "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
+      testing::FromEnvironment("ASAN_OPTIONS"),
+      testing::FromEnvironment("LSAN_OPTIONS"),
+      testing::FromEnvironment("UBSAN_OPTIONS"),
+  };
+}
+
 TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
   // The program's folder: the game and the six shipped files, read-only for the player.
   DataFolder program, players;
@@ -94,17 +113,7 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
     const fs::path home = fs::path(players.Path()) / ("player" + std::to_string(i));
     fs::create_directory(home);
     GiveToPlayer(home);
-    const std::vector<std::string> environment = {
-        "HOME=" + home.string(),
-        "XDG_RUNTIME_DIR=" + runtime.string(),
-        "LANG=C.UTF-8",
-        "QT_QPA_PLATFORM=offscreen",
-        std::string("QT_PLUGIN_PATH=") + RIREZUR2_PROBE_PLUGINS,
-        "QT_QPA_GENERIC_PLUGINS=rirezur2windowprobe",
-        testing::FromEnvironment("ASAN_OPTIONS"),
-        testing::FromEnvironment("LSAN_OPTIONS"),
-        testing::FromEnvironment("UBSAN_OPTIONS"),
-    };
+    const std::vector<std::string> environment = PlayerEnvironment(home, runtime);
     testing::Launch launch;
     launch.program = game.string();
     launch.environment = environment;
@@ -130,6 +139,66 @@ TEST(FirstStart, HeldToOneCoreTheWindowAlwaysComesUpOnQtsMainThreadAndAnswers) {
     if (HasFailure()) break;
   }
   EXPECT_EQ(program.ReadAll(), shipped);
+}
+
+// 前回の続きから始める in the real program: with the option on in the player's settings, the start
+// shows the position kept in the player's state folder, and the quit keeps the one it ends on;
+// with it off, the start is the game's own and the kept position stays as it was.
+TEST(Resume, TheRealProgramStartsWhereTheLastRunEndedAndKeepsWhereThisOneEnds) {
+  DataFolder program, players;
+  program.WriteShipped();
+  const fs::path game = fs::path(program.Path()) / "rirezur2";
+  fs::copy_file(RIREZUR2_GAME, game);
+  const fs::path home = fs::path(players.Path()) / "player";
+  const fs::path config = home / ".config" / "rirezur2";
+  const fs::path state = home / ".local" / "state" / "rirezur2";
+  fs::create_directories(config);
+  fs::create_directories(state);
+  const fs::path runtime = home / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+
+  // Normal stage 5, one jump made on it.
+  const auto data = std::make_unique<KeptData>();
+  ASSERT_FALSE(LoadData(*data, program.Path()));
+  ResumePosition position;
+  position.slot = 5;
+  const solver::StageCodes codes = solver::CodesOfSlot(*data, 5);
+  std::copy(codes.begin(), codes.end(), position.stage.begin());
+  position.jumps = {solver::Solve(solver::StageFromCodes(codes, kNormalMode)).solution.front()};
+  const fs::path kept = state / kResumeFileName;
+  ASSERT_TRUE(ReplaceFileAtomically(kept.string(), FormatResumeFile(position)));
+  for (const fs::path& path : {home, home / ".config", config, home / ".local",
+                               home / ".local" / "state", state, kept, runtime})
+    GiveToPlayer(path);
+
+  testing::Launch launch;
+  launch.program = game.string();
+  launch.environment = PlayerEnvironment(home, runtime);
+  launch.user = kNobody;
+  launch.core = FirstCore();
+  const auto run = [&](bool resume, const char* answered) {
+    const fs::path settings = config / "rirezur2.conf";
+    ASSERT_TRUE(ReplaceFileAtomically(settings.string(),
+                                      resume ? "[play]\nresume=true\n" : "[play]\nresume=false\n"));
+    GiveToPlayer(settings);
+    const testing::Run game_run = testing::RunProgram(launch);
+    if (game_run.status == testing::kCannotStart)
+      GTEST_SKIP() << "cannot start the game as the player";
+    EXPECT_EQ(game_run.status, 0) << game_run.output;
+    EXPECT_NE(game_run.output.find(std::string("window probe: the window answered ") + answered),
+              std::string::npos)
+        << game_run.output;
+  };
+  run(true, "(5, then 6)");
+  ResumePosition next = position;
+  next.slot = 6;
+  const solver::StageCodes sixth = solver::CodesOfSlot(*data, 6);
+  std::copy(sixth.begin(), sixth.end(), next.stage.begin());
+  next.jumps.clear();
+  EXPECT_EQ(ReadWholeFile(kept.string()), FormatResumeFile(next));
+  run(false, "(1, then 2)");
+  EXPECT_EQ(ReadWholeFile(kept.string()), FormatResumeFile(next));
 }
 
 }  // namespace

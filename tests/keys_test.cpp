@@ -228,6 +228,10 @@ class Keys : public testing::PlayFixture {
   Keys() : editor(game), commands(game, editor), input(game, editor, commands) {}
 
   const BoardCursorState& Cursor() const { return game.form.Cursor; }
+  // The cursor on square k, aiming at it.
+  BoardCursorState At(int k, bool shown) const {
+    return BoardCursorState{k, shown, CursorAimOf(game.form.Image1, k)};
+  }
   void Press(Form1Key key) { input.Key(key); }
   // A key as the window runs it, with the hint's marks kept or dropped after it.
   void Event(const std::function<void()>& handler) {
@@ -310,22 +314,22 @@ TEST_F(Keys, PressIsAClickOnTheSquareUnderTheCursor) {
   EXPECT_EQ(game.data.MyMoves(1), 1);
   EXPECT_EQ(game.data.MyJumps(1), 2);
   EXPECT_EQ(game.data.MySolution(1, 1), "A-CE");
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("E"), true}));
+  EXPECT_EQ(Cursor(), At(Named("E"), true));
 }
 
 TEST_F(Keys, AMouseClickMovesTheCursorAndHidesItUntilTheNextKey) {
   Show(kChain);
   MoveTo(Named("B"));
   input.ClickSquare(Named("A"));
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), false}));
+  EXPECT_EQ(Cursor(), At(Named("A"), false));
   EXPECT_EQ(game.play.PieceSelected, 1);
   Press(Form1Key::Right);  // shows it where it is
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), true}));
+  EXPECT_EQ(Cursor(), At(Named("A"), true));
   // Tab away hides it; back on the board it shows where it was.
   input.BoardLeft();
   EXPECT_FALSE(Cursor().shown);
   input.BoardFocused();
-  EXPECT_EQ(Cursor(), (BoardCursorState{Named("A"), true}));
+  EXPECT_EQ(Cursor(), At(Named("A"), true));
 }
 
 TEST_F(Keys, TheCommandKeysDoWhatTheirControlsDo) {
@@ -381,6 +385,65 @@ TEST_F(Keys, InTheEditorThePlayKeysDoNothingAndTheCursorGoesOverEveryCell) {
   EXPECT_FALSE(Cursor().shown);
   Press(Form1Key::Up);
   EXPECT_EQ(Cursor().cell, Named("A"));
+}
+
+// Up and Down aim at the column where the last Left, Right or click left the cursor, as text
+// editors do: Down then Up, and Up then Down, come back to the square they left from, on both
+// lattices, over holes, and in the editor where every cell shows. On the variant mode's shifted
+// rows a walk down no longer drifts left: it comes back up the way it went.
+TEST_F(Keys, DownThenUpAndUpThenDownComeBackToTheSameSquare) {
+  const Rows kFull = {"111111", "111111", "111111", "111111", "111111", "111111"};
+  const Rows kHoles = {"101011", "001000", "111100", "010101", "110011", "100010"};
+  struct Board {
+    const char* name;
+    Rows rows;
+    std::int32_t mode;
+    bool editor;
+  };
+  const Board boards[] = {
+      {"full, normal", kFull, kNormalMode, false},
+      {"full, variant", kFull, kVariantMode, false},
+      {"holes, normal", kHoles, kNormalMode, false},
+      {"holes, variant", kHoles, kVariantMode, false},
+      {"the editor, variant", kHoles, kVariantMode, true},
+  };
+  for (const Board& b : boards) {
+    SCOPED_TRACE(b.name);
+    Show(b.rows, b.mode);
+    if (b.editor) commands.MenuEditor();
+    for (int k = 0; k < kCellCount; ++k) {
+      if (!game.form.Image1[k].visible) continue;
+      for (const auto& [there, back] :
+           {std::pair{Form1Key::Down, Form1Key::Up}, std::pair{Form1Key::Up, Form1Key::Down}}) {
+        input.ClickSquare(k);  // sets the column, as Left and Right do
+        Press(there);          // shows the cursor where it is
+        ASSERT_EQ(Cursor().cell, k);
+        // Out as far as the board goes, and back as many steps.
+        std::vector<int> way{k};
+        for (int step = 0; step < kBoardSize; ++step) {
+          Press(there);
+          if (Cursor().cell != way.back()) way.push_back(Cursor().cell);
+        }
+        for (std::size_t step = 1; step < way.size(); ++step) {
+          Press(back);
+          EXPECT_EQ(Cursor().cell, way[way.size() - 1 - step]) << "from " << k;
+        }
+      }
+    }
+    host.Clear();
+    if (b.editor) editor.Command2Click();
+  }
+  // Left and Right set the column anew: down from the third square of row 1 of the variant
+  // lattice to row 2, Right twice, and Up goes above the square Right reached, not back.
+  Show(kFull, kVariantMode);
+  input.ClickSquare(CellIndexOf(3, 1));
+  Press(Form1Key::Down);  // shows it
+  Press(Form1Key::Down);
+  ASSERT_EQ(Cursor().cell, CellIndexOf(3, 2));  // of (3, 2) and (4, 2), as near, the left one
+  Press(Form1Key::Right);
+  Press(Form1Key::Right);
+  Press(Form1Key::Up);
+  EXPECT_EQ(Cursor().cell, CellIndexOf(4, 1));
 }
 
 TEST_F(Keys, ABoardWithoutSquaresHasNoCursor) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -59,36 +60,41 @@ class KeysWindow : public testing::RealWindow {
   int Stage() const { return game.play.CurrentStage; }
   const BoardCursorState& Cursor() const { return game.form.Cursor; }
 
-  // Arrow keys that take the cursor from where it is onto square k, found by trying them.
-  std::vector<Qt::Key> ArrowsTo(int from, int k) const {
+  // Arrow keys that take the cursor from where it is, with its aim, onto square k, found by
+  // trying them: Left and Right aim anew, Up and Down keep the aim.
+  std::vector<Qt::Key> ArrowsTo(BoardCursorState from, int k) const {
     const std::pair<Qt::Key, CursorDirection> arrows[] = {{Qt::Key_Left, CursorDirection::Left},
                                                           {Qt::Key_Right, CursorDirection::Right},
                                                           {Qt::Key_Up, CursorDirection::Up},
                                                           {Qt::Key_Down, CursorDirection::Down}};
-    std::vector<std::vector<Qt::Key>> way(kCellCount);
-    std::vector<bool> seen(kCellCount, false);
-    std::deque<int> queue{from};
-    seen[from] = true;
+    using State = std::pair<int, int>;  // the square and the aim
+    std::map<State, std::vector<Qt::Key>> way;
+    const State start{from.cell, from.aim};
+    way[start] = {};
+    std::deque<State> queue{start};
     while (!queue.empty()) {
-      const int at = queue.front();
+      const State at = queue.front();
       queue.pop_front();
+      if (at.first == k) return way[at];
       for (const auto& [key, direction] : arrows) {
-        const int next = CursorStep(game.form.Image1, at, direction);
-        if (seen[next]) continue;
-        seen[next] = true;
-        way[next] = way[at];
-        way[next].push_back(key);
-        queue.push_back(next);
+        const int next = CursorStep(game.form.Image1, at.first, direction, at.second);
+        const bool across =
+            direction == CursorDirection::Left || direction == CursorDirection::Right;
+        const State state{next, across ? CursorAimOf(game.form.Image1, next) : at.second};
+        if (way.count(state) != 0) continue;
+        way[state] = way[at];
+        way[state].push_back(key);
+        queue.push_back(state);
       }
     }
-    EXPECT_TRUE(seen[k]) << "square " << k << " cannot be reached";
-    return way[k];
+    ADD_FAILURE() << "square " << k << " cannot be reached";
+    return {};
   }
   // Shows the cursor if need be, then moves it onto square k and checks it got there.
   void MoveCursorTo(int k) {
     if (!Cursor().shown) Key(Qt::Key_Down);
     ASSERT_TRUE(Cursor().shown);
-    for (Qt::Key key : ArrowsTo(Cursor().cell, k)) Key(key);
+    for (Qt::Key key : ArrowsTo(Cursor(), k)) Key(key);
     ASSERT_EQ(Cursor().cell, k);
   }
 
@@ -444,11 +450,11 @@ TEST_F(KeysWindow, NoFrameBeforeAKeyAndAClickHidesTheCursor) {
 
   // A click on a square moves the cursor there, and hides it until the next key.
   Click(Square(a));
-  EXPECT_EQ(Cursor(), (BoardCursorState{a, false}));
+  EXPECT_EQ(Cursor(), (BoardCursorState{a, false, CursorAimOf(game.form.Image1, a)}));
   for (int k : {a, b}) EXPECT_EQ(PixelsOf(Square(k), kCursorBlue), 0) << k;
   EXPECT_EQ(game.play.PieceSelected, 1);
   Key(Qt::Key_Down);
-  EXPECT_EQ(Cursor(), (BoardCursorState{a, true}));
+  EXPECT_EQ(Cursor(), (BoardCursorState{a, true, CursorAimOf(game.form.Image1, a)}));
   EXPECT_GT(PixelsOf(Square(a), kCursorBlue), 0);
 }
 
@@ -490,6 +496,126 @@ TEST_F(KeysWindow, TheHintOpensBesideTheBoardAndMarksItsMoveInOrange) {
   Key(Qt::Key_Space);  // selects the piece: the marks go
   EXPECT_TRUE(game.form.HintMarks.empty());
   EXPECT_EQ(Square(marks[1])->Frames(), ClickableLabel::kNoFrame);
+}
+
+// The hint's landings carry their order on the board, 1, 2 ..., the piece none; the marks go
+// with them.
+TEST_F(KeysWindow, TheHintNumbersItsLandingsOnTheBoard) {
+  // Normal stage 87: its best play starts with a chain.
+  game.play.CurrentStage = 87;
+  window->Dispatch([this] { game.ShowStage(); });
+  Key(Qt::Key_H);
+  const std::vector<int> marks = game.form.HintMarks;
+  ASSERT_GE(marks.size(), 3u);
+  for (int k = 0; k < kCellCount; ++k) {
+    QStringList numbers;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+      if (marks[i] == k) numbers << QString::number(i);
+    }
+    EXPECT_EQ(Square(k)->MarkNumber(), numbers.join(QStringLiteral("・"))) << k;
+  }
+  // Drawn in orange in the lower right corner, under the white figure.
+  ClickableLabel* first = Square(marks[1]);
+  const QImage drawn = first->grab().toImage();
+  const QRect box = first->contentsRect();
+  const QColor corner = drawn.pixelColor(box.right() - 7, box.bottom() - 7);
+  EXPECT_GT(corner.red(), 200);
+  EXPECT_LT(corner.blue(), 60);
+  EXPECT_GT(PixelsOf(first, Qt::white), 0);
+  Key(Qt::Key_F5);  // the stage shown afresh: the marks and their numbers go
+  for (int k : marks) EXPECT_EQ(Square(k)->MarkNumber(), "") << k;
+}
+
+// 行き先を表示: off at first, the board as it always was; on, a selected piece's landing squares
+// get a light frame of their own, and a screen reader hears 行き先 in their description.
+TEST_F(KeysWindow, LandingMarksAreALightFrameThatAScreenReaderHearsOf) {
+  const int piece = CellIndexOf(2, 3);  // normal stage 1: A jumps over B to C
+  const int landing = CellIndexOf(4, 3);
+  Click(Square(piece));
+  EXPECT_EQ(Square(landing)->Frames(), ClickableLabel::kNoFrame);
+  EXPECT_EQ(Square(landing)->accessibleDescription().indexOf("行き先"), -1);
+  Key(Qt::Key_Backspace);
+
+  Trigger("メニュー行き先");
+  Click(Square(piece));
+  for (int k = 0; k < kCellCount; ++k) {
+    EXPECT_EQ(Square(k)->Frames(), k == landing ? ClickableLabel::kLandingFrame : 0) << k;
+    EXPECT_EQ(Square(k)->accessibleDescription().startsWith("行き先、"), k == landing) << k;
+  }
+  EXPECT_GT(PixelsOf(Square(landing), Qt::white), 3 * 4 * (Square(landing)->width() - 8));
+  // Distinct from the cursor's frame and inside none of it: both show on one square.
+  MoveCursorTo(landing);
+  EXPECT_EQ(Square(landing)->Frames(),
+            ClickableLabel::kLandingFrame | ClickableLabel::kCursorFrame);
+  Key(Qt::Key_Space);  // the jump: nothing selected, no marks
+  EXPECT_EQ(Square(landing)->Frames(), ClickableLabel::kCursorFrame);
+  EXPECT_EQ(Square(landing)->accessibleDescription().indexOf("行き先"), -1);
+}
+
+// １手進める by Ctrl+Y and Ctrl+Shift+Z, Qt's two keys of Redo, which do nothing while it is
+// greyed.
+TEST_F(KeysWindow, RedoKeysRemakeTheJumpAndAreInertWhereItIsGreyed) {
+  auto* redo = window->findChild<QAction*>(QStringLiteral("メニュー進める"));
+  Click(Square(CellIndexOf(2, 3)));
+  Click(Square(CellIndexOf(4, 3)));
+  ASSERT_EQ(game.play.JumpCount, 1);
+  EXPECT_FALSE(redo->isEnabled());
+  for (const Qt::KeyboardModifiers modifiers :
+       {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(game.play.JumpCount, 0);
+    EXPECT_TRUE(redo->isEnabled());
+    Key(modifiers & Qt::ShiftModifier ? Qt::Key_Z : Qt::Key_Y, modifiers);
+    EXPECT_EQ(game.play.JumpCount, 1);
+    EXPECT_EQ(Text("Label20"), "1");
+    EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
+    EXPECT_FALSE(redo->isEnabled());
+  }
+  // Greyed: the key does nothing, the stage's solution stays as it is.
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(game.play.JumpCount, 1);
+  // The board's names after it, for a screen reader, as after １手戻し.
+  const int landed = CellIndexOf(4, 3);
+  EXPECT_EQ(Square(landed)->accessibleName(),
+            QStringLiteral("C：") + PieceDescription(game.form.Image1[landed].picture));
+}
+
+// A replay is stepped by → and Space and back by ←, its panel counting the jumps; its buttons do
+// the same by the mouse; Escape puts the position back. Redo is greyed meanwhile.
+TEST_F(KeysWindow, AReplayIsSteppedByItsKeysAndButtonsAndEndedByEscape) {
+  Click(Square(CellIndexOf(2, 3)));  // a piece selected: the position to put back
+  const PlayState play = game.play;
+  Trigger("メニュー最善の解答");
+  ASSERT_TRUE(Widget("ReplayPanel")->isVisible());
+  EXPECT_EQ(Text("ReplayCount"), "0 / 1 ジャンプ");
+  EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("メニュー進める"))->isEnabled());
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Text("ReplayCount"), "1 / 1 ジャンプ");
+  EXPECT_EQ(Text("Label21"), "");
+  EXPECT_FALSE(Widget("ReplayNext")->isEnabled());
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Text("ReplayCount"), "0 / 1 ジャンプ");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(Text("ReplayCount"), "1 / 1 ジャンプ");
+  Click(Widget("ReplayBack"));
+  EXPECT_EQ(Text("ReplayCount"), "0 / 1 ジャンプ");
+  Click(Widget("ReplayNext"));
+  EXPECT_EQ(Text("ReplayCount"), "1 / 1 ジャンプ");
+  EXPECT_EQ(game.data.StageCleared(1), 0);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(Widget("ReplayPanel")->isVisible());
+  EXPECT_TRUE(game.play == play);
+  // The selection shows again, to the eye and to a screen reader.
+  EXPECT_EQ(game.form.Image1[CellIndexOf(2, 3)].picture, PictureOf(kTurtles, play.Board(2, 3)));
+  EXPECT_NE(Square(CellIndexOf(2, 3))->accessibleName().indexOf("選んだ"), -1);
+  // 終わる ends it too, and any command: ＮＥＸＴ ends it, then shows the next stage.
+  Trigger("メニュー最善の解答");
+  Click(Widget("ReplayEnd"));
+  EXPECT_FALSE(Widget("ReplayPanel")->isVisible());
+  Trigger("メニュー最善の解答");
+  Click(Widget("Label6"));
+  EXPECT_FALSE(Widget("ReplayPanel")->isVisible());
+  EXPECT_EQ(Text("Label1"), " 2");
 }
 
 }  // namespace

@@ -35,6 +35,8 @@
 #include "core/game.h"
 #include "editor/stage_editor.h"
 #include "model/stage_code.h"
+#include "solver/solver.h"
+#include "solver/stage_codes.h"
 #include "tests/memory_files.h"
 #include "tests/real_window.h"
 #include "ui/main_window.h"
@@ -223,6 +225,36 @@ TEST_F(RealWindow, EveryMenuItemRunsItsCommandThroughTheHost) {
   Click("Command2");
   EXPECT_FALSE(Widget("Command2")->isVisible());
   EXPECT_EQ(game.play.EditorActive, 0);
+
+  // Beside the window's design, on variant stage 1: solved by clicks, its solving jump taken
+  // back, made again by １手進める; the player's solution replayed, then a best line, each ended
+  // by the next command; the two options turned on.
+  const solver::Result best = solver::Solve(
+      solver::StageFromCodes(solver::CodesOfSlot(game.data, game.play.CurrentStage), kVariantMode));
+  ASSERT_EQ(best.outcome, solver::Outcome::Solved);
+  for (const Jump& jump : best.solution) {
+    Click(Square(jump.from));
+    Click(Square(jump.to));
+  }
+  EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
+  Click("Label18");
+  EXPECT_EQ(Text("Label21"), "");
+  Trigger("メニュー進める");
+  EXPECT_EQ(Text("Label21"), "クリア　おめでとう！");
+  const std::size_t shownBoxes = boxes.size();
+  Trigger("メニュー自分の解答");
+  EXPECT_TRUE(Widget("ReplayPanel")->isVisible());
+  EXPECT_EQ(Text("ReplayTitle"), "自分の解答");
+  EXPECT_EQ(Text("ReplayCount"),
+            QString::fromStdString("0 / " + std::to_string(best.solution.size()) + " ジャンプ"));
+  Trigger("メニュー最善の解答");
+  EXPECT_EQ(Text("ReplayTitle"), "最善の解答");
+  EXPECT_EQ(boxes.size(), shownBoxes);
+  Trigger("メニュー行き先");
+  EXPECT_FALSE(Widget("ReplayPanel")->isVisible());
+  EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("メニュー行き先"))->isChecked());
+  Trigger("メニュー前回の続き");
+  EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("メニュー前回の続き"))->isChecked());
 
   Trigger("メニュールール");
   Trigger("メニューバージョン");

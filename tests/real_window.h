@@ -38,10 +38,36 @@ struct Box {
   std::string text;   // a message box's text
 };
 
+// The options and the position kept between runs, in memory, with what the game asked of them.
+class MemoryBetweenRuns : public BetweenRuns {
+ public:
+  PlayOptions options;
+  std::optional<ResumePosition> position;
+  int positionsRead = 0;
+  int positionsKept = 0;  // SavePosition, with a position or none
+  int optionsSaved = 0;
+
+  PlayOptions LoadOptions() override { return options; }
+  void SaveOptions(const PlayOptions& saved) override {
+    options = saved;
+    ++optionsSaved;
+  }
+  std::optional<ResumePosition> LoadPosition() override {
+    ++positionsRead;
+    return position;
+  }
+  void SavePosition(const std::optional<ResumePosition>& kept) override {
+    position = kept;
+    ++positionsKept;
+  }
+};
+
 class RealWindow : public ::testing::Test {
  protected:
-  RealWindow()
-      : wired(std::make_unique<GameWindow>(host, files)),
+  // `betweenRuns`, when given, is what the game keeps between runs; the files are the shipped sets.
+  explicit RealWindow(std::unique_ptr<MemoryBetweenRuns> betweenRuns = nullptr)
+      : kept(std::move(betweenRuns)),
+        wired(std::make_unique<GameWindow>(host, files, kept.get())),
         game(wired->game),
         editor(wired->editor),
         commands(wired->commands) {
@@ -121,6 +147,7 @@ class RealWindow : public ::testing::Test {
 
   MemoryFiles files;
   QtHost host;
+  std::unique_ptr<MemoryBetweenRuns> kept;
   std::unique_ptr<GameWindow> wired;  // as ui/main.cpp wires it
   Game& game;
   StageEditor& editor;

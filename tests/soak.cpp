@@ -1,8 +1,11 @@
 // Random play of the whole game, without a display: thousands of runs of the game, each from its
 // start-up on a data folder to the quit command or to the machine stopping (the game is dropped),
-// with random board clicks, １手戻し, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands, answers in
-// the dialogs (the stage list's choices among them), hints now and then followed or cancelled, new
-// stages of a level made or left, and the stage editor with both mouse buttons and its check. The
+// with random board clicks, １手戻し, １手進める, やり直し, ＢＡＣＫ, ＮＥＸＴ, the menu commands,
+// answers in the dialogs (the stage list's choices among them), hints now and then followed or
+// cancelled, new stages of a level made or left, replays of the player's and the best solution
+// stepped by their keys, the landing marks turned on and off, and the stage editor with both
+// mouse buttons and its check. A quit keeps the position in play, as 前回の続きから始める does,
+// and the next run on the folder starts on it. The
 // folders hold the shipped sets, random
 // stages of the soak's own with records as the game keeps them, or random stages with odd records
 // that the readers accept all the same (extreme and negative numbers, flags other than 0 and 1, odd
@@ -21,8 +24,14 @@
 //   last hint's best play), and on a shipped stage at its start names the totals of the best
 //   record; 面の一覧 plays the chosen stage from its start, or changes
 //   nothing when it is left;
-// - the editor's check (調べる) changes and writes nothing, leaves the editor open and says what
-//   the solver says of the composed board; a right click in play does nothing;
+// - the editor's check (調べる) changes and writes nothing but marks and names its first move,
+//   leaves the editor open and says what the solver says of the composed board; a right click in
+//   play does nothing;
+// - a redo makes the jump at the head of the redo line; a replay changes no record and writes no
+//   file, and its end, by Escape or by any other command, puts back the play state and the window
+//   as they were before it, byte for byte; a broken recorded solution says so once, and changes
+//   nothing;
+// - the position kept at a quit comes back at the next start, as it was, while its stage is;
 // - whenever a file on disk changed, it is what memory holds, the others agree with memory, and
 //   all load again; at the end of each run memory and disk agree, and the next start-up loads
 //   exactly what is on disk. (Agree: the same, but for the cleared flag that a solve sets without
@@ -68,6 +77,7 @@
 #include "solver/generator.h"
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
+#include "storage/resume_file.h"
 #include "tests/check_words.h"
 #include "tests/random_stages.h"
 #include "tests/recording_host.h"
@@ -128,17 +138,25 @@ enum class Kind {
   RightSquare,
   Check,
   NewStage,
+  Redo,
+  ReplayMine,
+  ReplayBest,
+  ReplayStep,
+  Landings,
   Copy,
   Paste,
   kCount
 };
 
 constexpr const char* kKindNames[] = {
-    "play click",     "square",     "１手戻し",   "やり直し", "ＢＡＣＫ",    "ＮＥＸＴ",
-    "難易度",         "最初の面",   "続きの面",   "面を選択", "モード変更",  "駒の変更",
-    "ルール",         "バージョン", "面エディタ", "終了",     "登録",        "取消",
-    "known solution", "ヒント",     "面の一覧",   "key",      "right click", "調べる",
-    "新しい面",       "コピー",     "貼り付け"};
+    "play click", "square",       "１手戻し",         "やり直し",
+    "ＢＡＣＫ",   "ＮＥＸＴ",     "難易度",           "最初の面",
+    "続きの面",   "面を選択",     "モード変更",       "駒の変更",
+    "ルール",     "バージョン",   "面エディタ",       "終了",
+    "登録",       "取消",         "known solution",   "ヒント",
+    "面の一覧",   "key",          "right click",      "調べる",
+    "新しい面",   "１手進める",   "自分の解答を再生", "最善の解答を再生",
+    "replay key", "行き先を表示", "コピー",           "貼り付け"};
 
 struct Stats {
   long runs = 0, events = 0, jumps = 0, solves = 0, newBest = 0, newMine = 0, saves = 0,
@@ -146,7 +164,8 @@ struct Stats {
   long limitRestarts = 0, stagesAccepted = 0, stagesRefused = 0, quits = 0, worlds = 0,
        flagsAwaitingSave = 0, hintsSolvable = 0, hintsOther = 0, hintsCancelled = 0,
        listChoices = 0, listLeft = 0, checks = 0, checksCancelled = 0, newStages = 0,
-       newStagesLeft = 0, pasted = 0, pastesRefused = 0;
+       newStagesLeft = 0, redos = 0, replays = 0, replaySteps = 0, replaysUnplayable = 0,
+       resumed = 0, pasted = 0, pastesRefused = 0;
   std::array<long, static_cast<int>(Kind::kCount)> byKind{};
 };
 
@@ -193,6 +212,8 @@ struct World {
   // one in force, until the game rewrites it.
   std::array<bool, 6> asWritten{true, true, true, true, true, true};
   int runsLeft = 0;
+  // The position kept at the last quit, for the next run to start on.
+  std::optional<ResumePosition> kept;
 };
 
 constexpr const char* kWorldNames[] = {"shipped", "random", "odd"};
@@ -313,7 +334,10 @@ class Soak {
                                         {stats_.saves, "saved a file"},
                                         {stats_.registered, "registered a stage"},
                                         {stats_.newStages, "made a new stage"},
-                                        {stats_.limitRestarts, "reached the jump limit"}}) {
+                                        {stats_.limitRestarts, "reached the jump limit"},
+                                        {stats_.redos, "redid a jump"},
+                                        {stats_.replaySteps, "stepped through a replay"},
+                                        {stats_.resumed, "started on a kept position"}}) {
         if (count == 0) {
           std::cerr << "soak: no run " << what << "\n";
           return false;
@@ -462,6 +486,7 @@ class Soak {
                    std::string("what the game loaded differs from ") + kDataFiles[i]);
     }
     saved_.emplace(game->data);
+    StartOnKeptPosition();
     CheckInvariants();
 
     // One run in ten is a player who keeps on jumping, into the jump limit.
@@ -482,11 +507,143 @@ class Soak {
     input_ = nullptr;
   }
 
+  // The start of a run on the position the last quit kept, through its file: it comes back as it
+  // was while its stage is as it was.
+  void StartOnKeptPosition() {
+    if (!world_->kept) return;
+    ResumePosition read;
+    SOAK_REQUIRE(!ReadResumeFile(FormatResumeFile(*world_->kept), read) && read == *world_->kept,
+                 "the kept position does not read back");
+    const KeptData& data = game_->data;
+    const bool fits =
+        read.slot >= FirstSlot(read.mode) && read.slot <= LastSlot(data, read.mode) && [&] {
+          for (int k = 0; k < kCellCount; ++k) {
+            if (read.stage[static_cast<std::size_t>(k)] != StageOf(data, read.slot)[k])
+              return false;
+          }
+          return true;
+        }();
+    const bool shown = game_->Resume(read);
+    SOAK_REQUIRE(shown == fits, std::string("a kept position that ") +
+                                    (fits ? "fits was passed over" : "no longer fits was shown"));
+    SOAK_REQUIRE(host_->events.empty(), "resuming spoke");
+    if (shown) {
+      SOAK_REQUIRE(game_->PositionToResume() == read, "the position shown is not the one kept");
+      stats_.resumed += 1;
+    }
+  }
+
+  // The end of a replay, as the window ends it before any other command: the position before it
+  // comes back, byte for byte.
+  void EndReplay(Form1Commands& commands) {
+    if (!commands.Replaying()) return;
+    commands.EndReplay();
+    SOAK_REQUIRE(!commands.Replaying() && game_->play == beforeReplay_->play &&
+                     game_->form == beforeReplay_->form,
+                 "the end of a replay did not put the position back");
+  }
+
+  // 自分の解答を再生 or 最善の解答を再生: the replay from the stage's start, or one message and
+  // nothing changed. Returns what to log.
+  std::string StartReplay(Form1Commands& commands, bool mine) {
+    const bool enabled =
+        mine ? game_->form.Menu.ReplayMine.enabled : game_->form.Menu.ReplayBest.enabled;
+    beforeReplay_ = std::make_unique<KeptPlay>(KeptPlay{game_->play, game_->form});
+    beforeReplay_->form.HintMarks.clear();
+    const std::size_t seen = host_->events.size();
+    host_->cancelWaits = !mine && Chance(10);
+    mine ? commands.MenuReplayMine() : commands.MenuReplayBest();
+    host_->cancelWaits = false;
+    plan_.clear();
+    int messages = 0;
+    for (std::size_t i = seen; i < host_->events.size(); ++i)
+      messages += host_->events[i].kind == HostEvent::Message;
+    if (commands.Replaying()) {
+      const ReplayPanelState& panel = game_->form.ReplayPanel;
+      SOAK_REQUIRE(enabled && messages == 0 && panel.visible &&
+                       panel.caption.rfind("0 / ", 0) == 0 && game_->play.JumpCount == 0 &&
+                       !game_->form.Menu.Redo.enabled,
+                   "a replay did not start from the stage's start");
+      stats_.replays += 1;
+      return " " + panel.caption;
+    }
+    SOAK_REQUIRE(game_->play == beforeReplay_->play,
+                 "a replay that did not start changed the play");
+    SOAK_REQUIRE(enabled || host_->events.size() == seen, "a greyed replay did something");
+    if (mine && enabled) {
+      SOAK_REQUIRE(messages == 1 &&
+                       host_->events.back().text.rfind("記録された解答を再生できません", 0) == 0,
+                   "a recorded solution that cannot be played did not say so once");
+      stats_.replaysUnplayable += 1;
+    }
+    return enabled ? " not started" : " (greyed)";
+  }
+
+  // A key of a replay: its steps, Escape, or a key of the game that ends it.
+  std::string StepReplay(Form1Commands& commands) {
+    if (!commands.Replaying()) return " (no replay)";
+    constexpr Form1Key kKeys[] = {Form1Key::Right, Form1Key::Press, Form1Key::Left,  Form1Key::Up,
+                                  Form1Key::Right, Form1Key::Press, Form1Key::Escape};
+    const Form1Key key = kKeys[Uniform(0, static_cast<int>(std::size(kKeys)) - 1)];
+    const std::string before = game_->form.ReplayPanel.caption;
+    input_->Key(key);
+    if (key == Form1Key::Escape) {
+      SOAK_REQUIRE(!commands.Replaying() && game_->play == beforeReplay_->play &&
+                       game_->form == beforeReplay_->form,
+                   "Escape did not put the position back");
+      return " escape";
+    }
+    SOAK_REQUIRE(commands.Replaying() && game_->form.ReplayPanel.visible,
+                 "a replay's key ended it");
+    const std::string& after = game_->form.ReplayPanel.caption;
+    SOAK_REQUIRE(after.substr(0, after.find(' ')) == std::to_string(game_->play.JumpCount) &&
+                     after.substr(after.find('/')) == before.substr(before.find('/')),
+                 "the replay's panel says " + after + " at " +
+                     std::to_string(game_->play.JumpCount) + " jumps");
+    for (const LabelState* texts :
+         {&game_->form.Label21, &game_->form.Label22, &game_->form.Label23})
+      SOAK_REQUIRE(texts->caption.empty(), "a result text shows in a replay");
+    stats_.replaySteps += 1;
+    return " " + after;
+  }
+
+  // １手進める: the jump at the head of the redo line, made as its clicks make it.
+  std::string Redo(Form1Commands& commands) {
+    const PlayState& play = game_->play;
+    const bool enabled = game_->form.Menu.Redo.enabled;
+    SOAK_REQUIRE(enabled == (play.EditorActive == 0 && !play.RedoLine.empty()),
+                 "１手進める is greyed wrongly");
+    if (!enabled) {
+      const PlayState before = play;
+      commands.MenuRedo();
+      SOAK_REQUIRE(play == before, "a greyed redo did something");
+      return " (greyed)";
+    }
+    const Jump next = play.RedoLine.front();
+    const std::vector<Jump> rest(play.RedoLine.begin() + 1, play.RedoLine.end());
+    const std::int32_t made = play.JumpCount - play.PieceSelected;
+    commands.MenuRedo();
+    stats_.redos += 1;
+    if (made + 1 == kJumpLimit) {
+      SOAK_REQUIRE(play.JumpCount == 0 && play.RedoLine.empty(),
+                   "a 99th jump by redo did not restart");
+      stats_.limitRestarts += 1;
+      return " the 99th jump";
+    }
+    SOAK_REQUIRE(
+        play.JumpCount == made + 1 && play.PieceSelected == 0 &&
+            (Jump{play.JumpLog(play.JumpCount, 0), play.JumpLog(play.JumpCount, 1)}) == next &&
+            play.RedoLine == rest,
+        "a redo did not make the jump at the head of the line");
+    stats_.solves += play.Solved;
+    return " " + std::to_string(next.from) + "-" + std::to_string(next.to);
+  }
+
   // One event; true when it ended the program.
   bool Step(Form1Commands& commands, StageEditor& editor) {
     KeptData& data = game_->data;
     PlayState& play = game_->play;
-    const Kind kind = ChooseKind();
+    const Kind kind = ChooseKind(commands);
     stats_.byKind[static_cast<std::size_t>(kind)] += 1;
     const bool wasSelected = play.PieceSelected == 1;
     const std::int32_t jumpsBefore = play.JumpCount;
@@ -494,6 +651,17 @@ class Soak {
     std::string& what = current_;
     what = kKindNames[static_cast<std::size_t>(kind)];
     bool ended = false;
+    // The window ends a replay before any command but its own keys; a click on the board then
+    // does nothing more, as the square clicked was the replay's.
+    if (commands.Replaying() && kind != Kind::ReplayStep && kind != Kind::Key) {
+      EndReplay(commands);
+      what += " (ends the replay)";
+      if (kind == Kind::PlayClick || kind == Kind::AnySquare || kind == Kind::RightSquare) {
+        CheckInvariants();
+        Done();
+        return false;
+      }
+    }
     try {
       switch (kind) {
         case Kind::PlayClick: {
@@ -573,8 +741,29 @@ class Soak {
           commands.MenuEditor();
           break;
         case Kind::Quit:
+          // The window keeps the position for the next start as the program ends.
+          world_->kept = game_->PositionToResume();
           commands.MenuQuit();
           break;
+        case Kind::Redo:
+          what += Redo(commands);
+          break;
+        case Kind::ReplayMine:
+        case Kind::ReplayBest:
+          what += StartReplay(commands, kind == Kind::ReplayMine);
+          break;
+        case Kind::ReplayStep:
+          what += StepReplay(commands);
+          break;
+        case Kind::Landings: {
+          commands.MenuLandings();
+          const Form1State& f = game_->form;
+          SOAK_REQUIRE(
+              f.LandingMarks.empty() ==
+                  (!f.Menu.Landings.checked || play.PieceSelected == 0 || play.EditorActive == 1),
+              "the landing marks do not follow the option");
+          break;
+        }
         case Kind::Register:
           editor.Command1Click();
           break;
@@ -625,8 +814,11 @@ class Soak {
           const int key = Uniform(0, static_cast<int>(std::size(kKeys)) - 1);
           what += " " + std::to_string(key);
           const Form1State before = game_->form;
+          const bool replaying = commands.Replaying();
           input_->Key(kKeys[key]);
           AfterEvent(before, game_->form);
+          // A key of the game but the replay's own ends the replay, then does its command.
+          if (replaying && !commands.Replaying()) what += " (ended the replay)";
           break;
         }
         case Kind::kCount:
@@ -692,8 +884,9 @@ class Soak {
     current_.clear();
   }
 
-  Kind ChooseKind() {
+  Kind ChooseKind(const Form1Commands& commands) {
     const PlayState& m = game_->play;
+    if (commands.Replaying() && Chance(85)) return Kind::ReplayStep;
     if (!plan_.empty() && Chance(92)) return Kind::PlayClick;
     plan_.clear();
     std::array<double, static_cast<int>(Kind::kCount)> weight{};
@@ -721,15 +914,20 @@ class Soak {
       w(Kind::StageList, 1.5);
       w(Kind::Key, 8);
       w(Kind::NewStage, 0.5);
+      w(Kind::Redo, m.RedoLine.empty() ? 0.5 : 5);
+      w(Kind::ReplayMine, 0.8);
+      w(Kind::ReplayBest, 0.4);
+      w(Kind::Landings, 0.4);
       w(Kind::Copy, 0.5);
       w(Kind::Paste, 1);
       const bool atStart = m.JumpCount == 0 && m.PieceSelected == 0;
       if (atStart && SolutionOf(m.CurrentStage) != nullptr) w(Kind::KnownSolution, 25);
       if (persistent_) {
-        for (Kind kind :
-             {Kind::Undo, Kind::Restart, Kind::Back, Kind::Next, Kind::First, Kind::Continue,
-              Kind::ChooseStage, Kind::Mode, Kind::Pieces, Kind::Editor, Kind::Quit,
-              Kind::KnownSolution, Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste}) {
+        for (Kind kind : {Kind::Undo,   Kind::Restart,    Kind::Back,        Kind::Next,
+                          Kind::First,  Kind::Continue,   Kind::ChooseStage, Kind::Mode,
+                          Kind::Pieces, Kind::Editor,     Kind::Quit,        Kind::KnownSolution,
+                          Kind::Hint,   Kind::StageList,  Kind::NewStage,    Kind::Paste,
+                          Kind::Redo,   Kind::ReplayMine, Kind::ReplayBest,  Kind::Landings}) {
           weight[static_cast<std::size_t>(kind)] *= 0.02;
         }
         // Keys take jumps back and change the stage as well; the other runs press them.
@@ -753,6 +951,8 @@ class Soak {
                         Kind::Hint, Kind::StageList, Kind::NewStage, Kind::Paste})
         w(kind, 0.3);
       w(Kind::Quit, 0.3);
+      for (Kind kind : {Kind::Redo, Kind::ReplayMine, Kind::ReplayBest, Kind::Landings})
+        w(kind, 0.2);
     }
     std::discrete_distribution<int> choose(weight.begin(), weight.end());
     return static_cast<Kind>(choose(rng_));
@@ -1194,9 +1394,21 @@ class Soak {
         solver::StageFromCodes(StageOf(data, play.CurrentStage), play.PlayMode);
     commands.Command3Click();
     host_->cancelWaits = false;
+    // Nothing but the marks of its first move and the letters of their squares.
+    Form1State unmarked = game_->form;
+    const bool marked = unmarked.HintMarks != window.HintMarks;
+    for (int k : unmarked.HintMarks) {
+      SOAK_REQUIRE(k >= 0 && k < kCellCount &&
+                       (!marked || unmarked.Label2[static_cast<std::size_t>(k)].visible),
+                   "the check marked a square without its letter");
+    }
+    // A square may be marked twice: a move that comes back to where it started.
+    for (int k : unmarked.HintMarks)
+      unmarked.Label2[static_cast<std::size_t>(k)] = window.Label2[static_cast<std::size_t>(k)];
+    unmarked.HintMarks = window.HintMarks;
     SOAK_REQUIRE(Saved(data) == before && data.StageCells == cells &&
                      data.StageLevel(play.CurrentStage) == level && play.EditorActive == editing &&
-                     game_->form == window,
+                     unmarked == window,
                  "the check changed something");
     SOAK_REQUIRE(world_->watch.Changed().empty(), "the check wrote a file");
     const std::optional<std::string> answer = AnswerOfSearch(seen, editing, cancel, "check");
@@ -1406,7 +1618,10 @@ class Soak {
               << stats_.checksCancelled << " cancelled, " << stats_.listChoices
               << " stages chosen from the list and " << stats_.listLeft << " lists left, "
               << stats_.newStages << " new stages made and " << stats_.newStagesLeft
-              << " left or cancelled, " << stats_.pasted << " stages pasted and "
+              << " left or cancelled, " << stats_.redos << " redos, " << stats_.replays
+              << " replays with " << stats_.replaySteps << " steps, " << stats_.replaysUnplayable
+              << " recorded solutions that could not be played, " << stats_.resumed
+              << " starts on a kept position, " << stats_.pasted << " stages pasted and "
               << stats_.pastesRefused << " refused: every check held\n";
     std::cout << "soak events:";
     for (std::size_t i = 0; i < stats_.byKind.size(); ++i)
@@ -1437,6 +1652,12 @@ class Soak {
   bool newStageMade_ = false;      // the event made a new stage
   int option_ = 0;
   std::optional<Saved> saved_;
+  // The play state and the window before the replay under way.
+  struct KeptPlay {
+    PlayState play;
+    Form1State form;
+  };
+  std::unique_ptr<KeptPlay> beforeReplay_;
   std::deque<std::string> log_;
   std::string current_;  // the event under way
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/form1_commands.h"
+#include "commands/form1_input.h"
 #include "commands/hint.h"
 #include "commands/stage_check.h"
 #include "core/game.h"
@@ -99,7 +100,8 @@ class CheckFixture : public ::testing::Test {
     return solver::CodesOfSlot(game.data, game.play.CurrentStage);
   }
 
-  // Clicks 調べる and returns its one message; checks that it waited once and changed nothing.
+  // Clicks 調べる and returns its one message; checks that it waited once and changed nothing but
+  // the marks of its first move and their squares' letters.
   std::string Check() {
     const auto before = std::make_unique<KeptData>(game.data);
     const std::int32_t stage = game.play.CurrentStage;
@@ -110,7 +112,11 @@ class CheckFixture : public ::testing::Test {
     commands.Command3Click();
     EXPECT_EQ(files.saves, saves);
     EXPECT_EQ(files.ReadAll(), filesBefore);
-    EXPECT_EQ(game.form, window);
+    Form1State unmarked = game.form;
+    for (int k : unmarked.HintMarks)
+      unmarked.Label2[static_cast<std::size_t>(k)] = window.Label2[static_cast<std::size_t>(k)];
+    unmarked.HintMarks = window.HintMarks;
+    EXPECT_EQ(unmarked, window);
     EXPECT_EQ(game.play.EditorActive, 1);
     EXPECT_EQ(game.play.CurrentStage, stage);
     EXPECT_TRUE(game.data.StageCells == before->StageCells);
@@ -264,6 +270,44 @@ TEST_F(StageCheck, RegisterAfterACheckStoresTheBoardAsComposed) {
   }
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(game.play.JumpCount, static_cast<int>(move.size()) - 2);
+}
+
+// The answer names squares that the editor's board shows without letters: it shows the letters
+// of those it names while its box is up, the box opens beside the board, not over square E, and
+// once it is closed the first move is marked as a hint marks its move.
+TEST_F(StageCheck, MarksItsFirstMoveAndShowsTheLettersItNamesBesideTheBoard) {
+  Compose(kChain, kNormalMode);
+  EXPECT_EQ(Check(), "この面は 1 手 2 ジャンプで解けます\r\n\r\n最初の一手：A-CE");
+  const HostEvent& box = host.events.back();
+  EXPECT_EQ(box.area, kHintBoxArea);
+  const std::vector<int> move = {0, 2, 4};  // A, then C and E
+  const std::pair<int, const char*> letters[] = {{0, "A"}, {2, "C"}, {4, "E"}};
+  for (const Form1State* window : {&box.windowThen, static_cast<const Form1State*>(&game.form)}) {
+    int named = 0;
+    for (const LabelState& name : window->Label2) named += name.visible;
+    EXPECT_EQ(named, 3);
+    for (const auto& [k, letter] : letters) {
+      EXPECT_TRUE(window->Label2[k].visible) << k;
+      EXPECT_EQ(window->Label2[k].caption, letter);
+    }
+  }
+  EXPECT_TRUE(box.windowThen.HintMarks.empty());
+  EXPECT_EQ(game.form.HintMarks, move);
+  // For a stage that has no solution, nothing is marked or named.
+  editor.Command2Click();
+  Compose(kLonePiece, kNormalMode);
+  Check();
+  EXPECT_TRUE(game.form.HintMarks.empty());
+  editor.Command2Click();
+
+  // The next edit changes the names: the marks and the letters go.
+  Compose(kChain, kNormalMode);
+  Check();
+  const Form1State before = game.form;
+  game.Image1Click(35);
+  AfterEvent(before, game.form);
+  EXPECT_TRUE(game.form.HintMarks.empty());
+  for (const LabelState& name : game.form.Label2) EXPECT_FALSE(name.visible);
 }
 
 using BrokenWait = CheckFixture<BrokenWaitHost>;

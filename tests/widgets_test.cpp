@@ -201,12 +201,24 @@ TEST_F(Widgets, TheSideLabelsTakeTheFocusAndLookTheSameBeforeAndAfter) {
 
 TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   const std::pair<const char*, const char*> items[] = {
-      {"メニュー最初", "最初の面から始める"}, {"メニュー続き", "続きの面から始める"},
-      {"メニュー面選択", "面を選択する"},     {"メニュー一覧", "面の一覧"},
-      {"メニュー新しい面", "新しい面を作る"}, {"メニューヒント", "ヒント"},
-      {"メニュー終了", "RAZOVUR２　の終了"},  {"メニューモード", "モード変更"},
-      {"メニュー駒変更", "駒の変更"},         {"メニューエディタ", "面エディタ"},
-      {"メニュールール", "ルールの説明"},     {"メニューバージョン", "バージョン情報"},
+      {"メニュー最初", "最初の面から始める"},
+      {"メニュー続き", "続きの面から始める"},
+      {"メニュー面選択", "面を選択する"},
+      {"メニュー一覧", "面の一覧"},
+      {"メニュー新しい面", "新しい面を作る"},
+      {"メニューヒント", "ヒント"},
+      {"メニュー終了", "RAZOVUR２　の終了"},
+      {"メニューモード", "モード変更"},
+      {"メニュー駒変更", "駒の変更"},
+      {"メニューエディタ", "面エディタ"},
+      {"メニュールール", "ルールの説明"},
+      {"メニューバージョン", "バージョン情報"},
+      // Beside the window's design.
+      {"メニュー進める", "１手進める"},
+      {"メニュー自分の解答", "自分の解答を再生"},
+      {"メニュー最善の解答", "最善の解答を再生"},
+      {"メニュー前回の続き", "前回の続きから始める"},
+      {"メニュー行き先", "行き先を表示"},
   };
   // The stages that travel between players.
   const std::pair<const char*, const char*> exchange[] = {
@@ -235,12 +247,28 @@ TEST_F(Widgets, TheMenuBarHasEveryItemWithItsCaption) {
   EXPECT_EQ(puzzle, (QStringList{"メニュー最初", "メニュー続き", "メニュー面選択", "メニュー一覧",
                                  "メニュー新しい面", "メニューヒント", "区分線2", "メニューコピー",
                                  "メニュー貼り付け", "メニュー読み込み", "メニュー書き出し",
-                                 "区分線", "メニュー終了"}));
+                                 "区分線再生", "メニュー進める", "メニュー自分の解答",
+                                 "メニュー最善の解答", "区分線", "メニュー終了"}));
   const auto key = [this](const char* name) {
     return window->findChild<QAction*>(QString::fromUtf8(name))->shortcut();
   };
   EXPECT_EQ(key("メニューコピー"), QKeySequence(Qt::CTRL | Qt::Key_C));
   EXPECT_EQ(key("メニュー貼り付け"), QKeySequence(Qt::CTRL | Qt::Key_V));
+  QStringList options;
+  for (QAction* action : window->findChild<QMenu*>(QStringLiteral("メニューオプション"))->actions())
+    options << action->objectName();
+  EXPECT_EQ(options, (QStringList{"メニューモード", "メニュー駒変更", "メニューエディタ",
+                                  "区分線オプション", "メニュー前回の続き", "メニュー行き先"}));
+  // Redo has Qt's two standard keys; the options can be checked, and start off.
+  auto* redo = window->findChild<QAction*>(QStringLiteral("メニュー進める"));
+  EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                                    QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+  EXPECT_FALSE(redo->isEnabled());
+  for (const char* name : {"メニュー前回の続き", "メニュー行き先"}) {
+    auto* option = window->findChild<QAction*>(QString::fromUtf8(name));
+    EXPECT_TRUE(option->isCheckable()) << name;
+    EXPECT_FALSE(option->isChecked()) << name;
+  }
 }
 
 TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
@@ -250,10 +278,13 @@ TEST_F(Widgets, TheEditorGreysOutTheCommandsThatWouldLeaveItsStage) {
   const char* greyed[] = {"メニュー最初",     "メニュー続き",     "メニュー面選択",
                           "メニュー一覧",     "メニュー新しい面", "メニューヒント",
                           "メニューモード",   "メニュー駒変更",   "メニュー貼り付け",
-                          "メニュー読み込み", "メニュー書き出し"};
+                          "メニュー読み込み", "メニュー書き出し", "メニュー最善の解答"};
   window->Dispatch([this] { commands.MenuEditor(); });
   ExpectWindowFollowsState();
   for (const char* name : greyed) EXPECT_FALSE(action(name)->isEnabled()) << name;
+  // Nothing to redo or replay there either.
+  for (const char* name : {"メニュー進める", "メニュー自分の解答"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
   for (const char* name : {"メニューエディタ", "メニュールール", "メニューバージョン",
                            "メニュー終了", "メニューコピー"}) {
     EXPECT_TRUE(action(name)->isEnabled()) << name;

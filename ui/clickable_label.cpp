@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/qt_look.h"
@@ -47,14 +48,17 @@ void ClickableLabel::SetDrawing(const QString& path) {
 namespace {
 
 // The keyboard's cursor and focus: dark blue stands out on the green square, the yellow selected
-// square and the window's peach alike. The hint's marks are orange, a second colour as plain.
+// square and the window's peach alike. The hint's marks are orange, a second colour as plain. A
+// landing square of the selected piece has a light frame, white, quieter than both.
 const QColor kCursorBlue(0, 0, 160);
 const QColor kHintOrange(255, 112, 0);
+const QColor kLandingWhite(255, 255, 255);
 constexpr int kFrameWidth = 3;
 
 void DrawFrames(QWidget* widget, QRect box, int frames) {
   QPainter painter(widget);
   const std::pair<int, QColor> bands[] = {{ClickableLabel::kHintFrame, kHintOrange},
+                                          {ClickableLabel::kLandingFrame, kLandingWhite},
                                           {ClickableLabel::kCursorFrame, kCursorBlue}};
   for (const auto& [frame, colour] : bands) {
     if ((frames & frame) == 0) continue;
@@ -67,7 +71,33 @@ void DrawFrames(QWidget* widget, QRect box, int frames) {
   }
 }
 
+// The order of a hint's landing: white figures on an orange tab in the lower right corner,
+// inside the frames, clear of the square's letter in the upper left.
+void DrawMarkNumber(QWidget* widget, const QRect& box, const QString& number) {
+  QPainter painter(widget);
+  QFont font = widget->font();
+  font.setBold(true);
+  font.setItalic(false);
+  font.setPixelSize(std::max(10, box.height() * 3 / 10));
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const int inset = 2 * kFrameWidth;
+  const int height = metrics.height();
+  const int width = std::max(height, metrics.horizontalAdvance(number) + height / 2);
+  const QRect tab(box.right() + 1 - inset - width, box.bottom() + 1 - inset - height, width,
+                  height);
+  painter.fillRect(tab, kHintOrange);
+  painter.setPen(Qt::white);
+  painter.drawText(tab, Qt::AlignCenter, number);
+}
+
 }  // namespace
+
+void ClickableLabel::SetMarkNumber(const QString& number) {
+  if (number == markNumber_) return;
+  markNumber_ = number;
+  update();
+}
 
 void ClickableLabel::SetFrames(int frames) {
   if (frames == frames_) return;
@@ -92,6 +122,7 @@ void ClickableLabel::paintEvent(QPaintEvent* event) {
   if (frames_ != kNoFrame && drawing_.isEmpty()) DrawFrames(this, contentsRect(), frames_);
   QLabel::paintEvent(event);
   if (frames_ != kNoFrame && !drawing_.isEmpty()) DrawFrames(this, contentsRect(), frames_);
+  if (!markNumber_.isEmpty()) DrawMarkNumber(this, contentsRect(), markNumber_);
 }
 
 }  // namespace rirezur2

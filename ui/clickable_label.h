@@ -26,10 +26,15 @@ class ClickableLabel : public QLabel {
   void SetDrawing(const QString& path);
 
   // The frames drawn inside the box, each kFrameWidth wide, from its edge inwards: a hint's mark,
-  // then the keyboard's cursor or focus. Under a caption, over a drawing.
-  enum Frame { kNoFrame = 0, kHintFrame = 1, kCursorFrame = 2 };
+  // a landing square of the selected piece, then the keyboard's cursor or focus. Under a caption,
+  // over a drawing.
+  enum Frame { kNoFrame = 0, kHintFrame = 1, kCursorFrame = 2, kLandingFrame = 4 };
   void SetFrames(int frames);
   int Frames() const { return frames_; }
+  // The order of a hint's landing squares on this square ("1", "2・4"), drawn in its lower right
+  // corner over the drawing; empty for none.
+  void SetMarkNumber(const QString& number);
+  const QString& MarkNumber() const { return markNumber_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -42,6 +47,7 @@ class ClickableLabel : public QLabel {
   bool fitted_ = true;
   QString drawing_;
   int frames_ = kNoFrame;
+  QString markNumber_;
   // The pixel ratio and size the drawing was rendered for; a ratio of 0 when it is not.
   qreal renderedRatio_ = 0;
   QSize renderedSize_;

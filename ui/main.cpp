@@ -12,7 +12,9 @@
 #include "core/host.h"
 #include "storage/data_files.h"
 #include "storage/data_folder.h"
+#include "storage/resume_file.h"
 #include "ui/app_setup.h"
+#include "ui/between_runs.h"
 #include "ui/command_line.h"
 #include "ui/game_window.h"
 #include "ui/process_setup.h"
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
   // system install). Form1Load reads them.
   DataFolderChoice choice = ChooseDataFolder(ProgramFolder(), UserDataFolders(), kInstall);
   DataFolderFiles files(MyPath(choice.folder), std::move(choice.fault));
-  const auto game = std::make_unique<GameWindow>(host, files);
+  SettingsAndStateFolder betweenRuns(UserStateFolder());
+  const auto game = std::make_unique<GameWindow>(host, files, &betweenRuns);
   QFont menuFont(GothicFamily());
   menuFont.setPixelSize(13);
   QApplication::setFont(menuFont);
@@ -65,5 +68,8 @@ int main(int argc, char** argv) {
   } catch (const ProgramEnded&) {
     return host.ExitStatus();
   }
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The player quit (a fault ends with another status): the position may be kept for next time.
+  if (status == 0) game->KeepPosition();
+  return status;
 }

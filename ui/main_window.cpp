@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -77,12 +78,22 @@ struct MirroredItemName {
   MenuItemState Form1MenuState::*member;
 };
 const MirroredItemName kMirroredItems[] = {
-    {"メニュー最初", &Form1MenuState::First},         {"メニュー続き", &Form1MenuState::Continue},
-    {"メニュー面選択", &Form1MenuState::ChooseStage}, {"メニュー一覧", &Form1MenuState::StageList},
-    {"メニュー新しい面", &Form1MenuState::NewStage},  {"メニューヒント", &Form1MenuState::Hint},
-    {"メニューモード", &Form1MenuState::Mode},        {"メニュー駒変更", &Form1MenuState::Pieces},
-    {"メニュー貼り付け", &Form1MenuState::Paste},     {"メニュー読み込み", &Form1MenuState::Import},
+    {"メニュー最初", &Form1MenuState::First},
+    {"メニュー続き", &Form1MenuState::Continue},
+    {"メニュー面選択", &Form1MenuState::ChooseStage},
+    {"メニュー一覧", &Form1MenuState::StageList},
+    {"メニュー新しい面", &Form1MenuState::NewStage},
+    {"メニューヒント", &Form1MenuState::Hint},
+    {"メニューモード", &Form1MenuState::Mode},
+    {"メニュー駒変更", &Form1MenuState::Pieces},
+    {"メニュー貼り付け", &Form1MenuState::Paste},
+    {"メニュー読み込み", &Form1MenuState::Import},
     {"メニュー書き出し", &Form1MenuState::Export},
+    {"メニュー進める", &Form1MenuState::Redo},
+    {"メニュー自分の解答", &Form1MenuState::ReplayMine},
+    {"メニュー最善の解答", &Form1MenuState::ReplayBest},
+    {"メニュー前回の続き", &Form1MenuState::Resume},
+    {"メニュー行き先", &Form1MenuState::Landings},
 };
 
 // The keys of the board and of the side labels. The menu items' keys (H ヒント, L 面の一覧,
@@ -110,6 +121,7 @@ const KeyBinding kKeyBindings[] = {
     {Qt::Key_PageUp, Qt::NoModifier, Form1Key::Back},
     {Qt::Key_PageDown, Qt::NoModifier, Form1Key::Next},
     {Qt::Key_D, Qt::NoModifier, Form1Key::Level},
+    {Qt::Key_Escape, Qt::NoModifier, Form1Key::Escape},
 };
 
 std::optional<Form1Key> BoundKey(const QKeyEvent& event) {
@@ -121,16 +133,32 @@ std::optional<Form1Key> BoundKey(const QKeyEvent& event) {
   return std::nullopt;
 }
 
-// What a screen reader hears of a square besides its name: a hint's mark, then its place.
-QString SquareDescription(int k, const std::vector<int>& hintMarks) {
+bool Holds(const std::vector<int>& squares, int k) {
+  return std::find(squares.begin(), squares.end(), k) != squares.end();
+}
+
+// What a screen reader hears of a square besides its name: a hint's mark, a landing square of the
+// selected piece, then its place.
+QString SquareDescription(int k, const std::vector<int>& hintMarks, bool landing) {
   QStringList parts;
   for (std::size_t i = 0; i < hintMarks.size(); ++i) {
     if (hintMarks[i] != k) continue;
     parts << (i == 0 ? QStringLiteral("ヒント：動かす駒")
                      : QStringLiteral("ヒント：%1 番目の行き先").arg(i));
   }
+  if (landing) parts << QStringLiteral("行き先");
   parts << QStringLiteral("%1 行目 %2 列目").arg(RowOf(k)).arg(ColumnOf(k));
   return parts.join(QStringLiteral("、"));
+}
+
+// The order of the hint's landings on square k, as the board numbers them: "2", or "1・3" for a
+// square landed on twice; the piece's own square has none of its own.
+QString MarkNumber(int k, const std::vector<int>& hintMarks) {
+  QStringList numbers;
+  for (std::size_t i = 1; i < hintMarks.size(); ++i) {
+    if (hintMarks[i] == k) numbers << QString::number(i);
+  }
+  return numbers.join(QStringLiteral("・"));
 }
 
 void Style(ClickableLabel* label, double points, bool italic, const QColor& text,
@@ -255,11 +283,11 @@ void MainWindow::BuildPanels() {
   const auto find = [this](const char* name) {
     return client_->findChild<ClickableLabel*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
   };
-  find("Label5")->onClick = [this] { Dispatch([this] { commands_.Label5Click(); }); };
-  find("Label6")->onClick = [this] { Dispatch([this] { commands_.Label6Click(); }); };
-  find("Label7")->onClick = [this] { Dispatch([this] { editor_.Label7Click(); }); };
-  find("Label18")->onClick = [this] { Dispatch([this] { game_.Label18Click(); }); };
-  find("Label19")->onClick = [this] { Dispatch([this] { game_.Label19Click(); }); };
+  find("Label5")->onClick = [this] { Command([this] { commands_.Label5Click(); }); };
+  find("Label6")->onClick = [this] { Command([this] { commands_.Label6Click(); }); };
+  find("Label7")->onClick = [this] { Command([this] { editor_.Label7Click(); }); };
+  find("Label18")->onClick = [this] { Command([this] { game_.Label18Click(); }); };
+  find("Label19")->onClick = [this] { Command([this] { game_.Label19Click(); }); };
   // Reached with Tab, never by a click: a player who uses the mouse sees no focus. They take
   // their focus policy once the window is shown (setVisible).
   for (const char* name : {"Label5", "Label6", "Label18", "Label19"})
@@ -288,12 +316,55 @@ void MainWindow::BuildPanels() {
   command1_ = makeButton("Command1", f.Command1);
   command2_ = makeButton("Command2", f.Command2);
   connect(command1_, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { editor_.Command1Click(); }); });
+          [this] { Command([this] { editor_.Command1Click(); }); });
   connect(command2_, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { editor_.Command2Click(); }); });
+          [this] { Command([this] { editor_.Command2Click(); }); });
   command3_ = makeButton("Command3", f.Command3);
   connect(command3_, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { commands_.Command3Click(); }); });
+          [this] { Command([this] { commands_.Command3Click(); }); });
+  BuildReplayPanel();
+}
+
+void MainWindow::BuildReplayPanel() {
+  const ReplayPanelState& state = game_.form.ReplayPanel;
+  replayPanel_ = new QFrame(client_);
+  replayPanel_->setObjectName(QStringLiteral("ReplayPanel"));
+  replayPanel_->setGeometry(PxRect(state.place));
+  replayPanel_->setFrameShape(QFrame::Box);
+  replayPanel_->setFrameShadow(QFrame::Plain);
+  auto* row = new QHBoxLayout(replayPanel_);
+  row->setContentsMargins(Px(120), 0, Px(120), 0);
+  row->setSpacing(Px(120));
+  const auto makeLabel = [this, row](const char* name, double points) {
+    auto* label = new QLabel(replayPanel_);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setFont(GameFont(points));
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label);
+    return label;
+  };
+  replayTitle_ = makeLabel("ReplayTitle", 12);
+  replayCount_ = makeLabel("ReplayCount", 14.25);
+  // Wide enough for the longest count, so that the buttons stay where they are as it grows.
+  replayCount_->setMinimumWidth(
+      replayCount_->fontMetrics().horizontalAdvance(QStringLiteral("99 / 99 ジャンプ")));
+  row->addStretch(1);
+  // The keys do the same; the buttons take no focus, so that the keys stay with the board.
+  const auto makeButton = [this, row](const char* name, const char* caption,
+                                      std::function<void()> run) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), replayPanel_);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setFont(GameFont(12));
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this, run] { Dispatch(run); });
+    row->addWidget(button);
+    return button;
+  };
+  replayBack_ = makeButton("ReplayBack", "← 戻る", [this] { commands_.ReplayBack(); });
+  replayNext_ = makeButton("ReplayNext", "進む →", [this] { commands_.ReplayNext(); });
+  makeButton("ReplayEnd", "終わる", [this] { commands_.EndReplay(); });
+  replayPanel_->setVisible(false);
 }
 
 void MainWindow::BuildMenus() {
@@ -310,7 +381,7 @@ void MainWindow::BuildMenus() {
                            std::function<void()> run) {
     QAction* action = m->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromUtf8(name));
-    connect(action, &QAction::triggered, this, [this, run] { Dispatch(run); });
+    connect(action, &QAction::triggered, this, [this, run] { Command(run); });
     return action;
   };
 
@@ -335,6 +406,14 @@ void MainWindow::BuildMenus() {
   })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   item(puzzle, "メニュー読み込み", "面を読み込む…", [this] { commands_.MenuImportStages(); });
   item(puzzle, "メニュー書き出し", "面を書き出す…", [this] { commands_.MenuExportStages(); });
+  puzzle->addSeparator()->setObjectName(QStringLiteral("区分線再生"));
+  // Qt's standard keys of Redo on this platform: Ctrl+Y and Ctrl+Shift+Z. A greyed item's keys do
+  // nothing.
+  item(puzzle, "メニュー進める", "１手進める", [this] { commands_.MenuRedo(); })
+      ->setShortcuts(
+          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  item(puzzle, "メニュー自分の解答", "自分の解答を再生", [this] { commands_.MenuReplayMine(); });
+  item(puzzle, "メニュー最善の解答", "最善の解答を再生", [this] { commands_.MenuReplayBest(); });
   puzzle->addSeparator()->setObjectName(QStringLiteral("区分線"));
   // RAZOVUR２, not the game's name: the window's design spells the quit item so, on purpose, and
   // Widgets.TheMenuBarHasEveryItemWithItsCaption keeps it so.
@@ -346,6 +425,19 @@ void MainWindow::BuildMenus() {
   item(options, "メニューモード", "モード変更", [this] { commands_.MenuMode(); });
   item(options, "メニュー駒変更", "駒の変更", [this] { commands_.MenuPieces(); });
   item(options, "メニューエディタ", "面エディタ", [this] { commands_.MenuEditor(); });
+  options->addSeparator()->setObjectName(QStringLiteral("区分線オプション"));
+  const auto option = [this](QAction* action) {
+    action->setCheckable(true);
+    return action;
+  };
+  option(item(options, "メニュー前回の続き", "前回の続きから始める", [this] {
+    commands_.MenuResume();
+    if (onOptionsChanged) onOptionsChanged();
+  }));
+  option(item(options, "メニュー行き先", "行き先を表示", [this] {
+    commands_.MenuLandings();
+    if (onOptionsChanged) onOptionsChanged();
+  }));
 
   QMenu* help = menu("メニューヘルプ", "ヘルプ");
   item(help, "メニュールール", "ルールの説明", [this] { commands_.MenuRules(); });
@@ -364,6 +456,13 @@ void MainWindow::SetTabOrder() {
   order.push_back(command2_);
   order.push_back(command3_);
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::Command(const std::function<void()>& handler) {
+  Dispatch([this, &handler] {
+    commands_.EndReplay();
+    handler();
+  });
 }
 
 void MainWindow::Dispatch(const std::function<void()>& handler) {
@@ -409,6 +508,11 @@ bool MainWindow::HandleKey(QObject* watched, QKeyEvent* event) {
   if (!key) return false;
   // A click a key: one press, however long it is held.
   if ((*key == Form1Key::Press || *key == Form1Key::AltPress) && event->isAutoRepeat()) return true;
+  // A replay's keys are its own wherever the focus is; any other ends it, then does its command.
+  if (commands_.Replaying()) {
+    Dispatch([this, command = *key] { input_.Key(command); });
+    return true;
+  }
   // The right button's key is the board's alone.
   if (*key == Form1Key::AltPress && watched != this && !IsSquare(watched)) return false;
   if (*key == Form1Key::Press) {
@@ -514,13 +618,18 @@ void MainWindow::MirrorPicture(int k, std::vector<int>& toHide) {
 // which carries the keyboard's focus (and so a screen reader's) while the cursor shows.
 void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
   const Form1State& f = game_.form;
-  const bool marksChanged = firstMirror_ || f.HintMarks != shown_.HintMarks;
+  const bool marksChanged =
+      firstMirror_ || f.HintMarks != shown_.HintMarks || f.LandingMarks != shown_.LandingMarks;
   for (int k = 0; k < kCellCount; ++k) {
-    const bool marked = std::find(f.HintMarks.begin(), f.HintMarks.end(), k) != f.HintMarks.end();
+    const bool landing = Holds(f.LandingMarks, k);
     image1_[k]->SetFrames(
-        (marked ? ClickableLabel::kHintFrame : 0) |
+        (Holds(f.HintMarks, k) ? ClickableLabel::kHintFrame : 0) |
+        (landing ? ClickableLabel::kLandingFrame : 0) |
         (f.Cursor.shown && f.Cursor.cell == k ? ClickableLabel::kCursorFrame : 0));
-    if (marksChanged) image1_[k]->setAccessibleDescription(SquareDescription(k, f.HintMarks));
+    if (marksChanged) {
+      image1_[k]->setAccessibleDescription(SquareDescription(k, f.HintMarks, landing));
+      image1_[k]->SetMarkNumber(MarkNumber(k, f.HintMarks));
+    }
   }
 
   const int stop = CursorSquare(f, game_.play);
@@ -538,6 +647,19 @@ void MainWindow::MirrorBoardMarks(bool boardHadFocus) {
     image1_[f.Cursor.cell]->setFocus(Qt::OtherFocusReason);
   shown_.Cursor = f.Cursor;
   shown_.HintMarks = f.HintMarks;
+  shown_.LandingMarks = f.LandingMarks;
+}
+
+void MainWindow::MirrorReplayPanel() {
+  const ReplayPanelState& state = game_.form.ReplayPanel;
+  ReplayPanelState& shown = shown_.ReplayPanel;
+  if (!firstMirror_ && state == shown) return;
+  replayTitle_->setText(Utf8(state.title));
+  replayCount_->setText(Utf8(state.caption));
+  replayBack_->setEnabled(state.canBack);
+  replayNext_->setEnabled(state.canNext);
+  replayPanel_->setVisible(state.visible);
+  shown = state;
 }
 
 void MainWindow::Mirror() {
@@ -568,11 +690,14 @@ void MainWindow::Mirror() {
   mirrorButton(command1_, f.Command1, shown_.Command1);
   mirrorButton(command2_, f.Command2, shown_.Command2);
   mirrorButton(command3_, f.Command3, shown_.Command3);
+  MirrorReplayPanel();
   mirroring_ = false;
   for (const MirroredItem& item : menuItems_) {
     const MenuItemState& state = f.Menu.*item.member;
     MenuItemState& shown = shown_.Menu.*item.member;
     if (firstMirror_ || state.enabled != shown.enabled) item.action->setEnabled(state.enabled);
+    // A checkable item is checked as the state says, also after Qt has turned it by its click.
+    if (item.action->isCheckable()) item.action->setChecked(state.checked);
     shown = state;
   }
   firstMirror_ = false;

@@ -20,6 +20,8 @@
 #include "ui/clickable_label.h"
 
 class QAction;
+class QFrame;
+class QLabel;
 
 namespace rirezur2 {
 
@@ -39,6 +41,11 @@ class MainWindow : public QMainWindow {
   void Dispatch(const std::function<void()>& handler);
   void SetEnded() { ended_ = true; }
   bool Ended() const { return ended_; }
+  // A command of a menu item, a side label or a button: a replay under way ends first, with the
+  // position in play put back, and then the handler runs, through Dispatch.
+  void Command(const std::function<void()>& handler);
+  // Called once an option of the オプション menu has been turned, to keep it for the next run.
+  std::function<void()> onOptionsChanged;
 
   // Form1's whole window, frame included, in twips (for the dialogs' placement).
   WindowPlace FrameInTwips() const;
@@ -65,6 +72,8 @@ class MainWindow : public QMainWindow {
   void BuildBoard();
   void BuildPanels();
   void BuildMenus();
+  void BuildReplayPanel();
+  void MirrorReplayPanel();
   void MirrorLabel(ClickableLabel* widget, const LabelState& state, LabelState& shown);
   // Shows the fault, then ends the program with status 1.
   void EndOnFault(const char* what);
@@ -96,6 +105,12 @@ class MainWindow : public QMainWindow {
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
   QPushButton* command3_ = nullptr;
+  // The replay's panel: what is replayed, how far, and buttons for its steps and its end.
+  QFrame* replayPanel_ = nullptr;
+  QLabel* replayTitle_ = nullptr;
+  QLabel* replayCount_ = nullptr;
+  QPushButton* replayBack_ = nullptr;
+  QPushButton* replayNext_ = nullptr;
   std::vector<MirroredLabel> labels_;
   // ＢＡＣＫ, ＮＥＸＴ, １手戻し and やり直し: Tab stops after the board, pressed with Space.
   std::vector<ClickableLabel*> sideLabels_;

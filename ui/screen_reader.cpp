@@ -96,6 +96,11 @@ QString NoticeOf(const Form1State& before, const Form1State& after, int focused)
   for (const auto member : {&Form1State::Label21, &Form1State::Label22, &Form1State::Label23}) {
     if (Appeared(before.*member, after.*member)) parts << Utf8((after.*member).caption);
   }
+  const ReplayPanelState& replay = after.ReplayPanel;
+  if (replay.visible && !before.ReplayPanel.visible) parts << Utf8(replay.title);
+  if (replay.visible &&
+      (!before.ReplayPanel.visible || replay.caption != before.ReplayPanel.caption))
+    parts << Utf8(replay.caption);
   return parts.join(QStringLiteral("、"));
 }
 

@@ -34,7 +34,9 @@ QString SquareName(const Form1State& form, int k);
 //   player has solved;
 // - else every other square whose name changed, in the board's order, as SquareName names it;
 // - the jump counter, "JUMP 3", when it changed and shows a number;
-// - each clear message that appeared: クリア　おめでとう！, Best solution!, あなたの記録更新！.
+// - each clear message that appeared: クリア　おめでとう！, Best solution!, あなたの記録更新！;
+// - a replay's panel: what it replays when it appears, "最善の解答", and its count whenever that
+//   changes, "1 / 6 ジャンプ".
 QString NoticeOf(const Form1State& before, const Form1State& after, int focused);
 
 class ScreenReaderBridge : public QObject {

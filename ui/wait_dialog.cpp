@@ -31,6 +31,8 @@ WaitWords WordsOf(WaitFor what) {
       return {"調べる", "この面の最善の解き方を調べています…"};
     case WaitFor::NewStage:
       return {"新しい面", "新しい面を作っています…"};
+    case WaitFor::BestSolution:
+      return {"最善の解答を再生", "この面の最善の解き方を調べています…"};
     case WaitFor::Paste:
       return {"コードから面を追加", "この面の最善の解き方を調べています…"};
     case WaitFor::Import:

@@ -1,5 +1,6 @@
 # Sourced by the screenshot scripts: starts the game built in build/ under its own Xvfb, on a copy
-# of the shipped sets in a temporary folder, so that no record of yours is read or changed.
+# of the shipped sets in a temporary folder, so that no record or option of yours is read or
+# changed.
 # Afterwards $work is that folder, DISPLAY names the server and $main is the game's window; the
 # game, the server and the folder go when the script ends. Where $game_cores is set, the game runs
 # on those cores alone (taskset -c).
@@ -27,7 +28,9 @@ start_game_under_xvfb() {
 
   local launch=()
   if [ -n "${game_cores:-}" ]; then launch=(taskset -c "$game_cores"); fi
-  (cd "$work" && exec "${launch[@]}" ./rirezur2 >"$work/game.log" 2>&1) &
+  # The options and the position kept between runs are the copy's own too.
+  (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+    exec "${launch[@]}" ./rirezur2 >"$work/game.log" 2>&1) &
   game_pid=$!
   main=$(xdotool search --sync --name '^RIREZUR2$' | head -1)
   sleep 1
