@@ -1,7 +1,8 @@
 // The solver as a user waits for it: the time and the memory to the answer for a fixed list of
 // stages, with one thread, two, and every core this process may use; the wall time of proving
 // both shipped sets; the hint's wait from positions reached in play; and the time to make a new
-// stage of each level in each mode (新しい面を作る).
+// stage of each level in each mode (新しい面を作る); and proofs that random stages of 10 to 60
+// million boards cannot be solved, beside a plain layered search.
 //
 //   build/bench/rirezur2_solver_bench
 //   build/bench/rirezur2_solver_bench --benchmark_filter=HintInPlay
@@ -13,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +234,111 @@ BENCHMARK(BM_NewStage)
     ->Apply(NewStageArguments)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
+    ->Iterations(1);
+
+// ---- Proofs that a stage cannot be solved
+// ---------------------------------------------------------
+
+// A random stage for the proofs: a rectangle of 4 to 6 squares a side with holes, 16 to 24 squares,
+// 9 to 14 pieces each belly-up by even chance, and no belly-up piece on a square that no jump can
+// pass over (a cornered one, which the lower bounds see at once). Nothing for a seed whose draw
+// falls outside these.
+std::optional<solver::Stage> ProofStage(std::int32_t mode, std::uint64_t seed) {
+  solver::Random random(seed);
+  const int width = 4 + random.Below(3);
+  const int height = 4 + random.Below(3);
+  const int left = random.Below(7 - width);
+  const int top = random.Below(7 - height);
+  solver::Stage stage;
+  stage.mode = mode;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) stage.squares |= std::uint64_t{1} << (6 * y + x);
+  }
+  const int holes = random.Below(width * height / 3 + 1);
+  for (int h = 0; h < holes; ++h) {
+    const int y = top + random.Below(height);
+    stage.squares &= ~(std::uint64_t{1} << (6 * y + left + random.Below(width)));
+  }
+  const int squares = std::popcount(stage.squares);
+  const int pieces = 9 + random.Below(6);
+  if (squares < 16 || squares > 24 || pieces > squares - 3) return std::nullopt;
+  std::vector<int> cells;
+  for (int k = 0; k < kCellCount; ++k) {
+    if ((stage.squares >> k) & 1) cells.push_back(k);
+  }
+  for (int i = 0; i < pieces; ++i) {
+    std::swap(cells[i], cells[i + random.Below(squares - i)]);
+    stage.start.pieces |= std::uint64_t{1} << cells[i];
+    if (random.Below(2) == 0) stage.start.bellyUp |= std::uint64_t{1} << cells[i];
+  }
+  const std::uint64_t cornered =
+      stage.start.bellyUp & solver::detail::BuildJumpTable(stage).neverJumpedOver;
+  if (stage.start.bellyUp == 0 || cornered != 0) return std::nullopt;
+  return stage;
+}
+
+// The first five seeds from 1 up of each mode whose stage cannot be solved and reaches 10 to 60
+// million boards, with those boards as the plain search counts them. Of the first 150 000 seeds of
+// each mode, every stage that the proof by the faces does not prove was searched by single jumps
+// until a solved board or 70 million boards, and none in the range cannot be solved.
+struct ProofCase {
+  std::int32_t mode;
+  std::uint64_t seed;
+  std::uint64_t boards;
+};
+constexpr ProofCase kProofCases[] = {
+    {kNormalMode, 33784, 10260992},   {kNormalMode, 52522, 11013120},
+    {kNormalMode, 55247, 36036608},   {kNormalMode, 93167, 43075584},
+    {kNormalMode, 99359, 24004608},   {kVariantMode, 55247, 35493888},
+    {kVariantMode, 82870, 13857792},  {kVariantMode, 93167, 11692800},
+    {kVariantMode, 118987, 42672128}, {kVariantMode, 158038, 28581888},
+};
+
+// One proof: range(0) the case, range(1) the threads, range(2) the search: 0 this solver with its
+// default memory limit; 1 a plain layered search by moves, the solver's own layers with no lower
+// bound, no run with a bound and no proof by the faces (one word a board, two passes a layer, the
+// last layer not stored), which sees every board; 2 this solver as the hint and the editor's
+// check run it, within 512 MiB. "boards" are those the stage reaches, "boards/s" them over the
+// time, "stored" those the search stored.
+void BM_Proof(benchmark::State& state) {
+  const ProofCase& c = kProofCases[state.range(0)];
+  const std::optional<solver::Stage> stage = ProofStage(c.mode, c.seed);
+  if (!stage) {
+    state.SkipWithError("the seed draws no stage");
+    return;
+  }
+  const bool plain = state.range(2) == 1;
+  solver::Options options;
+  options.threads = static_cast<int>(state.range(1));
+  if (state.range(2) == 2) options.memoryLimit = std::uint64_t{512} << 20;
+  solver::Result r;
+  for (auto _ : state) {
+    r = plain ? solver::detail::SolvePositionUnpruned(*stage, {stage->start, -1, 0}, options)
+              : solver::Solve(*stage, options);
+  }
+  std::string answer = r.outcome == solver::Outcome::Unsolvable ? "unsolvable" : "not proven";
+  if (plain && r.positions != c.boards) answer += ", boards differ from the table's";
+  state.SetLabel(std::string(tools::SetName(c.mode)) + " seed " + std::to_string(c.seed) + ", " +
+                 (plain ? "plain" : "solver") + ": " + answer);
+  state.counters["threads"] = options.threads;
+  state.counters["MiB"] = static_cast<double>(r.peakBytes) / (1 << 20);
+  state.counters["stored"] = static_cast<double>(r.positions);
+  state.counters["boards"] = static_cast<double>(c.boards);
+  state.counters["boards/s"] =
+      benchmark::Counter(static_cast<double>(c.boards), benchmark::Counter::kIsRate);
+}
+void ProofArguments(benchmark::internal::Benchmark* b) {
+  constexpr auto kCases = static_cast<std::int64_t>(std::size(kProofCases));
+  for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 1, 0});
+  for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 2, 0});
+  for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 2, 2});
+  for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 1, 1});
+  for (std::int64_t i = 0; i < kCases; ++i) b->Args({i, 2, 1});
+}
+BENCHMARK(BM_Proof)
+    ->Apply(ProofArguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 // ---- The hint from positions in play ------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "model/model.h"
 #include "solver/chain_search.h"
+#include "solver/face_invariants.h"
 #include "solver/jump_table.h"
 #include "solver/lower_bounds.h"
 #include "solver/packed_board.h"
@@ -51,6 +52,9 @@ struct RunStart {
   unsigned bound = kNoBound;
   std::uint64_t boardsBefore = 0;
   int deepestBefore = 0;
+  // The memory the set of seen boards may take: the search's limit less what the proof by the
+  // faces holds; 0 for the search's limit.
+  std::uint64_t memoryLimit = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
@@ -219,7 +223,8 @@ Search<Layout>::Search(const JumpTable& table, const Position& position, const O
       before_(run.boardsBefore),
       threads_(std::max(1, options.threads)),
       maxBoards_(options.positionBudget),
-      seen_(MemoryLimitOf(options), limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
+      seen_(run.memoryLimit != 0 ? run.memoryLimit : MemoryLimitOf(options),
+            limited_ ? Set::Keep::KeepFewerJumps : Set::Keep::FirstLayer),
       boards_(run.boardsBefore),
       started_(run.started) {
   for (int t = 0; t < threads_; ++t) workers_.push_back(std::make_unique<Worker>(table_));
@@ -723,14 +728,21 @@ Result Search<Layout>::Run() {
 // thousand boards or more stored less than half as many again as the run before, as when a
 // search sees nearly every board it can reach, proving that none is solved), the search is done
 // once more without one.
+//
+// Point 12: beside the runs, the proof by the faces (face_invariants.h) visits the layouts of the
+// pieces: after each run, once the runs have stored a few thousand boards, up to sixteen for every
+// board they have stored so far, and all that are left before a search without a bound; it gives
+// up where it would take more than a quarter of the memory limit. Once it has proven that no board
+// without a belly-up piece can be reached, the position cannot be solved, in any number of moves
+// and jumps; once it has failed, the runs go on as they would without it.
 template <class Layout>
 Result SearchWith(const Stage& stage, const Position& position, const Options& options,
-                  const Layout& layout, bool prune, int jumpLimit) {
+                  const Layout& layout, const SearchChoice& choice, int jumpLimit) {
   RunStart run;
   const JumpTable table = BuildJumpTable(stage);
-  if (!prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
+  if (!choice.prune || options.storeLastLayer || jumpLimit != kNoJumpLimit ||
       IsHopeless(table, position.board) || IsSolved(position.board)) {
-    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
+    Search<Layout> search(table, position, options, layout, choice.prune, jumpLimit, run);
     return search.Run();
   }
   // The move under way may take a cornered piece from its corner at no new move.
@@ -741,10 +753,36 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
   // No completion has fewer moves than the lower bound, nor as few as a run's bound when the run
   // found none within it.
   int ruledOut = static_cast<int>(run.bound) - 1;
-  for (;;) {
-    Search<Layout> search(table, position, options, layout, prune, jumpLimit, run);
+  const std::uint64_t memoryLimit = MemoryLimitOf(options);
+  FaceInvariantProof proof(table, position.board, choice.proveByFaces ? memoryLimit / 4 : 0);
+  const auto proven = [&](std::uint64_t layouts) {
+    if (proof.state() != FaceInvariantProof::State::Open) return false;
+    const bool done = proof.Advance(layouts, options) == FaceInvariantProof::State::Proven;
+    peakBytes = std::max(peakBytes, proof.peakBytes());
+    return done;
+  };
+  const auto unsolvable = [&] {
+    Result result;
+    result.outcome = Outcome::Unsolvable;
+    result.positions = run.boardsBefore;
+    result.depth = run.deepestBefore;
+    result.movesRuledOut = ruledOut;
+    result.peakBytes = peakBytes;
+    return result;
+  };
+  // Layouts the proof may have visited by the start of a run, for each board that the runs have
+  // stored before it, once they have stored choice.proofFromBoards: a search smaller than that is
+  // over about as soon as a proof would be, and most are (the hint's). A position that cannot be
+  // solved has a few thousandths as many layouts as boards, so the runs end soon after the proof
+  // starts; on one that can, the proof mostly fails within a few hundred layouts, a layout costing
+  // about a board's time.
+  constexpr std::uint64_t kLayoutsPerBoard = 16;
+  for (std::uint64_t visits = 0;;) {
+    if (proven(visits > proof.visited() ? visits - proof.visited() : 0)) return unsolvable();
+    run.memoryLimit = memoryLimit - std::min(proof.bytes(), memoryLimit);
+    Search<Layout> search(table, position, options, layout, choice.prune, jumpLimit, run);
     Result result = search.Run();
-    peakBytes = std::max(peakBytes, result.peakBytes);
+    peakBytes = std::max(peakBytes, result.peakBytes + proof.bytes());
     result.peakBytes = peakBytes;
     result.movesRuledOut = std::max(result.movesRuledOut, ruledOut);
     if (result.outcome != Outcome::Unsolvable || !search.CutByBound()) return result;
@@ -755,6 +793,9 @@ Result SearchWith(const Stage& stage, const Position& position, const Options& o
     run.boardsBefore = result.positions;
     run.deepestBefore = std::max(run.deepestBefore, result.depth);
     run.bound = stopsPaying ? kNoBound : run.bound + 1;
+    visits = stopsPaying                                 ? ~std::uint64_t{0}
+             : run.boardsBefore < choice.proofFromBoards ? 0
+                                                         : kLayoutsPerBoard * run.boardsBefore;
   }
 }
 
@@ -774,11 +815,11 @@ Result SearchLayers(const Stage& stage, const Position& position, const Options&
     layout.maxLayer = choice.oneWordMaxLayer;
     layout.maxJumps = choice.oneWordMaxJumps;
     try {
-      return SearchWith(stage, position, options, layout, choice.prune, jumpLimit);
+      return SearchWith(stage, position, options, layout, choice, jumpLimit);
     } catch (const NeedTwoWords&) {
     }
   }
-  return SearchWith(stage, position, options, TwoWordLayout(stage), choice.prune, jumpLimit);
+  return SearchWith(stage, position, options, TwoWordLayout(stage), choice, jumpLimit);
 }
 
 }  // namespace rirezur2::solver::detail

@@ -2,6 +2,8 @@
 
 // The search in layers by moves (layer_search.cpp).
 
+#include <cstdint>
+
 #include "solver/packed_board.h"
 #include "solver/solver.h"
 
@@ -16,6 +18,10 @@ struct SearchChoice {
   unsigned oneWordMaxLayer = OneWordLayout::kMaxLayer;
   unsigned oneWordMaxJumps = OneWordLayout::kMaxJumps;
   bool prune = true;
+  // Whether a search that prunes tries the proof by the faces (face_invariants.h) beside its runs,
+  // and from how many boards stored by the runs on.
+  bool proveByFaces = true;
+  std::uint64_t proofFromBoards = 4096;
 };
 
 // No limit on the jumps of a completion.
@@ -28,5 +34,10 @@ inline constexpr int kNoJumpLimit = -1;
 // completion). Throws CancelledSearch when cancelled.
 Result SearchLayers(const Stage& stage, const Position& position, const Options& options,
                     const SearchChoice& choice, int jumpLimit = kNoJumpLimit);
+
+// SolvePosition with the search run as `choice` says (solver.cpp): for the tests that turn its
+// parts off.
+Result SolvePositionAs(const Stage& stage, const Position& position, const Options& options,
+                       const SearchChoice& choice);
 
 }  // namespace rirezur2::solver::detail

@@ -8,6 +8,8 @@
 //                           and the choice of the board's form
 //   chain_search.h          the chains of one piece, breadth first, forwards and backwards
 //   lower_bounds.h          the moves and the jumps a board still needs, at least (point 10)
+//   face_invariants.h/.cpp  the proof that a position cannot be solved from invariants of its
+//                           faces, over the layouts of its pieces alone (point 12)
 //   seen_set.h              the set of seen boards with their layers and values, cut into parts
 //                           that threads add to at once
 //   packed_board.h/.cpp     a board kept in one word or in two
@@ -123,6 +125,33 @@
 //    nothing, it has seen every board: Unsolvable. Else the next run has the bound U + 1, so the
 //    first run that finds a solved board has U = M. Where the bound stops paying (a run stores
 //    little more than the one before), the search is done once more without one.
+// 12. The proof by the faces. Call the set of squares that hold a board's pieces its layout.
+//    Whether a jump can be made, and where it lands, depends on the layout alone; the faces ride
+//    along: the moving piece keeps its face, the pieces jumped over turn. Number the pieces of the
+//    position 0..P-1 and carry each number with its piece: a board is then its layout, the square
+//    of each number, and its faces, a vector of GF(2)^P, to which a jump adds the vector e_R of
+//    the numbers jumped over. The proof visits every layout that jumps reach from the position,
+//    and keeps for each layout o the numbering and the faces F(o) of the first path of jumps that
+//    reached it. For a jump from o to a layout o' reached before, it takes the renumbering t that
+//    turns the numbers as the jump leaves them into those kept for o' (a permutation of 0..P-1,
+//    linear on GF(2)^P), and the difference d = t(F(o) + e_R) + F(o'). W is the least subspace
+//    that holds every such d and that every such t maps into itself. Then every board that jumps
+//    reach, of layout o, has faces F(o) + w with w in W, in the numbering kept for o: the position
+//    has F(o_0); a jump from faces F(o) + w gives t(F(o) + e_R + w) = F(o') + d + t(w), in
+//    F(o') + W, or, when it is the jump by which o' was first reached, with t the identity and
+//    d = 0, F(o') + w; the same jump taken back gives F(o) + t^-1(d + w'), and t^-1 maps W into
+//    itself too (t has finite order, so t^-1 is a power of it). The proof looks at each jump
+//    between two layouts once, from the one visited first, which is enough by the last remark. A
+//    board without a belly-up piece has faces 0 in every numbering, so if for no layout o F(o)
+//    lies in W, no jump sequence from the position reaches one: none of any number of moves and
+//    jumps, so no play (a play is a jump sequence that stops at its first such board), within the
+//    jump limit or not, and from a position in play as from a start (the move under way is jumps
+//    like any other). That is Unsolvable as point 3 has it. If some F(o) lies in W the proof
+//    tells nothing, for W may hold faces that no path brings (FaceInvariants in the tests shows a
+//    stage where the faces of each layout are no coset of W), and the layers decide; W only
+//    grows, so the first such layout ends the proof. When the proof is tried, beside the runs of
+//    point 11 (SearchWith in layer_search.cpp), changes only how soon an answer comes, never what
+//    it is, nor the solution.
 //
 // Two facts that the points use are argued beside the code they concern: inside a chain the
 // moving piece's square follows from the board, so the chain search keeps boards alone
@@ -214,6 +243,11 @@ Result SolvePositionWithOneWordLimits(const Stage& stage, const Position& positi
                                       const Options& options, unsigned maxLayer,
                                       unsigned maxJumps) {
   return SolvePositionIn(stage, position, options, {false, maxLayer, maxJumps});
+}
+
+Result SolvePositionAs(const Stage& stage, const Position& position, const Options& options,
+                       const SearchChoice& choice) {
+  return SolvePositionIn(stage, position, options, choice);
 }
 
 Result SolvePositionUnpruned(const Stage& stage, const Position& position, const Options& options) {

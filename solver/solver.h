@@ -41,7 +41,7 @@ using StageCodes = std::array<std::int32_t, 36>;
 enum class Outcome {
   Solved,           // `moves`, `jumps` and `solution` hold an optimal solution
   AlreadySolved,    // the start board has no belly-up piece: there is nothing to play
-  Unsolvable,       // every position reachable from the start was seen, none solved
+  Unsolvable,       // no play from the start solves it, of any number of jumps (proven)
   BudgetExhausted,  // the position budget ran out before the answer was known
   BeyondJumpLimit,  // completions exist, but none of them fits in the jumps left (see below)
   Cancelled,        // Options::cancel was set before the answer was known

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "model/stage_code.h"
+#include "solver/face_invariants.h"
 #include "solver/jump_table.h"
+#include "solver/layer_search.h"
 #include "solver/packed_board.h"
+#include "solver/search_limits.h"
 #include "solver/solver.h"
 #include "solver/stage_codes.h"
 
@@ -205,6 +208,24 @@ Board BoardOf(const std::string& s) {
   return b;
 }
 
+// The search without the proof by the faces: its layers alone prove that a position cannot be
+// solved.
+Result SolveWithoutTheFaces(const Stage& stage, const Position& position,
+                            const Options& options = {}) {
+  detail::SearchChoice choice;
+  choice.proveByFaces = false;
+  return detail::SolvePositionAs(stage, position, options, choice);
+}
+
+// The search with the proof by the faces tried from its first run on, as it is on large searches
+// only.
+Result SolveWithTheFacesAtOnce(const Stage& stage, const Position& position,
+                               const Options& options = {}) {
+  detail::SearchChoice choice;
+  choice.proofFromBoards = 0;
+  return detail::SolvePositionAs(stage, position, options, choice);
+}
+
 // Replays the completion of a position: legal jumps, nothing solved before the last, solved
 // after it, the claimed counts (the continuation of the move under way counts no move), and no
 // more jumps than are left.
@@ -238,9 +259,10 @@ void ExpectValidCompletion(const std::string& start, int lastLanding, int left, 
 // limit the answer is the best completion that fits, which may have more moves than the best one
 // without it; BeyondJumpLimit is the brute force finding no completion within the jumps left.
 // The search that leaves out boards by its lower bounds gives the very answer and solution of the
-// search that does not, and a search within the jumps left tells its memory and how far it got.
+// search that does not, and of the search without the proof by the faces and with it from the
+// first run on; a search within the jumps left tells its memory and how far it got.
 TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
-  int longerToFit = 0, pruned = 0;
+  int longerToFit = 0, pruned = 0, byFaces = 0;
   for (std::int32_t mode : {1, 2}) {
     std::mt19937 rng(20261220u + static_cast<unsigned>(mode));
     auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -295,6 +317,14 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
       EXPECT_EQ(std::make_pair(unpruned.moves, unpruned.jumps), std::make_pair(r.moves, r.jumps));
       EXPECT_EQ(unpruned.solution, r.solution);
       pruned += r.positions < unpruned.positions ? 1 : 0;
+      const Result layered = SolveWithoutTheFaces(stage, {BoardOf(board), landed, made});
+      const Result faces = SolveWithTheFacesAtOnce(stage, {BoardOf(board), landed, made});
+      for (const Result* other : {&layered, &faces}) {
+        EXPECT_EQ(other->outcome, r.outcome);
+        EXPECT_EQ(std::make_pair(other->moves, other->jumps), std::make_pair(r.moves, r.jumps));
+        EXPECT_EQ(other->solution, r.solution);
+      }
+      byFaces += faces.positions < layered.positions ? 1 : 0;
       if (free.solvable && free.jumps > left) {  // the search within the jumps left ran
         EXPECT_GT(r.peakBytes, 0u);
         EXPECT_GE(r.movesRuledOut, free.moves - 1);
@@ -332,6 +362,7 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnPositionsFromRandomPlays) {
   // And the limit forcing a play with more moves than the best, which is rare.
   EXPECT_GE(longerToFit, 3);
   EXPECT_GT(pruned, 200);
+  EXPECT_GT(byFaces, 800);
 }
 
 TEST(Solver, SolvePositionRefusesWhatNoPlayReaches) {
@@ -371,11 +402,12 @@ TEST(Solver, CancelStopsTheSearch) {
 }
 
 // The solver against the brute force on several hundred random small stages of each mode, with
-// and without the lower bounds that leave out boards.
+// and without the lower bounds that leave out boards, and without the proof by the faces and with
+// it from the first run on.
 TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
   for (std::int32_t mode : {1, 2}) {
     std::mt19937 rng(20240600u + static_cast<unsigned>(mode));
-    int solvable = 0, unsolvable = 0, multiMove = 0, pruned = 0;
+    int solvable = 0, unsolvable = 0, multiMove = 0, pruned = 0, byFaces = 0;
     for (int i = 0; i < 500; ++i) {
       const StageCodes codes = RandomSmallStage(rng);
       SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + std::to_string(i) + " " +
@@ -387,6 +419,14 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
       EXPECT_EQ(std::make_pair(unpruned.moves, unpruned.jumps), std::make_pair(r.moves, r.jumps));
       EXPECT_EQ(unpruned.solution, r.solution);
       pruned += r.positions < unpruned.positions ? 1 : 0;
+      const Result layered = SolveWithoutTheFaces(stage, {stage.start, -1, 0});
+      const Result faces = SolveWithTheFacesAtOnce(stage, {stage.start, -1, 0});
+      for (const Result* other : {&layered, &faces}) {
+        EXPECT_EQ(other->outcome, r.outcome);
+        EXPECT_EQ(std::make_pair(other->moves, other->jumps), std::make_pair(r.moves, r.jumps));
+        EXPECT_EQ(other->solution, r.solution);
+      }
+      byFaces += faces.positions < layered.positions ? 1 : 0;
       const std::string start = BoardString(codes);
       if (PlainSolved(start)) {
         EXPECT_EQ(r.outcome, Outcome::AlreadySolved);
@@ -410,6 +450,7 @@ TEST(SolverCrossCheck, AgreesWithBruteForceOnRandomSmallStages) {
     EXPECT_GT(unsolvable, 20) << "mode " << mode;
     EXPECT_GT(multiMove, 30) << "mode " << mode;
     EXPECT_GT(pruned, 50) << "mode " << mode;
+    EXPECT_GT(byFaces, 200) << "mode " << mode;
   }
 }
 
@@ -585,14 +626,15 @@ TEST(Solver, AProofOfUnsolvabilitySeesEveryReachableBoard) {
   }
 }
 
-// A stage that cannot be solved although no belly-up piece is stuck for good: the runs with a bound
-// on the moves find nothing, and once they stop paying a search without a bound proves it, as the
-// brute force does.
+// A stage that cannot be solved although no belly-up piece is stuck for good. Without the proof by
+// the faces, the runs with a bound on the moves find nothing, and once they stop paying a search
+// without a bound proves it, as the brute force does; the proof by the faces proves it before they
+// have stored as many boards, and after the first run where it is tried from the start.
 TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
   const StageCodes codes = CodesOf({"111031", "111011", "113302", "201131", "000000", "000000"});
   ASSERT_FALSE(BruteForce(BoardString(codes), 1).solvable);
   const Stage stage = StageFromCodes(codes, 1);
-  const Result r = Solve(stage);
+  const Result r = SolveWithoutTheFaces(stage, {stage.start, -1, 0});
   EXPECT_EQ(r.outcome, Outcome::Unsolvable);
   EXPECT_GE(r.movesRuledOut, 12);
   Options everyBoard;
@@ -601,6 +643,133 @@ TEST(Solver, RunsWithABoundOnTheMovesGiveWayToAProof) {
   EXPECT_EQ(all.outcome, Outcome::Unsolvable);
   // The runs before the proof stored boards of their own.
   EXPECT_GT(r.positions, all.positions);
+  const Result byFaces = Solve(stage);
+  EXPECT_EQ(byFaces.outcome, Outcome::Unsolvable);
+  EXPECT_LT(byFaces.positions, all.positions);
+  const Result atOnce = SolveWithTheFacesAtOnce(stage, {stage.start, -1, 0});
+  EXPECT_EQ(atOnce.outcome, Outcome::Unsolvable);
+  EXPECT_LT(atOnce.positions, all.positions / 10);
+}
+
+// Every board that single jumps reach from a board, by the brute force's rules, up to the first
+// with no belly-up piece: whether there is one, and else the layouts of the pieces of them all (bit
+// k: a piece on cell k).
+struct Reach {
+  bool solvable = false;
+  std::unordered_set<std::uint64_t> layouts;
+};
+Reach ReachByJumps(const std::string& start, std::int32_t mode) {
+  Reach reach;
+  std::unordered_set<std::string> seen = {start};
+  std::vector<std::string> open = {start};
+  while (!open.empty()) {
+    const std::string board = std::move(open.back());
+    open.pop_back();
+    reach.layouts.insert(BoardOf(board).pieces);
+    for (int k = 0; k < 36; ++k) {
+      if (!IsPiece(board[k])) continue;
+      for (auto& [to, next] : PlainJumps(board, k, mode)) {
+        if (PlainSolved(next)) {
+          reach.solvable = true;
+          return reach;
+        }
+        if (seen.insert(next).second) open.push_back(std::move(next));
+      }
+    }
+  }
+  return reach;
+}
+
+// The proof by the faces against every board that single jumps reach, on random small stages of
+// both modes: it never calls a stage that can be solved unsolvable; it proves nearly all of those
+// that cannot be, having visited every layout of the pieces that jumps reach.
+TEST(FaceInvariants, NeverRuleOutAReachableSolvedBoard) {
+  for (std::int32_t mode : {1, 2}) {
+    std::mt19937 rng(20270101u + static_cast<unsigned>(mode));
+    int solvable = 0, unsolvable = 0, proven = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const StageCodes codes = RandomSmallStage(rng);
+      const std::string start = BoardString(codes);
+      if (PlainSolved(start)) continue;
+      SCOPED_TRACE("mode " + std::to_string(mode) + " stage " + start);
+      const Stage stage = StageFromCodes(codes, mode);
+      const detail::JumpTable table = detail::BuildJumpTable(stage);
+      detail::FaceInvariantProof proof(table, stage.start, std::uint64_t{1} << 30);
+      const auto state = proof.Advance(~std::uint64_t{0}, {});
+      const Reach reach = ReachByJumps(start, mode);
+      if (reach.solvable) {
+        EXPECT_EQ(state, detail::FaceInvariantProof::State::Failed);
+        ++solvable;
+        continue;
+      }
+      ++unsolvable;
+      if (state != detail::FaceInvariantProof::State::Proven) continue;
+      ++proven;
+      EXPECT_EQ(proof.visited(), reach.layouts.size());
+    }
+    EXPECT_GT(solvable, 600) << "mode " << mode;
+    EXPECT_GT(unsolvable, 1500) << "mode " << mode;
+    EXPECT_GT(proven, unsolvable * 98 / 100) << "mode " << mode;
+  }
+}
+
+// The invariants are sums over GF(2): where the pieces can only go round one another, taking their
+// faces along, a layout's faces need not be all the sums of a few of them. On this block of nine
+// squares six pieces reach 24 boards, six at each of 4 layouts, and the faces of a board with none
+// belly-up are one of those sums. The proof fails; the layers prove it, as the brute force does.
+TEST(FaceInvariants, FailWhereTheFacesAreNoCosetAndTheLayersProveIt) {
+  const StageCodes codes = CodesOf({"000000", "000000", "003120", "002220", "001120", "000000"});
+  const Reach reach = ReachByJumps(BoardString(codes), 1);
+  ASSERT_FALSE(reach.solvable);
+  ASSERT_EQ(reach.layouts.size(), 4u);
+  const Stage stage = StageFromCodes(codes, 1);
+  const detail::JumpTable table = detail::BuildJumpTable(stage);
+  detail::FaceInvariantProof proof(table, stage.start, std::uint64_t{1} << 30);
+  EXPECT_EQ(proof.Advance(~std::uint64_t{0}, {}), detail::FaceInvariantProof::State::Failed);
+  const Result r = Solve(stage);
+  EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+  EXPECT_GT(r.positions, 0u);
+}
+
+// A stage of 282 624 boards that cannot be solved, with no cornered piece: the proof by the faces
+// decides it from its 1 104 layouts; the layers alone see every board; the answer is the same.
+TEST(FaceInvariants, ProveAStageOfManyBoardsFromItsLayouts) {
+  const Stage stage =
+      StageFromCodes(CodesOf({"301110", "222230", "110130", "212010", "111100", "000000"}), 1);
+  const Result r = Solve(stage);
+  EXPECT_EQ(r.outcome, Outcome::Unsolvable);
+  EXPECT_LT(r.positions, 10'000u);
+  Options everyBoard;
+  everyBoard.storeLastLayer = true;
+  const Result all = Solve(stage, everyBoard);
+  EXPECT_EQ(all.outcome, Outcome::Unsolvable);
+  EXPECT_EQ(all.positions, 282'624u);
+}
+
+// The proof takes no more memory than it is given, failing instead, and stops at a cancel.
+TEST(FaceInvariants, StopAtTheMemoryLimitAndTheCancel) {
+  const Stage stage =
+      StageFromCodes(CodesOf({"301110", "222230", "110130", "212010", "111100", "000000"}), 1);
+  const detail::JumpTable table = detail::BuildJumpTable(stage);
+  for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{16} << 10}) {
+    detail::FaceInvariantProof proof(table, stage.start, limit);
+    EXPECT_EQ(proof.Advance(~std::uint64_t{0}, {}), detail::FaceInvariantProof::State::Failed);
+    EXPECT_LE(proof.peakBytes(), limit);
+    EXPECT_EQ(proof.bytes(), 0u);
+  }
+  detail::FaceInvariantProof proof(table, stage.start, std::uint64_t{1} << 30);
+  EXPECT_EQ(proof.Advance(100, {}), detail::FaceInvariantProof::State::Open);
+  EXPECT_EQ(proof.visited(), 100u);
+  std::atomic<bool> cancel{true};
+  Options options;
+  options.cancel = &cancel;
+  EXPECT_THROW(proof.Advance(~std::uint64_t{0}, options), detail::CancelledSearch);
+  // With too little memory for the proof and the layers, the search says so.
+  Options small;
+  small.memoryLimit = 64u << 10;
+  const Result r = Solve(stage, small);
+  EXPECT_EQ(r.outcome, Outcome::BudgetExhausted);
+  EXPECT_TRUE(r.memoryLimitReached);
 }
 
 TEST(Solver, StopsAtThePositionBudget) {
@@ -642,6 +811,11 @@ TEST(Solver, ThreadsChangeNothingInTheResult) {
       StageFromCodes(CodesOf({"111111", "123321", "132231", "123321", "111111", "111111"}), 1);
   const Stage cornered =
       StageFromCodes(CodesOf({"200111", "001311", "131310", "113311", "111111", "111000"}), 2);
+  // Proven by the layers after the proof by the faces failed, and by the faces after a run.
+  const Stage noCoset =
+      StageFromCodes(CodesOf({"000000", "000000", "003120", "002220", "001120", "000000"}), 1);
+  const Stage manyBoards =
+      StageFromCodes(CodesOf({"301110", "222230", "110130", "212010", "111100", "000000"}), 1);
   // Normal stage 113 of the shipped set: 8 moves 11 jumps, a play of 9 moves 10 jumps besides.
   const Stage shipped =
       StageFromCodes(CodesOf({"000000", "013322", "022333", "000023", "011133", "000000"}), 1);
@@ -673,6 +847,12 @@ TEST(Solver, ThreadsChangeNothingInTheResult) {
        ~0ull},
       {"beyond the jumps left", shipped, {shipped.start, -1, 90}, Outcome::BeyondJumpLimit, ~0ull},
       {"unsolvable", cornered, {cornered.start, -1, 0}, Outcome::Unsolvable, ~0ull, 0, true},
+      {"unsolvable by the faces", noCoset, {noCoset.start, -1, 0}, Outcome::Unsolvable, ~0ull},
+      {"unsolvable by the faces, runs before",
+       manyBoards,
+       {manyBoards.start, -1, 0},
+       Outcome::Unsolvable,
+       ~0ull},
       {"budget", crowded, {crowded.start, -1, 0}, Outcome::BudgetExhausted, 30'000, 0, true},
       {"budget in one word",
        cornered,

@@ -22,8 +22,8 @@ std::string DescribeResult(const solver::StageCodes& codes, std::int32_t mode,
     case solver::Outcome::AlreadySolved:
       return "nothing to solve: no piece lies belly-up";
     case solver::Outcome::Unsolvable:
-      return "cannot be solved (all " + std::to_string(result.positions) +
-             " reachable positions seen)";
+      return "cannot be solved (proven with " + std::to_string(result.positions) +
+             " boards stored)";
     case solver::Outcome::BudgetExhausted: {
       const std::string limit =
           result.memoryLimitReached ? "the memory limit" : std::to_string(budget) + " positions";
