@@ -175,7 +175,7 @@ class Client : public QObject {
       }
       QTest::qWait(50);
     }
-    return 1;
+    return false;
   }
 
   // Waits until every signal the bridge has sent so far has been heard; false after 10 seconds.

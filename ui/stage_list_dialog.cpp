@@ -18,6 +18,8 @@ namespace {
 
 // Widths of the columns 面, 難易度, クリア, BEST and YOU, in twips.
 constexpr int kColumnWidths[] = {750, 1500, 900, 1200, 1200};
+// How long after the table takes the focus its current cell takes it once more.
+constexpr int kRefocusMs = 250;
 
 }  // namespace
 
@@ -108,16 +110,22 @@ bool Form6::eventFilter(QObject* watched, QEvent* event) {
   // changes while the table has the focus, which it does not have yet when the list is filled.
   // Once the table's own focus has been told, its current cell takes it over: the reader says the
   // current stage's row, not the table.
+  // The table's own focus may reach the reader after the cell's, as the dialog is shown and then
+  // activated on a busy machine: the cell takes the focus once more a moment later, which a
+  // reader that has it on the cell already passes over.
   if (watched == table1_ && event->type() == QEvent::FocusIn) {
-    QTimer::singleShot(0, table1_, [this] {
-      const QModelIndex current = table1_->currentIndex();
-      if (!current.isValid() || !table1_->hasFocus()) return;
-      QItemSelectionModel* selection = table1_->selectionModel();
-      selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-      selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    });
+    QTimer::singleShot(0, table1_, [this] { FocusCurrentCell(); });
+    QTimer::singleShot(kRefocusMs, table1_, [this] { FocusCurrentCell(); });
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void Form6::FocusCurrentCell() {
+  const QModelIndex current = table1_->currentIndex();
+  if (!current.isValid() || !table1_->hasFocus()) return;
+  QItemSelectionModel* selection = table1_->selectionModel();
+  selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }
 
 void Form6::Choose() {

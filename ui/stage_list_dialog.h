@@ -34,6 +34,8 @@ class Form6 : public QDialog {
   // OK: sets CurrentStage to the selected row's slot and closes; with no row selected it closes
   // as キャンセル does.
   void Choose();
+  // Moves the reader's focus from the table to its current cell, while the table has the focus.
+  void FocusCurrentCell();
 
   PlayState& play_;
   Form6Logic logic_;
