@@ -25,11 +25,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -417,17 +421,47 @@ QString AccessibilityBus() {
   return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
 }
 
+// Whether the X server of display number `display` takes a connection, on its socket in the
+// abstract namespace or in the file system, where X's clients look for it.
+bool XServerAnswers(const std::string& display) {
+  if (display.empty()) return false;
+  const std::string path = "/tmp/.X11-unix/X" + display;
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    if (answers) return true;
+  }
+  return false;
+}
+
 // The tests' status, run on the private desktop; 1, with a line that says why, where it cannot
 // be had.
 int RunOnAPrivateDesktop(int& argc, char** argv) {
   // The private desktop: an X server, a session bus, and at-spi2-core's bus launcher on it, which
   // starts the accessibility bus, whose registry starts as the first client asks for it. Its
   // settings stay in memory, away from the user's own.
-  const Child x({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  const std::string display = x.Line();
+  // Now and then, on a busy machine, the display Xvfb names takes no connection: that server is
+  // ended and another one started.
+  std::unique_ptr<Child> x;
+  std::string display;
+  for (int tries = 0; tries < 3 && !XServerAnswers(display); ++tries) {
+    x.reset();
+    x = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                         "1280x1024x24", "-nolisten", "tcp"});
+    display = x->Line();
+  }
   const Child session({"dbus-daemon", "--session", "--nofork", "--print-address=3"});
   const std::string address = session.Line();
-  if (display.empty() || address.empty()) {
+  if (!XServerAnswers(display) || address.empty()) {
     std::fprintf(stderr, "Xvfb (xvfb) and dbus-daemon (dbus-daemon) must run for this test\n");
     return 1;
   }
