@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 display=""
 if [ "${1:-}" = "--display" ]; then display=$2; fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j8 --target rirezur2 >/dev/null
+source scripts/lib/game-under-xvfb.sh
+build_game
 
 # The friend's file: five crowded stages that take a while to prove, the 60 variant stages to be
 # played in the normal mode, then the first five normal stages (which the set holds) and a lone
@@ -32,7 +32,6 @@ home=$(mktemp -d)
 } >"$home/friend-stages.txt"
 export HOME=$home
 
-source scripts/lib/game-under-xvfb.sh
 start_game_under_xvfb "$display"
 trap 'stop_game_under_xvfb; rm -rf "$home"' EXIT
 

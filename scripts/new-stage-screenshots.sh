@@ -19,10 +19,9 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--display N] [--cores LIST] [--times N]" >&2; exit 2 ;;
   esac
 done
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j8 --target rirezur2 >/dev/null
-
 source scripts/lib/game-under-xvfb.sh
+build_game
+
 start_game_under_xvfb "$display"
 
 # There is no window manager: the window sits at the screen's corner, and the menu items are

@@ -10,10 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 display=""
 if [ "${1:-}" = "--display" ]; then display=$2; fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j8 --target rirezur2 >/dev/null
-
 source scripts/lib/game-under-xvfb.sh
+build_game
+
 start_game_under_xvfb "$display"
 
 # There is no window manager: the window sits at the screen's corner, and the menu items and the

@@ -7,10 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 variant_stage=${1:-40}
 scripts/install-packages.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target rirezur2 >/dev/null
-
 source scripts/lib/game-under-xvfb.sh
+build_game
+
 start_game_under_xvfb
 mkdir -p docs
 import -window "$main" docs/normal-stage-1.png

@@ -1,10 +1,16 @@
-# Sourced by the screenshot scripts: starts the game built in build/ under its own Xvfb, on a copy
-# of the shipped sets in a temporary folder, so that no record or option of yours is read or
-# changed.
+# Sourced by the screenshot scripts: builds the game in build/ and starts it under its own Xvfb,
+# on a copy of the shipped sets in a temporary folder, so that no record or option of yours is
+# read or changed.
 # Afterwards $work is that folder, DISPLAY names the server and $main is the game's window; the
 # game, the server and the folder go when the script ends. Where $game_cores is set, the game runs
 # on those cores alone (taskset -c).
+#   build_game        configures build/ for a release with debug information and builds the game
 #   start_game_under_xvfb [display number; default: one that Xvfb finds free]
+build_game() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)" --target rirezur2 >/dev/null
+}
+
 start_game_under_xvfb() {
   local display=${1:-}
   work=$(mktemp -d)
