@@ -38,6 +38,32 @@ struct Box {
   std::string text;   // a message box's text
 };
 
+// The boxes and dialogs the game has shown, and the answers the next ones get in turn.
+struct BoxAnswers {
+  // The next box gets `answer`; a box without an answer of its own is closed with OK or by its
+  // close button.
+  void ThenAnswer(std::function<void(QWidget&)> answer) { answers.push_back(std::move(answer)); }
+  void Answer(QWidget& box) {
+    auto* message = qobject_cast<QMessageBox*>(&box);
+    boxes.push_back({box.objectName().toStdString(), box.windowTitle().toStdString(),
+                     message != nullptr ? message->text().toStdString() : ""});
+    if (!answers.empty()) {
+      const auto answer = std::move(answers.front());
+      answers.pop_front();
+      answer(box);
+      return;
+    }
+    if (message != nullptr) {
+      message->button(QMessageBox::Ok)->click();
+    } else {
+      box.close();
+    }
+  }
+
+  std::deque<std::function<void(QWidget&)>> answers;
+  std::vector<Box> boxes;
+};
+
 // The options and the position kept between runs, in memory, with what the game asked of them.
 class MemoryBetweenRuns : public BetweenRuns {
  public:
@@ -62,7 +88,7 @@ class MemoryBetweenRuns : public BetweenRuns {
   }
 };
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public ::testing::Test, protected BoxAnswers {
  protected:
   // `betweenRuns`, when given, is what the game keeps between runs; the files are the shipped sets.
   explicit RealWindow(std::unique_ptr<MemoryBetweenRuns> betweenRuns = nullptr)
@@ -118,25 +144,6 @@ class RealWindow : public ::testing::Test {
     action->trigger();
   }
 
-  // The next box gets `answer`; a box without an answer of its own is closed with OK or by its
-  // close button.
-  void ThenAnswer(std::function<void(QWidget&)> answer) { answers.push_back(std::move(answer)); }
-  void Answer(QWidget& box) {
-    auto* message = qobject_cast<QMessageBox*>(&box);
-    boxes.push_back({box.objectName().toStdString(), box.windowTitle().toStdString(),
-                     message != nullptr ? message->text().toStdString() : ""});
-    if (!answers.empty()) {
-      const auto answer = std::move(answers.front());
-      answers.pop_front();
-      answer(box);
-      return;
-    }
-    if (message != nullptr) {
-      message->button(QMessageBox::Ok)->click();
-    } else {
-      box.close();
-    }
-  }
   // Answers a dialog by `fill`, then its OK.
   static std::function<void(QWidget&)> Fill(std::function<void(QWidget&)> fill) {
     return [fill](QWidget& dialog) {
@@ -153,8 +160,6 @@ class RealWindow : public ::testing::Test {
   StageEditor& editor;
   Form1Commands& commands;
   MainWindow* window = nullptr;
-  std::deque<std::function<void(QWidget&)>> answers;
-  std::vector<Box> boxes;
   std::set<std::string> triggered;
 };
 

@@ -9,12 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -26,6 +24,7 @@
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tests/appended_stages.h"
+#include "tests/real_window.h"
 #include "tests/test_support.h"
 #include "ui/game_window.h"
 #include "ui/main_window.h"
@@ -37,7 +36,7 @@ namespace {
 using testing::FilesWithAppended;
 using testing::FreshOptimum;
 
-class ExchangeWindow : public ::testing::Test {
+class ExchangeWindow : public ::testing::Test, protected testing::BoxAnswers {
  protected:
   ExchangeWindow() {
     // A test before may have ended the program; the application's own loop, run and ended, lets
@@ -52,20 +51,6 @@ class ExchangeWindow : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
   }
 
-  void Answer(QWidget& box) {
-    auto* message = qobject_cast<QMessageBox*>(&box);
-    boxes.push_back({box.objectName().toStdString(), box.windowTitle().toStdString(),
-                     message != nullptr ? message->text().toStdString() : ""});
-    if (!answers.empty()) {
-      const auto answer = std::move(answers.front());
-      answers.pop_front();
-      answer(box);
-    } else if (message != nullptr) {
-      message->button(QMessageBox::Ok)->click();
-    } else {
-      box.close();
-    }
-  }
   // The file dialog's answer: `path` chosen.
   static std::function<void(QWidget&)> Choose(const std::string& path) {
     return [path](QWidget& box) {
@@ -87,16 +72,11 @@ class ExchangeWindow : public ::testing::Test {
     return window->findChild<QLabel*>(QString::fromUtf8(name))->text().toStdString();
   }
 
-  struct Box {
-    std::string name, title, text;
-  };
   testing::DataFolder folder, elsewhere;
   std::unique_ptr<DataFolderFiles> files;
   QtHost host;
   std::unique_ptr<GameWindow> wired;
   MainWindow* window = nullptr;
-  std::deque<std::function<void(QWidget&)>> answers;
-  std::vector<Box> boxes;
 };
 
 // Ctrl+C copies the code of the stage shown; a new stage's code pasted with Ctrl+V, with a line
