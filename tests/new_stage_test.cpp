@@ -25,6 +25,7 @@
 #include "solver/generator.h"
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
+#include "tests/command_session.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
@@ -71,16 +72,10 @@ solver::StageCodes Transposed(const solver::StageCodes& codes) {
   return out;
 }
 
+using Session = testing::CommandSession;
+
 // A game on files in memory, with the window's commands; the player chooses `level` in Form7, or
 // leaves it when `level` is 0. Seeds count up from 1.
-struct Session {
-  explicit Session(RecordingHost& host) : game(host, files), editor(game), commands(game, editor) {}
-  testing::MemoryFiles files;
-  Game game;
-  StageEditor editor;
-  Form1Commands commands;
-};
-
 class NewStage : public ::testing::Test {
  protected:
   NewStage() {

@@ -12,10 +12,9 @@
 #include "commands/form1_input.h"
 #include "commands/replay.h"
 #include "editor/stage_editor.h"
-#include "solver/solver.h"
-#include "solver/stage_codes.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
+#include "tests/test_support.h"
 
 namespace rirezur2 {
 namespace {
@@ -31,17 +30,8 @@ class Replays : public ::testing::Test {
     game.Form1Load();
   }
 
-  void ShowSlot(std::int32_t slot) {
-    game.play.PlayMode = slot > kMaxNormalStages ? kVariantMode : kNormalMode;
-    game.play.CurrentStage = slot;
-    game.ShowStage();
-  }
-  std::vector<Jump> BestLine() const {
-    const solver::Result result = solver::Solve(solver::StageFromCodes(
-        solver::CodesOfSlot(game.data, game.play.CurrentStage), game.play.PlayMode));
-    EXPECT_EQ(result.outcome, solver::Outcome::Solved);
-    return result.solution;
-  }
+  void ShowSlot(std::int32_t slot) { testing::ShowSlot(game, slot); }
+  std::vector<Jump> BestLine() const { return testing::BestLineOfShown(game); }
   void Play(const std::vector<Jump>& line) {
     for (const Jump& jump : line) {
       game.Image1Click(jump.from);

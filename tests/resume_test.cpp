@@ -13,8 +13,6 @@
 
 #include "editor/stage_editor.h"
 #include "model/notation.h"
-#include "solver/solver.h"
-#include "solver/stage_codes.h"
 #include "storage/resume_file.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
@@ -35,17 +33,8 @@ struct ShippedGame {
   explicit ShippedGame(const testing::MemoryFiles& left) : files(left), game(host, files) {
     game.Form1Load();
   }
-  void Show(std::int32_t slot) {
-    game.play.PlayMode = slot > kMaxNormalStages ? kVariantMode : kNormalMode;
-    game.play.CurrentStage = slot;
-    game.ShowStage();
-  }
-  std::vector<Jump> BestLine() const {
-    const solver::Result best = solver::Solve(solver::StageFromCodes(
-        solver::CodesOfSlot(game.data, game.play.CurrentStage), game.play.PlayMode));
-    EXPECT_EQ(best.outcome, solver::Outcome::Solved);
-    return best.solution;
-  }
+  void Show(std::int32_t slot) { testing::ShowSlot(game, slot); }
+  std::vector<Jump> BestLine() const { return testing::BestLineOfShown(game); }
   void Play(const std::vector<Jump>& jumps, std::size_t from, std::size_t to) {
     for (std::size_t j = from; j < to; ++j) {
       game.Image1Click(jumps[j].from);

@@ -26,6 +26,7 @@
 #include "solver/stage_codes.h"
 #include "storage/data_files.h"
 #include "tests/appended_stages.h"
+#include "tests/command_session.h"
 #include "tests/memory_files.h"
 #include "tests/recording_host.h"
 #include "tests/test_support.h"
@@ -79,13 +80,7 @@ std::string SetFileOf(const std::vector<CodedStage>& stages) {
   return FormatStageSetFile(*data, kNormalMode);
 }
 
-struct Session {
-  explicit Session(RecordingHost& host) : game(host, files), editor(game), commands(game, editor) {}
-  testing::MemoryFiles files;
-  Game game;
-  StageEditor editor;
-  Form1Commands commands;
-};
+using Session = testing::CommandSession;
 
 class StageExchange : public ::testing::Test {
  protected:

@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "solver/solver.h"
+#include "solver/stage_codes.h"
 
 namespace rirezur2::testing {
 
@@ -25,6 +30,19 @@ std::array<std::string, 6> BoardRows(const PlayState& play) {
     for (int x = 1; x <= 6; ++x) rows[y - 1] += static_cast<char>('0' + play.Board(x, y));
   }
   return rows;
+}
+
+void ShowSlot(Game& game, std::int32_t slot) {
+  game.play.PlayMode = slot > kMaxNormalStages ? kVariantMode : kNormalMode;
+  game.play.CurrentStage = slot;
+  game.ShowStage();
+}
+
+std::vector<Jump> BestLineOfShown(const Game& game) {
+  const solver::Result best = solver::Solve(solver::StageFromCodes(
+      solver::CodesOfSlot(game.data, game.play.CurrentStage), game.play.PlayMode));
+  EXPECT_EQ(best.outcome, solver::Outcome::Solved);
+  return best.solution;
 }
 
 DataFolder::DataFolder() {

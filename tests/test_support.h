@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/game.h"
 #include "core/play_state.h"
 #include "model/kept_data.h"
+#include "model/notation.h"
 #include "storage/data_files.h"
 
 namespace rirezur2::testing {
@@ -20,6 +23,10 @@ using Rows = std::array<const char*, 6>;
 void SetStage(KeptData& data, int slot, const Rows& rows, int level = 1);
 // The current working board as rows of codes.
 std::array<std::string, 6> BoardRows(const PlayState& play);
+// Shows `slot`, of the normal set or (past its slots) of the variant set, in its own mode.
+void ShowSlot(Game& game, std::int32_t slot);
+// A proven best line of the stage shown, from its start; a test failure where there is none.
+std::vector<Jump> BestLineOfShown(const Game& game);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class DataFolder {
